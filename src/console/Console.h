@@ -1,0 +1,117 @@
+// The Console: the program's only way to the display, the keyboard and the
+// process end.
+//
+// It owns the screen memory (one palette index per pixel), the palette, the
+// 40x25 grid of 8x8 text cells with its cursor, and the display mode. Before
+// the first `setGraphicsMode` it is in the text mode found at start, where
+// printed text goes to the host's text output. Rows and columns are counted
+// from 1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/host/Host.h"
+
+namespace foodweb {
+
+inline constexpr int kTextRows = 25;
+inline constexpr int kTextColumns = 40;
+inline constexpr std::uint8_t kTextColour = 15;
+inline constexpr std::uint8_t kTextBackground = 0;
+
+class Console {
+public:
+    explicit Console(Host& host);
+
+    ScreenMemory& screenMemory() { return screen_; }
+    const ScreenMemory& screenMemory() const { return screen_; }
+    const Palette& palette() const { return palette_; }
+    bool inGraphicsMode() const { return graphicsMode_; }
+    int cursorRow() const { return cursorRow_; }
+    int cursorColumn() const { return cursorColumn_; }
+
+    // Switches to the 320x200 256-colour screen: all pixels 0, the standard
+    // default palette, cursor at 1,1. Does nothing when already there.
+    // Raises "Illegal function call" when the host has no such screen.
+    void setGraphicsMode();
+
+    // All pixels 0 and the cursor at 1,1; the palette is kept.
+    void clearScreen();
+
+    // Moves the cursor; row 1-25, column 1-40, else "Illegal function call".
+    void locate(std::int16_t row, std::int16_t column);
+
+    // Prints a text and a new line. A text longer than the columns left on
+    // the row starts on a new row unless the cursor is in column 1.
+    void printLine(std::string_view text);
+
+    // NumberText of n and one blank, printed as by printLine.
+    void printNumberLine(std::int16_t n);
+
+    // Prints characters at the cursor without any new line before or after
+    // (prompts and typed characters); a character due after column 40 goes
+    // to column 1 of the next row.
+    void printCharacters(std::string_view text);
+
+    // Cursor to column 1 of the next row; from row 24 or 25 rows 1-24
+    // scroll up one text row and the cursor stays on row 24.
+    void newLine();
+
+    // Blanks the cell left of the cursor and moves the cursor onto it,
+    // stepping back to the end of the previous row from column 1.
+    void eraseCharacterBefore();
+
+    // Solid horizontal or vertical lines and filled boxes, both end points
+    // included, clipped to the screen, in colour modulo 256.
+    void drawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour);
+    void drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour);
+
+    // The palette registers: 0x3C8 sets the write index, three writes to
+    // 0x3C9 set red, green, blue (low 6 bits) of that entry and move the
+    // index on; 0x3C7 (read index) changes nothing visible.
+    void writePalettePort(std::uint16_t port, std::uint8_t value);
+
+    // Shows the current frame if it changed, then returns the key waiting:
+    // "" when none, one character, or "\0" + scan code. Never waits long.
+    // Ctrl-Break is swallowed.
+    std::string pollKey();
+
+    // As pollKey, but also reports Ctrl-Break (for line input).
+    InputEvent pollInput();
+
+    // The failure end's wait for one key: typed-ahead keys are dropped
+    // first, and the end of a key script counts as the key.
+    void waitForFailureKey();
+
+    // A copy of a failure report for standard error.
+    void writeDiagnostic(std::string_view text) { host_.writeDiagnostic(text); }
+
+    // Closes the session normally or with the given status: gives the
+    // display back in the mode found at start and unwinds to main.
+    [[noreturn]] void endProgram(int exitStatus = 0);
+
+    // Shows the current frame now if it changed since the last one shown.
+    void presentIfChanged();
+
+private:
+    void putCharacter(char character);
+    void paintCell(int row, int column, unsigned char character);
+    void scrollUp();
+
+    Host& host_;
+    ScreenMemory screen_{};
+    Palette palette_{};
+    bool graphicsMode_ = false;
+    int cursorRow_ = 1;
+    int cursorColumn_ = 1;
+    int paletteWriteIndex_ = 0;
+    int paletteComponent_ = 0;
+    // The last frame handed to the host, to tell whether a new one is due.
+    ScreenMemory shownScreen_{};
+    Palette shownPalette_{};
+    bool frameShown_ = false;
+};
+
+}  // namespace foodweb
