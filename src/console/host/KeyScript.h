@@ -1,0 +1,32 @@
+// Key scripts: keys to type, written as text. Plain characters are typed
+// as themselves; {Enter} {Esc} {Backspace} {Tab} {Up} {Down} {Left} {Right}
+// {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F12} {Ctrl-C} {Ctrl-Break}
+// name special keys; "{{" is a literal "{". {wait} waits until the program
+// has polled twice in a row without changing the screen; {shot FILE.png}
+// waits the same way, then writes a screenshot.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/host/Host.h"
+
+namespace foodweb {
+
+struct KeyScriptStep {
+    enum class Kind { Key, Break, Wait, Shot };
+    Kind kind = Kind::Key;
+    std::string text;  // Key: the InputEvent text; Shot: the file name
+};
+
+using KeyScript = std::vector<KeyScriptStep>;
+
+// Parses a script; on a syntax error returns nullopt and a one-line message.
+std::optional<KeyScript> parseKeyScript(std::string_view source, std::string& error);
+
+// Writes one step back in script syntax, so that parsing gives it again.
+std::string formatKeyScriptStep(const KeyScriptStep& step);
+
+}  // namespace foodweb
