@@ -1,0 +1,261 @@
+#include "console/Console.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/Numbers.h"
+#include "console/ProgramEnd.h"
+#include "console/RuntimeFailure.h"
+#include "console/StandardPalette.h"
+#include "console/host/Font8x8.h"
+
+namespace foodweb {
+
+namespace {
+
+constexpr int kCellSize = 8;
+constexpr int kScrollingRows = 24;  // row 25 never scrolls
+constexpr std::uint16_t kPaletteReadIndexPort = 0x3C7;
+constexpr std::uint16_t kPaletteWriteIndexPort = 0x3C8;
+constexpr std::uint16_t kPaletteDataPort = 0x3C9;
+
+void plot(ScreenMemory& screen, int x, int y, std::uint8_t colour) {
+    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
+        screen[static_cast<std::size_t>(y * kScreenWidth + x)] = colour;
+    }
+}
+
+std::uint8_t lowByte(std::int16_t colour) { return static_cast<std::uint8_t>(colour & 0xFF); }
+
+}  // namespace
+
+Console::Console(Host& host) : host_(host) {}
+
+void Console::setGraphicsMode() {
+    if (graphicsMode_) {
+        return;
+    }
+    if (!host_.enterGraphicsMode()) {
+        throw RuntimeFailure(FailureNumber::IllegalFunctionCall);
+    }
+    graphicsMode_ = true;
+    screen_.fill(0);
+    palette_ = standardPalette();
+    cursorRow_ = 1;
+    cursorColumn_ = 1;
+    frameShown_ = false;
+}
+
+void Console::clearScreen() {
+    screen_.fill(0);
+    cursorRow_ = 1;
+    cursorColumn_ = 1;
+}
+
+void Console::locate(std::int16_t row, std::int16_t column) {
+    if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) {
+        throw RuntimeFailure(FailureNumber::IllegalFunctionCall);
+    }
+    cursorRow_ = row;
+    cursorColumn_ = column;
+}
+
+void Console::printLine(std::string_view text) {
+    if (!graphicsMode_) {
+        host_.writeText(std::string(text) + "\n");
+        return;
+    }
+    const int columnsLeft = kTextColumns + 1 - cursorColumn_;
+    if (static_cast<int>(text.size()) > columnsLeft && cursorColumn_ != 1) {
+        newLine();
+    }
+    for (const char character : text) {
+        putCharacter(character);
+    }
+    newLine();
+}
+
+void Console::printNumberLine(std::int16_t n) { printLine(NumberText(n) + " "); }
+
+void Console::printCharacters(std::string_view text) {
+    if (!graphicsMode_) {
+        host_.writeText(text);
+        return;
+    }
+    for (const char character : text) {
+        putCharacter(character);
+    }
+}
+
+void Console::newLine() {
+    if (!graphicsMode_) {
+        host_.writeText("\n");
+        return;
+    }
+    cursorColumn_ = 1;
+    if (cursorRow_ >= kScrollingRows) {
+        scrollUp();
+        cursorRow_ = kScrollingRows;
+    } else {
+        ++cursorRow_;
+    }
+}
+
+void Console::eraseCharacterBefore() {
+    if (!graphicsMode_) {
+        host_.writeText("\b \b");
+        return;
+    }
+    if (cursorColumn_ > 1) {
+        --cursorColumn_;
+    } else if (cursorRow_ > 1) {
+        --cursorRow_;
+        cursorColumn_ = kTextColumns;
+    } else {
+        return;
+    }
+    paintCell(cursorRow_, cursorColumn_, ' ');
+}
+
+void Console::putCharacter(char character) {
+    if (cursorColumn_ > kTextColumns) {
+        newLine();
+    }
+    paintCell(cursorRow_, cursorColumn_, static_cast<unsigned char>(character));
+    ++cursorColumn_;
+}
+
+void Console::paintCell(int row, int column, unsigned char character) {
+    const Glyph& glyph = glyphFor(character);
+    const int left = (column - 1) * kCellSize;
+    const int top = (row - 1) * kCellSize;
+    for (int dy = 0; dy < kCellSize; ++dy) {
+        std::uint8_t* pixel = &screen_[static_cast<std::size_t>((top + dy) * kScreenWidth + left)];
+        for (int dx = 0; dx < kCellSize; ++dx) {
+            pixel[dx] = (glyph[dy] & (0x80 >> dx)) != 0 ? kTextColour : kTextBackground;
+        }
+    }
+}
+
+void Console::scrollUp() {
+    // Rows 1-24 move up one text row; the last of them becomes blank.
+    constexpr std::size_t kRowBytes = kCellSize * kScreenWidth;
+    std::memmove(screen_.data(), screen_.data() + kRowBytes, (kScrollingRows - 1) * kRowBytes);
+    std::memset(screen_.data() + (kScrollingRows - 1) * kRowBytes, 0, kRowBytes);
+}
+
+void Console::drawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour) {
+    const std::uint8_t index = lowByte(colour);
+    int x = x1;
+    int y = y1;
+    const int dx = std::abs(x2 - x1);
+    const int dy = -std::abs(y2 - y1);
+    const int stepX = x1 < x2 ? 1 : -1;
+    const int stepY = y1 < y2 ? 1 : -1;
+    int error = dx + dy;
+    while (true) {
+        plot(screen_, x, y, index);
+        if (x == x2 && y == y2) {
+            break;
+        }
+        const int doubled = 2 * error;
+        if (doubled >= dy) {
+            error += dy;
+            x += stepX;
+        }
+        if (doubled <= dx) {
+            error += dx;
+            y += stepY;
+        }
+    }
+}
+
+void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                            std::int16_t colour) {
+    const int left = std::max<int>(std::min(x1, x2), 0);
+    const int right = std::min<int>(std::max(x1, x2), kScreenWidth - 1);
+    const int top = std::max<int>(std::min(y1, y2), 0);
+    const int bottom = std::min<int>(std::max(y1, y2), kScreenHeight - 1);
+    if (left > right || top > bottom) {
+        return;
+    }
+    for (int y = top; y <= bottom; ++y) {
+        std::memset(&screen_[static_cast<std::size_t>(y * kScreenWidth + left)], lowByte(colour),
+                    static_cast<std::size_t>(right - left + 1));
+    }
+}
+
+void Console::writePalettePort(std::uint16_t port, std::uint8_t value) {
+    switch (port) {
+        case kPaletteWriteIndexPort:
+            paletteWriteIndex_ = value;
+            paletteComponent_ = 0;
+            break;
+        case kPaletteDataPort: {
+            Rgb6& entry = palette_[static_cast<std::size_t>(paletteWriteIndex_)];
+            std::uint8_t* components[3] = {&entry.red, &entry.green, &entry.blue};
+            *components[paletteComponent_] = value & 0x3F;
+            if (++paletteComponent_ == 3) {
+                paletteComponent_ = 0;
+                paletteWriteIndex_ = (paletteWriteIndex_ + 1) & 0xFF;
+            }
+            break;
+        }
+        case kPaletteReadIndexPort:
+        default:
+            break;
+    }
+}
+
+void Console::presentIfChanged() {
+    if (!graphicsMode_) {
+        return;
+    }
+    if (frameShown_ && shownScreen_ == screen_ && shownPalette_ == palette_) {
+        return;
+    }
+    host_.showFrame(screen_, palette_);
+    shownScreen_ = screen_;
+    shownPalette_ = palette_;
+    frameShown_ = true;
+}
+
+InputEvent Console::pollInput() {
+    presentIfChanged();
+    InputEvent event = host_.pollInput();
+    switch (event.kind) {
+        case InputKind::EndOfInput: endProgram(kExitScriptEnded);
+        case InputKind::Quit: endProgram(kExitNormal);
+        default: return event;
+    }
+}
+
+std::string Console::pollKey() {
+    InputEvent event = pollInput();
+    return event.kind == InputKind::Key ? std::move(event.text) : std::string();
+}
+
+void Console::waitForFailureKey() {
+    host_.pauseBeforeFailureWait();
+    host_.discardTypedAhead();
+    while (true) {
+        presentIfChanged();
+        const InputEvent event = host_.pollInput();
+        if (event.kind == InputKind::Key || event.kind == InputKind::EndOfInput ||
+            event.kind == InputKind::Quit) {
+            return;
+        }
+    }
+}
+
+void Console::endProgram(int exitStatus) {
+    if (graphicsMode_) {
+        presentIfChanged();
+        host_.leaveGraphicsMode();
+        graphicsMode_ = false;
+    }
+    throw ProgramEnd{exitStatus};
+}
+
+}  // namespace foodweb

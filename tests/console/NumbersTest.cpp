@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "console/Numbers.h"
+#include "console/RuntimeFailure.h"
+
+namespace foodweb {
+namespace {
+
+struct RoundCase {
+    double value;
+    std::int16_t expected;
+};
+
+TEST(RoundToInteger, RoundsToNearestWithHalvesToEven) {
+    const RoundCase cases[] = {
+        {2.5, 2},       {3.5, 4},          {-2.5, -2},      {-3.5, -4},       {0.5, 0},
+        {1.5, 2},       {2.4999, 2},       {2.5001, 3},     {378.5, 378},     {379.5, 380},
+        {-0.4, 0},      {32767.0, 32767},  {32767.49, 32767}, {-32768.5, -32768}, {-32768.0, -32768},
+        {375 + 17500.0 / 5000, 378}, {376 + 17500.0 / 5000, 380},
+    };
+    for (const RoundCase& c : cases) {
+        EXPECT_EQ(roundToInteger(c.value), c.expected) << c.value;
+    }
+}
+
+TEST(RoundToInteger, OutOfRangeIsOverflow) {
+    for (const double value : {32767.5, 32768.0, -32768.51, -32769.0, 1e300,
+                               std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()}) {
+        try {
+            roundToInteger(value);
+            ADD_FAILURE() << "no failure for " << value;
+        } catch (const RuntimeFailure& failure) {
+            EXPECT_EQ(failure.number(), static_cast<int>(FailureNumber::Overflow)) << value;
+        }
+    }
+}
+
+TEST(RoundToInteger32, UsesTheWideRange) {
+    EXPECT_EQ(roundToInteger32(40000.5), 40000);
+    EXPECT_EQ(roundToInteger32(-2147483648.5), std::numeric_limits<std::int32_t>::min());
+    EXPECT_THROW(roundToInteger32(2147483647.5), RuntimeFailure);
+}
+
+TEST(FromSingle, GivesTheSinglePrecisionValue) {
+    EXPECT_EQ(fromSingle(0.32f), 5368709.0 / 16777216.0);
+    EXPECT_EQ(fromSingle(0.02f), 5368709.0 / 268435456.0);
+}
+
+TEST(NumberText, BlankOrMinusThenDigits) {
+    const std::pair<std::int16_t, const char*> cases[] = {
+        {0, " 0"}, {7, " 7"}, {3100, " 3100"}, {-1, "-1"}, {-10, "-10"},
+        {32767, " 32767"}, {-32768, "-32768"},
+    };
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(NumberText(value), text);
+    }
+}
+
+TEST(WrappingArithmetic, WrapsAtSixteenBits) {
+    EXPECT_EQ(wrappingAdd(32760, 10), -32766);
+    EXPECT_EQ(wrappingSubtract(-32768, 1), 32767);
+    EXPECT_EQ(wrappingMultiply(300, 300), static_cast<std::int16_t>(90000 - 65536));
+    EXPECT_EQ(wrappingMultiply(100, 3), 300);
+    EXPECT_EQ(wrap16(65536 + 5), 5);
+    EXPECT_EQ(wrappingMultiply32(65536, 65536), 0);
+    EXPECT_EQ(wrappingMultiply32(-3, 7), -21);
+}
+
+}  // namespace
+}  // namespace foodweb

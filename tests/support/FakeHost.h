@@ -1,0 +1,67 @@
+// A Host for unit tests: keys come from a queue, frames and text are kept
+// for the test to look at, and an empty queue reports the end of input.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "console/host/Host.h"
+
+namespace foodweb::testing {
+
+class FakeHost : public Host {
+public:
+    // Queues keys: each character is one key; use queueEvent for others.
+    void typeKeys(std::string_view keys) {
+        for (const char c : keys) {
+            events.push_back({InputKind::Key, std::string(1, c)});
+        }
+    }
+    void queueEvent(InputEvent event) { events.push_back(std::move(event)); }
+
+    bool enterGraphicsMode() override {
+        ++graphicsModeEntries;
+        return hasGraphicsMode;
+    }
+    void leaveGraphicsMode() override { ++graphicsModeExits; }
+    void showFrame(const ScreenMemory& pixels, const Palette& palette) override {
+        ++framesShown;
+        lastPixels = pixels;
+        lastPalette = palette;
+    }
+    void writeText(std::string_view text) override { textOutput += text; }
+    void writeDiagnostic(std::string_view text) override { diagnostics += text; }
+    InputEvent pollInput() override {
+        ++polls;
+        if (events.empty()) {
+            return {endOfInputWhenEmpty ? InputKind::EndOfInput : InputKind::None, {}};
+        }
+        InputEvent event = events.front();
+        events.pop_front();
+        return event;
+    }
+    void discardTypedAhead() override {
+        discardedKeys += static_cast<int>(events.size());
+        events.clear();
+    }
+    void pauseBeforeFailureWait() override { ++pauses; }
+    void endSession(int exitStatus) override { endedWith = exitStatus; }
+
+    bool hasGraphicsMode = true;
+    bool endOfInputWhenEmpty = true;
+    std::deque<InputEvent> events;
+    int graphicsModeEntries = 0;
+    int graphicsModeExits = 0;
+    int framesShown = 0;
+    int polls = 0;
+    int discardedKeys = 0;
+    int pauses = 0;
+    int endedWith = -1;
+    ScreenMemory lastPixels{};
+    Palette lastPalette{};
+    std::string textOutput;
+    std::string diagnostics;
+};
+
+}  // namespace foodweb::testing
