@@ -29,15 +29,20 @@ struct CommandLine {
     enum class Action { Run, PrintAndExit };
     Action action = Action::Run;
     HostOptions options;
-    std::string message;          // for PrintAndExit: the text to print
+    // For PrintAndExit: the text to print, ending in a new line; it goes to
+    // standard output for status 0 and to standard error otherwise.
+    std::string message;
     int exitStatus = 0;           // for PrintAndExit: 0 (help, version) or 2 (usage error)
 };
 
+// Reads the options; a usage error is one line "foodweb: ..." with status 2.
+// A --keys-file is read and every script parsed here, so nothing runs (and
+// nothing is written) when either is bad.
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
 // Makes the back end the options ask for (wrapped for --record-keys).
-// On failure returns null and puts a one-line message into `error`; the
-// caller exits with status 2.
+// On failure returns null and puts a one-line message "foodweb: ..." (no
+// new line) into `error`; the caller prints it and exits with status 2.
 std::unique_ptr<Host> makeHost(const HostOptions& options, std::string& error);
 
 }  // namespace foodweb

@@ -3,7 +3,8 @@
 // {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F12} {Ctrl-C} {Ctrl-Break}
 // name special keys; "{{" is a literal "{". {wait} waits until the program
 // has polled twice in a row without changing the screen; {shot FILE.png}
-// waits the same way, then writes a screenshot.
+// waits the same way, then writes a screenshot. Line breaks are skipped, so
+// a script can be wrapped over lines.
 #pragma once
 
 #include <optional>
@@ -27,6 +28,7 @@ using KeyScript = std::vector<KeyScriptStep>;
 std::optional<KeyScript> parseKeyScript(std::string_view source, std::string& error);
 
 // Writes one step back in script syntax, so that parsing gives it again.
+// A key the syntax cannot spell ("\n", a scan code without a name) gives "".
 std::string formatKeyScriptStep(const KeyScriptStep& step);
 
 }  // namespace foodweb

@@ -5,6 +5,7 @@
 // The end of standard input is reported as InputKind::EndOfInput.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "console/host/Host.h"
@@ -18,13 +19,17 @@ public:
     TerminalText(const TerminalText&) = delete;
     TerminalText& operator=(const TerminalText&) = delete;
 
+    // Text to standard output, diagnostics to standard error, both at once.
     void write(std::string_view text);
     void writeDiagnostic(std::string_view text);
+
+    // The next key from standard input; when none is waiting, waits a few
+    // milliseconds for one before answering None.
     InputEvent pollKey();
 
 private:
     struct State;
-    State* state_;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace foodweb
