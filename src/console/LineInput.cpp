@@ -55,11 +55,6 @@ void showPrompt(Console& console, std::string_view prompt, QuestionMark mark) {
     }
 }
 
-void refuse(Console& console) {
-    console.newLine();
-    console.printCharacters("Redo from start");
-    console.newLine();
-}
 
 // Rounds a decimal number given by its digits (no leading zeros needed),
 // the count of digits before the decimal point, and the sign: nearest,
@@ -210,6 +205,12 @@ std::optional<std::string> parseTextAnswer(std::string_view line) {
     return answer;
 }
 
+void refuseAnswer(Console& console) {
+    console.newLine();
+    console.printCharacters("Redo from start");
+    console.newLine();
+}
+
 std::int16_t inputNumber(Console& console, std::string_view prompt, QuestionMark mark) {
     while (true) {
         showPrompt(console, prompt, mark);
@@ -221,7 +222,7 @@ std::int16_t inputNumber(Console& console, std::string_view prompt, QuestionMark
             console.newLine();
             console.printCharacters("Overflow");
         }
-        refuse(console);
+        refuseAnswer(console);
     }
 }
 
@@ -231,7 +232,7 @@ std::string inputText(Console& console, std::string_view prompt, QuestionMark ma
         if (std::optional<std::string> answer = parseTextAnswer(editLine(console))) {
             return *answer;
         }
-        refuse(console);
+        refuseAnswer(console);
     }
 }
 

@@ -20,6 +20,10 @@ enum class QuestionMark { Without, With };
 std::int16_t inputNumber(Console& console, std::string_view prompt, QuestionMark mark);
 std::string inputText(Console& console, std::string_view prompt, QuestionMark mark);
 
+// The answer to a refused line: new line, "Redo from start", new line. For
+// callers that refuse an accepted number of their own before asking again.
+void refuseAnswer(Console& console);
+
 // The parse rules on their own, for tests and fuzzing.
 struct NumberParse {
     enum class Outcome { Accepted, Overflow, Refused };
