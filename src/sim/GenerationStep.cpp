@@ -1,0 +1,72 @@
+#include "sim/GenerationStep.h"
+
+#include "console/Numbers.h"
+
+namespace foodweb {
+
+namespace {
+
+// A prey population below this halves its consumer; above it, it feeds it.
+constexpr std::int16_t kStarvationLevel = 10;
+// What a prey population that was eaten below zero becomes.
+constexpr std::int16_t kPreyRefill = 10;
+
+void reportProgress(Console& console, bool graphOnly, std::string_view text) {
+    console.locate(kProgressRow, 1);
+    if (!graphOnly) {
+        console.printLine(text);
+    }
+}
+
+void growFromSunlight(Ecosystem& ecosystem) {
+    std::int16_t& grass = ecosystem.population(0);
+    const std::int16_t shortfall = wrappingSubtract(3000, ecosystem.sunlight);
+    grass = roundToInteger(static_cast<double>(grass) + ecosystem.sunlight / 10.0 - shortfall);
+}
+
+void feedThroughSlot(Ecosystem& ecosystem, std::int16_t consumerId, const PreySlot& slot) {
+    std::int16_t& consumer = ecosystem.population(consumerId);
+    std::int16_t& prey = ecosystem.population(slot.preySpecies);
+    if (prey < kStarvationLevel) {
+        consumer = roundToInteger(consumer / 2.0);
+    }
+    if (prey >= 0) {
+        if (prey > kStarvationLevel) {
+            const double births = static_cast<double>(prey) * ecosystem.species[static_cast<std::size_t>(consumerId)].birthRate / 5000.0;
+            consumer = roundToInteger(consumer + births);
+        }
+        prey = roundToInteger(prey - static_cast<double>(slot.appetite) * consumer / 20.0);
+    }
+    if (prey < 0) {
+        prey = kPreyRefill;
+    }
+}
+
+void takeDeaths(SpeciesRecord& record) {
+    record.population = roundToInteger(record.population - static_cast<double>(record.population) * record.deathRate / 10.0);
+}
+
+}  // namespace
+
+void stepGeneration(Ecosystem& ecosystem, bool graphOnly, Console& console) {
+    growFromSunlight(ecosystem);
+
+    // Species 1 and its slot 1 are always visited, whatever the counts say.
+    std::int16_t consumerId = 1;
+    do {
+        SpeciesRecord& consumer = ecosystem.species[static_cast<std::size_t>(consumerId)];
+        std::int16_t slotNumber = 1;
+        do {
+            feedThroughSlot(ecosystem, consumerId, consumer.preySlots[static_cast<std::size_t>(slotNumber)]);
+            reportProgress(console, graphOnly, "PROCESSING...");
+            ++slotNumber;
+        } while (slotNumber <= consumer.preyCount);
+        takeDeaths(consumer);
+        ++consumerId;
+    } while (consumerId <= ecosystem.lastSpecies);
+
+    reportProgress(console, graphOnly, "Complete....  ");
+    ecosystem.generation = wrappingAdd(ecosystem.generation, 1);
+}
+
+}  // namespace foodweb

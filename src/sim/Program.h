@@ -1,0 +1,13 @@
+// The program from its first screen to its end, on a Console.
+#pragma once
+
+#include "console/Console.h"
+
+namespace foodweb {
+
+// The title screens, the main menu, then the normal end. A run-time failure
+// is reported and ends through the failure end. Returns the exit status the
+// run ended with.
+int runProgram(Console& console);
+
+}  // namespace foodweb

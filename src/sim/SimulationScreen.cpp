@@ -1,0 +1,129 @@
+#include "sim/SimulationScreen.h"
+
+#include <string>
+
+#include "console/Numbers.h"
+#include "sim/GenerationStep.h"
+#include "sim/PopulationGraph.h"
+#include "sim/RateEditor.h"
+
+namespace foodweb {
+
+namespace {
+
+// Rows 1-5 at the loop head; the box has no right edge on rows 2 to 4.
+void drawHeader(Console& console, std::int16_t generation) {
+    const std::string rows[] = {
+        "+=======================+=============+",
+        "| s   Step  G graph     | GENERATION",
+        "| +/- Change sunlight   | " + NumberText(generation),
+        "| B   Birth/Death rates |",
+        "+-----------------------+=============+",
+    };
+    std::int16_t row = 1;
+    for (const std::string& text : rows) {
+        console.locate(row++, 1);
+        console.printLine(text);
+    }
+}
+
+// Only columns 1 to 15 of rows 6 to 9: the end of a longer crash line stays.
+void blankPopulationRows(Console& console) {
+    for (std::int16_t row = 6; row <= 9; ++row) {
+        console.locate(row, 1);
+        console.printLine("               ");
+    }
+}
+
+// Not cleared first: a number shorter than the one before leaves its
+// predecessor's last characters standing until the next loop head.
+void paintPopulationRows(Console& console, const Ecosystem& ecosystem) {
+    console.locate(6, 1);
+    console.printLine("SUN :" + NumberText(ecosystem.sunlight));
+    for (std::int16_t species = 0; species <= 2; ++species) {
+        console.locate(static_cast<std::int16_t>(7 + species), 1);
+        console.printLine(ecosystem.speciesNames[static_cast<std::size_t>(species)] + " :" +
+                          NumberText(ecosystem.population(species)));
+    }
+}
+
+void runLoopHead(Console& console, ProgramState& state) {
+    drawPopulationGraph(console, state.ecosystem);
+    if (state.graphOnly) {
+        return;
+    }
+    drawHeader(console, state.ecosystem.generation);
+    checkPopulations(console, state.ecosystem);
+    blankPopulationRows(console);
+}
+
+}  // namespace
+
+void checkPopulations(Console& console, Ecosystem& ecosystem) {
+    std::int16_t species = 0;
+    do {
+        std::int16_t& population = ecosystem.population(species);
+        if (population < 0) {
+            console.printLine("POPULATION CRASH" + NumberText(species));
+        }
+        if (population < 0) {
+            population = kCrashRefill;
+        }
+        if (population > kPopulationCap) {
+            population = kPopulationCap;
+        }
+        ++species;
+    } while (species <= ecosystem.lastSpecies);
+}
+
+PollOutcome pollCommands(Console& console, ProgramState& state) {
+    state.commandKey = console.pollKey();
+    Ecosystem& ecosystem = state.ecosystem;
+    if (!state.graphOnly) {
+        paintPopulationRows(console, ecosystem);
+    }
+
+    // The tests run in this order on every pass; the floor on the sunlight
+    // sits between "b" and "s", so "-" at 0 is undone in the same pass.
+    const std::string& key = state.commandKey;
+    if (key == "+") {
+        ecosystem.sunlight = wrappingAdd(ecosystem.sunlight, kSunlightStep);
+    }
+    if (key == "-") {
+        ecosystem.sunlight = wrappingSubtract(ecosystem.sunlight, kSunlightStep);
+    }
+    if (key == "b") {
+        editRates(console, state);
+        return PollOutcome::LoopHead;
+    }
+    if (ecosystem.sunlight < 0) {
+        ecosystem.sunlight = 0;
+    }
+    if (key == "s") {
+        stepGeneration(ecosystem, state.graphOnly, console);
+        return PollOutcome::LoopHead;
+    }
+    if (key == "g") {
+        state.graphOnly = true;
+        console.clearScreen();
+    }
+    if (key == "q") {
+        return PollOutcome::Leave;
+    }
+    return PollOutcome::NextPass;
+}
+
+void runSimulation(Console& console, ProgramState& state) {
+    while (true) {
+        runLoopHead(console, state);
+        PollOutcome outcome = PollOutcome::NextPass;
+        while (outcome == PollOutcome::NextPass) {
+            outcome = pollCommands(console, state);
+        }
+        if (outcome == PollOutcome::Leave) {
+            return;
+        }
+    }
+}
+
+}  // namespace foodweb
