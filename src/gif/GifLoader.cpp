@@ -1,0 +1,169 @@
+#include "gif/GifLoader.h"
+
+#include <memory>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "console/LineInput.h"
+#include "console/Numbers.h"
+#include "console/ProgramEnd.h"
+#include "gif/GifStream.h"
+#include "gif/LzwDecoder.h"
+#include "gif/PictureFile.h"
+#include "gif/RasterWriter.h"
+
+namespace foodweb {
+
+namespace {
+
+constexpr std::string_view kSignature = "GIF87a";
+constexpr std::uint8_t kImageSeparator = 0x2C;
+constexpr std::uint8_t kExtensionIntroducer = 0x21;
+constexpr std::uint8_t kGlobalMapFlag = 0x80;
+constexpr std::uint8_t kColourCountBits = 0x07;
+constexpr std::uint8_t kLocalMapFlag = 0x80;
+constexpr std::uint8_t kInterlacedFlag = 0x40;
+
+constexpr std::uint16_t kPaletteReadIndexPort = 0x3C7;
+constexpr std::uint16_t kPaletteWriteIndexPort = 0x3C8;
+constexpr std::uint16_t kPaletteDataPort = 0x3C9;
+
+struct ScreenDescriptor {
+    int colourCount = 0;
+    bool hasGlobalMap = false;
+    std::uint8_t background = 0;
+};
+
+// One of the loader's own refusals: its line, then the end of the program.
+[[noreturn]] void refuse(Console& console, std::string_view line) {
+    console.printLine(line);
+    console.endProgram(kExitFailure);
+}
+
+// Asks for a name when none was given, and adds ".gif" to a name without
+// any dot. An empty answer ends the program without a message.
+void resolveName(Console& console, std::string& name) {
+    if (name.empty()) {
+        name = inputText(console, "GIF file", QuestionMark::With);
+        if (name.empty()) {
+            console.endProgram(kExitNormal);
+        }
+    }
+    if (name.find('.') == std::string::npos) {
+        name += ".gif";
+    }
+}
+
+void readSignature(Console& console, GifStream& stream) {
+    stream.readIntoBuffer(kSignature.size());
+    if (stream.buffer() != kSignature) {
+        refuse(console, "Not a GIF87a file.");
+    }
+}
+
+ScreenDescriptor readScreenDescriptor(Console& console, GifStream& stream) {
+    stream.readFileWord();  // screen width, not used
+    stream.readFileWord();  // screen height, not used
+    const std::uint8_t flags = stream.readFileByte();
+    ScreenDescriptor screen;
+    screen.colourCount = 2 << (flags & kColourCountBits);
+    screen.hasGlobalMap = (flags & kGlobalMapFlag) != 0;
+    screen.background = stream.readFileByte();
+    if (stream.readFileByte() != 0) {
+        refuse(console, "Bad screen descriptor.");
+    }
+    return screen;
+}
+
+std::vector<std::uint8_t> readGlobalColourMap(GifStream& stream, int colourCount) {
+    std::vector<std::uint8_t> map(static_cast<std::size_t>(3 * colourCount));
+    stream.readBytes(map);
+    return map;
+}
+
+// An extension block after its introducer: the label, then sub-blocks up to
+// and including one with a count of 0, none of them looked at.
+void skipExtensionBlock(GifStream& stream) {
+    stream.readFileByte();  // label
+    for (std::uint8_t count = stream.readFileByte(); count != 0; count = stream.readFileByte()) {
+        stream.readIntoBuffer(count);
+    }
+}
+
+// Skips extension blocks up to the first image separator.
+void skipToFirstImage(Console& console, GifStream& stream) {
+    for (;;) {
+        const std::uint8_t introducer = stream.readFileByte();
+        if (introducer == kImageSeparator) {
+            return;
+        }
+        if (introducer != kExtensionIntroducer) {
+            refuse(console, "Unknown extension type.");
+        }
+        skipExtensionBlock(stream);
+    }
+}
+
+// The image descriptor after its separator.
+ImagePlacement readImageDescriptor(Console& console, GifStream& stream) {
+    ImagePlacement placement;
+    placement.left = stream.readFileWord();
+    placement.top = stream.readFileWord();
+    const std::int16_t width = stream.readFileWord();
+    const std::int16_t height = stream.readFileWord();
+    placement.right = wrappingAdd(placement.left, width);
+    placement.bottom = wrappingAdd(placement.top, height);
+    const std::uint8_t flags = stream.readFileByte();
+    if ((flags & kLocalMapFlag) != 0) {
+        refuse(console, "Can't handle local colormaps.");
+    }
+    placement.interlaced = (flags & kInterlacedFlag) != 0;
+    return placement;
+}
+
+// Palette entries from 0 on get the map's components in 6-bit form.
+void loadPalette(Console& console, const std::vector<std::uint8_t>& map) {
+    console.writePalettePort(kPaletteReadIndexPort, 0);
+    console.writePalettePort(kPaletteWriteIndexPort, 0);
+    for (const std::uint8_t component : map) {
+        console.writePalettePort(kPaletteDataPort, static_cast<std::uint8_t>(component / 4));
+    }
+}
+
+void loadPicture(Console& console, std::string& name) {
+    const auto tables = std::make_unique<LzwTables>();
+    resolveName(console, name);
+
+    PictureFile file(name);
+    GifStream stream(file, name);
+    readSignature(console, stream);
+    const ScreenDescriptor screen = readScreenDescriptor(console, stream);
+    std::vector<std::uint8_t> colourMap;
+    if (screen.hasGlobalMap) {
+        colourMap = readGlobalColourMap(stream, screen.colourCount);
+    }
+    skipToFirstImage(console, stream);
+    const ImagePlacement placement = readImageDescriptor(console, stream);
+    const LzwCodes codes = setUpCodes(stream.readFileByte());
+    RasterWriter raster(console.screenMemory(), placement);
+
+    console.setGraphicsMode();
+    if (screen.hasGlobalMap) {
+        loadPalette(console, colourMap);
+    }
+    console.drawFilledBox(0, 0, kScreenWidth - 1, kScreenHeight - 1, screen.background);
+    decodeImage(codes, *tables, stream, raster);
+}
+
+}  // namespace
+
+void loadGifImage(Console& console, std::string& name) {
+    try {
+        loadPicture(console, name);
+    } catch (const std::bad_alloc&) {
+        throw RuntimeFailure(FailureNumber::OutOfMemory);
+    }
+}
+
+}  // namespace foodweb

@@ -1,0 +1,188 @@
+#include "gif/LzwDecoder.h"
+
+#include "console/RuntimeFailure.h"
+#include "gif/CodeReader.h"
+
+namespace foodweb {
+
+namespace {
+
+constexpr int kFirstOverflowingCodeSize = 15;  // 2^15 is outside the 16-bit range
+
+class Decoder {
+public:
+    Decoder(const LzwCodes& codes, LzwTables& tables, GifStream& stream, RasterWriter& raster)
+        : codes_(codes), tables_(tables), reader_(stream), raster_(raster) {}
+
+    void run();
+
+private:
+    void resetTable() {
+        nextFreeCode_ = codes_.firstFreeCode;
+        codeSize_ = codes_.initialCodeSize;
+    }
+    int stringLengthOf(int code) const {
+        return code < codes_.firstFreeCode ? 1 : tables_.stringLength[static_cast<std::size_t>(code)];
+    }
+    void emitTrustedString(int code);
+    bool emitUnwoundString(int code);
+    void addEntry();
+
+    const LzwCodes& codes_;
+    LzwTables& tables_;
+    CodeReader reader_;
+    RasterWriter& raster_;
+
+    int nextFreeCode_ = 0;
+    int codeSize_ = 0;
+    int previousCode_ = 0;
+    // The first pixel of the most recently decoded string. Kept whole: the
+    // code after a clear code becomes it untested, whatever its value.
+    int firstChar_ = 0;
+    // Whether every table code below nextFreeCode_ has a prefix chain of
+    // entries made since the last clear code, each pointing at a lower code,
+    // so that its stored length is exact. Only a table code directly after a
+    // clear code breaks this: it becomes the prefix of the next entry while
+    // its own entry is stale, and chains may then loop or grow past the
+    // table.
+    bool chainsTrusted_ = true;
+};
+
+void Decoder::run() {
+    resetTable();
+    for (;;) {
+        int code = reader_.readCode(codeSize_);
+        if (code == codes_.endCode) {
+            return;
+        }
+        if (code == codes_.clearCode) {
+            resetTable();
+            do {
+                code = reader_.readCode(codeSize_);
+            } while (code == codes_.clearCode);
+            if (code == codes_.endCode) {
+                return;
+            }
+            previousCode_ = code;
+            firstChar_ = code;
+            chainsTrusted_ = code < codes_.firstFreeCode;
+            raster_.emitPixel(code);
+        } else {
+            if (code > nextFreeCode_) {
+                return;  // invalid code: nothing of it is written
+            }
+            if (chainsTrusted_) {
+                emitTrustedString(code);
+            } else if (!emitUnwoundString(code)) {
+                return;
+            }
+            addEntry();
+            previousCode_ = code;
+        }
+        if (raster_.imageDone()) {
+            return;
+        }
+    }
+}
+
+// Writes the string of `code` back to front, straight into the screen when
+// it lies in one visible row, else through the output stack pixel by pixel.
+void Decoder::emitTrustedString(int code) {
+    const bool notYetInTable = code == nextFreeCode_;
+    const int length = notYetInTable ? stringLengthOf(previousCode_) + 1 : stringLengthOf(code);
+    std::uint8_t* const onScreen = raster_.rowSpan(length);
+    std::uint8_t* const out = onScreen != nullptr ? onScreen : tables_.outputStack.data();
+
+    int index = length - 1;
+    int current = code;
+    if (notYetInTable) {
+        // The previous string followed by its own first pixel.
+        out[index--] = static_cast<std::uint8_t>(firstChar_);
+        current = previousCode_;
+    }
+    while (current >= codes_.firstFreeCode) {
+        const auto entry = static_cast<std::size_t>(current);
+        out[index--] = tables_.suffixTable[entry];
+        current = tables_.prefixTable[entry];
+    }
+    out[0] = static_cast<std::uint8_t>(current);
+    firstChar_ = current;
+
+    if (onScreen != nullptr) {
+        raster_.advance(length);
+    } else {
+        for (int i = 0; i < length; ++i) {
+            raster_.emitPixel(out[i]);
+        }
+    }
+}
+
+// Unwinds the string of `code` the long way: its pixels collected from the
+// end backwards on the output stack, then emitted from the root. A chain
+// that would push more than the stack holds (a loop, or one longer than the
+// table) stops decoding, like an invalid code: returns false, with nothing
+// of the code written.
+bool Decoder::emitUnwoundString(int code) {
+    std::size_t stackCount = 0;
+    int current = code;
+    if (code == nextFreeCode_) {
+        tables_.outputStack[stackCount++] = static_cast<std::uint8_t>(firstChar_);
+        current = previousCode_;
+    }
+    while (current >= codes_.firstFreeCode) {
+        if (stackCount == tables_.outputStack.size()) {
+            return false;
+        }
+        const auto entry = static_cast<std::size_t>(current);
+        tables_.outputStack[stackCount++] = tables_.suffixTable[entry];
+        current = tables_.prefixTable[entry];
+    }
+    firstChar_ = current;
+    raster_.emitPixel(firstChar_);
+    while (stackCount > 0) {
+        raster_.emitPixel(tables_.outputStack[--stackCount]);
+    }
+    return true;
+}
+
+void Decoder::addEntry() {
+    if (nextFreeCode_ >= kTableSize) {
+        return;  // full: codes stay 12 bits wide until a clear code
+    }
+    const auto entry = static_cast<std::size_t>(nextFreeCode_);
+    tables_.prefixTable[entry] = static_cast<std::uint16_t>(previousCode_);
+    tables_.suffixTable[entry] = static_cast<std::uint8_t>(firstChar_);
+    // Exact while chains are trusted; otherwise never read before the entry
+    // is made again after a clear code.
+    tables_.stringLength[entry] = static_cast<std::uint16_t>(stringLengthOf(previousCode_) + 1);
+    ++nextFreeCode_;
+    if (nextFreeCode_ > (1 << codeSize_) - 1 && codeSize_ < kMaxCodeSize) {
+        ++codeSize_;
+    }
+}
+
+}  // namespace
+
+LzwCodes setUpCodes(std::uint8_t minCodeSize) {
+    if (minCodeSize >= kFirstOverflowingCodeSize) {
+        throw RuntimeFailure(FailureNumber::Overflow);
+    }
+    LzwCodes codes;
+    codes.minCodeSize = minCodeSize;
+    codes.clearCode = 1 << minCodeSize;
+    codes.endCode = codes.clearCode + 1;
+    codes.firstFreeCode = codes.clearCode + 2;
+    codes.initialCodeSize = minCodeSize + 1;
+    return codes;
+}
+
+void decodeImage(const LzwCodes& codes, LzwTables& tables, GifStream& stream, RasterWriter& raster) {
+    // A minCodeSize of 12-14 starts with codes wider than the table can
+    // take; its data is not decoded at all, as for an invalid first code.
+    if (codes.initialCodeSize > kMaxCodeSize) {
+        return;
+    }
+    Decoder(codes, tables, stream, raster).run();
+}
+
+}  // namespace foodweb

@@ -1,0 +1,47 @@
+// The LZW decoder of the image data: variable-width codes from
+// minCodeSize + 1 up to 12 bits, clear and end codes, a 4096-entry string
+// table, and every pixel written to the raster the moment it is decoded.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "gif/GifStream.h"
+#include "gif/RasterWriter.h"
+
+namespace foodweb {
+
+inline constexpr int kTableSize = 4096;
+inline constexpr int kMaxCodeSize = 12;
+
+// The string table. An entry c stands for the string of entry
+// `prefixTable[c]` followed by the pixel `suffixTable[c]`; the pixel values
+// kept are the low 8 bits, which is all that reaches the screen.
+struct LzwTables {
+    std::array<std::uint16_t, kTableSize> prefixTable{};
+    std::array<std::uint8_t, kTableSize> suffixTable{};
+    // Pixels in the string of entry c, for writing it back to front.
+    std::array<std::uint16_t, kTableSize> stringLength{};
+    // One string's pixels, when it cannot be written straight to the screen.
+    std::array<std::uint8_t, kTableSize> outputStack{};
+};
+
+// The control codes and starting width for a minimum code size.
+struct LzwCodes {
+    int minCodeSize = 0;
+    int clearCode = 0;
+    int endCode = 0;
+    int firstFreeCode = 0;
+    int initialCodeSize = 0;
+};
+
+// Raises the "Overflow" run-time failure for a minCodeSize of 15 or more,
+// whose clear code lies outside the 16-bit range.
+LzwCodes setUpCodes(std::uint8_t minCodeSize);
+
+// Decodes until the end code, an invalid code, or the raster passing the
+// last screen row. Image data that ends first raises "Illegal function call"
+// from the stream. Never prints.
+void decodeImage(const LzwCodes& codes, LzwTables& tables, GifStream& stream, RasterWriter& raster);
+
+}  // namespace foodweb

@@ -1,0 +1,40 @@
+// The picture file as the loader reads it: opened by name for reading and
+// writing (created empty when missing, read-only when writing is refused),
+// then read strictly forward through a buffer, and closed on destruction.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "console/RuntimeFailure.h"
+
+namespace foodweb {
+
+// The run-time failure for an open or read that the system refused with
+// `errorNumber` (an errno value).
+FailureNumber fileFailureFor(int errorNumber);
+
+class PictureFile {
+public:
+    // Raises the RuntimeFailure of fileFailureFor when no way of opening works.
+    explicit PictureFile(const std::string& name);
+    ~PictureFile();
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    // Reads up to `count` bytes; fewer only at the end of the file.
+    std::size_t read(std::uint8_t* destination, std::size_t count);
+
+private:
+    bool refill();
+
+    int descriptor_ = -1;
+    std::array<std::uint8_t, 16384> buffer_{};
+    std::size_t bufferPos_ = 0;
+    std::size_t bufferEnd_ = 0;
+    bool atEnd_ = false;
+};
+
+}  // namespace foodweb

@@ -1,0 +1,48 @@
+#include "gif/RasterWriter.h"
+
+#include "console/Numbers.h"
+
+namespace foodweb {
+
+namespace {
+
+// Where interlace passes 2, 3 and 4 start, counted from the image's top
+// row, and their row distances. Pass 1 starts at row 0 with distance 8.
+struct InterlacePass {
+    std::int16_t firstRow;
+    std::int16_t rowStep;
+};
+constexpr InterlacePass kLaterPasses[] = {{4, 8}, {2, 4}, {1, 2}};
+constexpr int kLastPass = 4;
+
+}  // namespace
+
+void RasterWriter::emitPixel(int value) {
+    if (x_ >= 0 && x_ < kScreenWidth && y_ >= 0 && y_ < kScreenHeight) {
+        screen_[static_cast<std::size_t>(y_ * kScreenWidth + x_)] = static_cast<std::uint8_t>(value);
+    }
+    x_ = wrappingAdd(x_, 1);
+    if (x_ == placement_.right) {
+        nextRow();
+    }
+}
+
+void RasterWriter::nextRow() {
+    if (!placement_.interlaced) {
+        y_ = wrappingAdd(y_, 1);
+    } else {
+        y_ = wrappingAdd(y_, rowStep_);
+        // A pass with no row inside the image is passed over; after the last
+        // pass the raster goes on below the image in steps of 2.
+        while (y_ >= placement_.bottom && pass_ < kLastPass) {
+            const InterlacePass& next = kLaterPasses[pass_ - 1];
+            ++pass_;
+            y_ = wrappingAdd(placement_.top, next.firstRow);
+            rowStep_ = next.rowStep;
+        }
+    }
+    x_ = placement_.left;
+    imageDone_ = y_ > kScreenHeight - 1;
+}
+
+}  // namespace foodweb

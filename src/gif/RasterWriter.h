@@ -1,0 +1,69 @@
+// Where decoded pixels go: the raster position of the image on the 320x200
+// screen, row changes (four passes for an interlaced image) and clipping.
+//
+// Positions and bounds are 16-bit and wrap like the header fields they come
+// from; pixels outside the screen are dropped.
+#pragma once
+
+#include <cstdint>
+
+#include "console/host/Host.h"
+
+namespace foodweb {
+
+struct ImagePlacement {
+    std::int16_t left = 0;
+    std::int16_t top = 0;
+    std::int16_t right = 0;   // left + width, wrapped
+    std::int16_t bottom = 0;  // top + height, wrapped
+    bool interlaced = false;
+};
+
+class RasterWriter {
+public:
+    RasterWriter(ScreenMemory& screen, const ImagePlacement& placement)
+        : screen_(screen), placement_(placement), x_(placement.left), y_(placement.top) {}
+
+    // Writes one pixel (its low 8 bits) when it is on the screen, then moves
+    // to the next column, and to the next row at the image's right edge.
+    void emitPixel(int value);
+
+    // The screen bytes for the next `length` pixels when all of them lie on
+    // the screen in the current row with no row change before the last one;
+    // nullptr otherwise. After filling them, call advance(length).
+    std::uint8_t* rowSpan(int length) {
+        const int lastX = x_ + length - 1;
+        const bool rowChangesInside = x_ < placement_.right && placement_.right <= lastX;
+        if (y_ < 0 || y_ >= kScreenHeight || x_ < 0 || lastX >= kScreenWidth || rowChangesInside) {
+            return nullptr;
+        }
+        return &screen_[static_cast<std::size_t>(y_ * kScreenWidth + x_)];
+    }
+    void advance(int length) {
+        x_ = static_cast<std::int16_t>(x_ + length);
+        if (x_ == placement_.right) {
+            nextRow();
+        }
+    }
+
+    // Moves to the start of the next row of the image, following the four
+    // interlace passes when the image is interlaced.
+    void nextRow();
+
+    // True once the raster has moved below the last screen row.
+    bool imageDone() const { return imageDone_; }
+
+    std::int16_t x() const { return x_; }
+    std::int16_t y() const { return y_; }
+
+private:
+    ScreenMemory& screen_;
+    ImagePlacement placement_;
+    std::int16_t x_;
+    std::int16_t y_;
+    int pass_ = 1;
+    std::int16_t rowStep_ = 8;
+    bool imageDone_ = false;
+};
+
+}  // namespace foodweb
