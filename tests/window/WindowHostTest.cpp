@@ -1,0 +1,334 @@
+// The window back end in a real X server: what the window shows, which
+// keys it delivers, and its own keys (F12, Alt+Enter, closing).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "XvfbSession.h"
+#include "console/host/Keys.h"
+#include "console/host/WindowHost.h"
+
+namespace foodweb {
+namespace {
+
+using testing::RgbImage;
+using testing::XvfbSession;
+using namespace std::chrono_literals;
+
+constexpr const char* kTitle = "The Thistlebrookery";
+
+// Neighbouring pixels always differ, and all 256 palette entries are
+// distinct colours, so a pixel out of place or blended shows.
+ScreenMemory testPattern() {
+    ScreenMemory pixels{};
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            pixels[static_cast<std::size_t>(y * kScreenWidth + x)] = static_cast<std::uint8_t>(x + 3 * y);
+        }
+    }
+    return pixels;
+}
+
+Palette testPalette() {
+    Palette palette{};
+    for (int i = 0; i < 256; ++i) {
+        palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i & 63),
+                                                static_cast<std::uint8_t>((i >> 6) * 21),
+                                                static_cast<std::uint8_t>((i * 5) & 63)};
+    }
+    return palette;
+}
+
+std::uint32_t rgbOf(const Palette& palette, std::uint8_t index) {
+    const Rgb6& entry = palette[index];
+    return std::uint32_t{expandComponent(entry.red)} << 16 | std::uint32_t{expandComponent(entry.green)} << 8 |
+           expandComponent(entry.blue);
+}
+
+struct Rectangle {
+    int x, y, width, height;
+};
+
+// Checks that the image holds the frame scaled into `frame` and black
+// around it. Each source pixel's centre must show its colour exactly, and
+// every other pixel the colour of a source pixel next to where it maps, so
+// scaling is nearest-neighbour with no blur.
+void expectFrameShown(const RgbImage& image, Rectangle frame, const ScreenMemory& pixels, const Palette& palette) {
+    auto sourceColour = [&](int x, int y) {
+        x = std::clamp(x, 0, kScreenWidth - 1);
+        y = std::clamp(y, 0, kScreenHeight - 1);
+        return rgbOf(palette, pixels[static_cast<std::size_t>(y * kScreenWidth + x)]);
+    };
+    int misplaced = 0;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const int cx = frame.x + (2 * x + 1) * frame.width / (2 * kScreenWidth);
+            const int cy = frame.y + (2 * y + 1) * frame.height / (2 * kScreenHeight);
+            if (image.at(cx, cy) != sourceColour(x, y) && ++misplaced <= 3) {
+                ADD_FAILURE() << "source pixel " << x << "," << y << " at " << cx << "," << cy;
+            }
+        }
+    }
+    int blended = 0;
+    int border = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const bool inside = x >= frame.x && x < frame.x + frame.width && y >= frame.y &&
+                                y < frame.y + frame.height;
+            if (!inside) {
+                border += image.at(x, y) != 0;
+                continue;
+            }
+            const int sx = (x - frame.x) * kScreenWidth / frame.width;
+            const int sy = (y - frame.y) * kScreenHeight / frame.height;
+            bool neighbour = false;
+            for (int dy = -1; dy <= 1 && !neighbour; ++dy) {
+                for (int dx = -1; dx <= 1 && !neighbour; ++dx) {
+                    neighbour = image.at(x, y) == sourceColour(sx + dx, sy + dy);
+                }
+            }
+            blended += !neighbour;
+        }
+    }
+    EXPECT_EQ(misplaced, 0);
+    EXPECT_EQ(blended, 0) << "pixels of no neighbouring source colour";
+    EXPECT_EQ(border, 0) << "border pixels that are not black";
+}
+
+class WindowHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!xvfb_.running()) {
+            GTEST_SKIP() << "no X server for the window tests: " << xvfb_.failure();
+        }
+    }
+
+    // Opens a window host in graphics mode showing the test pattern, and
+    // waits for its window to appear.
+    void openWindow(HostOptions options = {}) {
+        if (options.scale == 0) {
+            options.scale = 3;
+        }
+        std::string error;
+        host_ = makeWindowHost(options, error);
+        ASSERT_TRUE(host_) << error;
+        ASSERT_TRUE(host_->enterGraphicsMode());
+        host_->showFrame(pixels_, palette_);
+        window_ = xvfb_.findWindow(kTitle);
+        ASSERT_NE(window_, 0u) << "no window titled " << kTitle;
+        xvfb_.focus(window_);
+        eventsWhileOpening_ = settle();
+    }
+
+    // Polls for a while, as a program waiting for a key does, and returns
+    // what arrived.
+    std::vector<InputEvent> settle(std::chrono::milliseconds duration = 300ms) {
+        std::vector<InputEvent> events;
+        const auto end = std::chrono::steady_clock::now() + duration;
+        while (std::chrono::steady_clock::now() < end) {
+            InputEvent event = host_->pollInput();
+            if (event.kind != InputKind::None) {
+                events.push_back(std::move(event));
+            }
+        }
+        return events;
+    }
+
+    // Polls until `count` events arrived (or two seconds passed), then a
+    // little longer to catch any that should not come.
+    std::vector<InputEvent> collect(std::size_t count) {
+        std::vector<InputEvent> events;
+        const auto end = std::chrono::steady_clock::now() + 2s;
+        while (events.size() < count && std::chrono::steady_clock::now() < end) {
+            InputEvent event = host_->pollInput();
+            if (event.kind != InputKind::None) {
+                events.push_back(std::move(event));
+            }
+        }
+        for (InputEvent& late : settle(150ms)) {
+            events.push_back(std::move(late));
+        }
+        return events;
+    }
+
+    XvfbSession xvfb_;
+    std::unique_ptr<Host> host_;
+    testing::WindowId window_ = 0;
+    std::vector<InputEvent> eventsWhileOpening_;
+    const ScreenMemory pixels_ = testPattern();
+    const Palette palette_ = testPalette();
+};
+
+TEST_F(WindowHostTest, ShowsTheFrameAtFourToThreeInWholeMultiplesWithBlackBorders) {
+    openWindow();
+    struct Case {
+        int windowWidth, windowHeight;
+        Rectangle frame;
+    };
+    const Case cases[] = {
+        {960, 720, {0, 0, 960, 720}},     // --scale 3: pixels 3 wide, 3.6 high
+        {1000, 800, {20, 40, 960, 720}},  // a little room to spare
+        {700, 600, {30, 60, 640, 480}},   // too small for 3, borders for 2
+        {400, 250, {40, 5, 320, 240}},    // only 1 fits
+        {1280, 1024, {0, 32, 1280, 960}}, // a full 5:4 screen
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight));
+        if (c.windowWidth != 960) {
+            // The whole window stays on the screen, where its pixels can be read.
+            ASSERT_TRUE(xvfb_.xdotool({"windowmove", "--sync", std::to_string(window_), "0", "0"}));
+            ASSERT_TRUE(xvfb_.xdotool({"windowsize", "--sync", std::to_string(window_),
+                                       std::to_string(c.windowWidth), std::to_string(c.windowHeight)}));
+            settle();
+        }
+        const RgbImage image = xvfb_.capture(window_);
+        ASSERT_EQ(image.width, c.windowWidth);
+        ASSERT_EQ(image.height, c.windowHeight);
+        expectFrameShown(image, c.frame, pixels_, palette_);
+    }
+}
+
+TEST_F(WindowHostTest, ShowsTheLatestFrameWhenFramesComeFasterThanTheDisplay) {
+    openWindow();
+    ScreenMemory pixels = pixels_;
+    for (int frame = 0; frame < 50; ++frame) {
+        pixels.fill(static_cast<std::uint8_t>(frame));
+        host_->showFrame(pixels, palette_);
+        host_->pollInput();
+    }
+    settle(100ms);
+    expectFrameShown(xvfb_.capture(window_), {0, 0, 960, 720}, pixels, palette_);
+}
+
+InputEvent key(std::string text) { return {InputKind::Key, std::move(text)}; }
+InputEvent key(keys::ScanCode code) { return {InputKind::Key, keys::extendedKey(code)}; }
+
+TEST_F(WindowHostTest, DeliversKeysAsTyped) {
+    openWindow();
+    using namespace keys;
+    struct Case {
+        std::vector<std::string> xdotool;
+        std::vector<InputEvent> expected;
+    };
+    const std::vector<Case> cases = {
+        {{"type", "+-7a"}, {key("+"), key("-"), key("7"), key("a")}},
+        {{"key", "shift+a", "shift+equal"}, {key("A"), key("+")}},
+        {{"key", "KP_Add", "KP_Subtract", "KP_Enter"}, {key("+"), key("-"), key("\r")}},
+        {{"key", "Return", "BackSpace", "Escape", "Tab"}, {key("\r"), key("\b"), key("\x1b"), key("\t")}},
+        {{"key", "Up", "Down", "Left", "Right", "Home", "End", "Prior", "Next", "Insert", "Delete"},
+         {key(kUp), key(kDown), key(kLeft), key(kRight), key(kHome), key(kEnd), key(kPageUp), key(kPageDown),
+          key(kInsert), key(kDelete)}},
+        {{"key", "F1", "F5", "F10", "F11"}, {key(kF1), key(kF5), key(kF10), key(kF11)}},
+        // Num Lock off: the keypad moves the cursor; on: it types digits.
+        {{"key", "KP_Home", "KP_Up", "KP_Next", "KP_Insert", "KP_Delete"},
+         {key(kHome), key(kUp), key(kPageDown), key(kInsert), key(kDelete)}},
+        {{"key", "Num_Lock", "KP_7", "KP_0", "KP_Decimal", "Num_Lock"}, {key("7"), key("0"), key(".")}},
+        {{"key", "ctrl+c"}, {key("\x03")}},
+        {{"key", "ctrl+Pause"}, {{InputKind::Break, {}}}},
+        {{"key", "shift", "ctrl", "alt", "super", "Caps_Lock", "Caps_Lock"}, {}},
+    };
+    for (const Case& c : cases) {
+        std::string typed;
+        for (const std::string& argument : c.xdotool) {
+            typed += argument + " ";
+        }
+        SCOPED_TRACE(typed);
+        ASSERT_TRUE(xvfb_.xdotool(c.xdotool));
+        const std::vector<InputEvent> events = collect(c.expected.size());
+        ASSERT_EQ(events.size(), c.expected.size());
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            EXPECT_EQ(events[i].kind, c.expected[i].kind) << "event " << i;
+            EXPECT_EQ(events[i].text, c.expected[i].text) << "event " << i;
+        }
+    }
+}
+
+TEST_F(WindowHostTest, AHeldKeyRepeats) {
+    openWindow();
+    ASSERT_TRUE(xvfb_.xdotool({"keydown", "s", "sleep", "1", "keyup", "s"}));
+    const std::vector<InputEvent> events = settle();
+    EXPECT_GE(events.size(), 3u);
+    for (const InputEvent& event : events) {
+        EXPECT_EQ(event.text, "s");
+    }
+}
+
+TEST_F(WindowHostTest, TypesTheScriptAheadOfTheKeyboard) {
+    HostOptions options;
+    options.keys = {{KeyScriptStep::Kind::Key, "a"}, {KeyScriptStep::Kind::Wait, {}},
+                    {KeyScriptStep::Kind::Key, "b"}};
+    openWindow(options);
+    ASSERT_EQ(eventsWhileOpening_.size(), 2u);
+    EXPECT_EQ(eventsWhileOpening_[0].text, "a");
+    EXPECT_EQ(eventsWhileOpening_[1].text, "b");
+    ASSERT_TRUE(xvfb_.xdotool({"type", "x"}));
+    const std::vector<InputEvent> typed = collect(1);
+    ASSERT_EQ(typed.size(), 1u);
+    EXPECT_EQ(typed[0].text, "x");
+}
+
+TEST_F(WindowHostTest, F12SavesTheFrameAndPrintsItsName) {
+    const auto folder = std::filesystem::temp_directory_path() / ("foodweb-f12-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    openWindow();
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(xvfb_.xdotool({"key", "F12", "F12"}));
+    const std::vector<InputEvent> events = settle();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(events.empty()) << "F12 reached the program";
+    EXPECT_EQ(printed, "foodweb-001.png\nfoodweb-002.png\n");
+    EXPECT_GT(std::filesystem::file_size(folder / "foodweb-001.png"), 0u);
+    EXPECT_GT(std::filesystem::file_size(folder / "foodweb-002.png"), 0u);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(WindowHostTest, AltEnterTogglesFullScreen) {
+    openWindow();
+    ASSERT_TRUE(xvfb_.xdotool({"key", "alt+Return"}));
+    EXPECT_TRUE(settle().empty()) << "Alt+Enter reached the program";
+    EXPECT_EQ(xvfb_.nextFullScreenRequest(window_), true);
+    ASSERT_TRUE(xvfb_.xdotool({"key", "alt+KP_Enter"}));
+    EXPECT_TRUE(settle().empty()) << "Alt+Enter reached the program";
+    EXPECT_EQ(xvfb_.nextFullScreenRequest(window_), false);
+}
+
+TEST_F(WindowHostTest, FullscreenOptionStartsFullScreen) {
+    HostOptions options;
+    options.fullscreen = true;
+    openWindow(options);
+    ASSERT_TRUE(xvfb_.xdotool({"key", "alt+Return"}));
+    settle();
+    EXPECT_EQ(xvfb_.nextFullScreenRequest(window_), false);
+}
+
+TEST_F(WindowHostTest, ClosingTheWindowQuits) {
+    openWindow();
+    xvfb_.requestClose(window_);
+    const std::vector<InputEvent> events = collect(1);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0].kind, InputKind::Quit);
+}
+
+TEST(WindowHostWithoutDisplay, RefusesInOneLineThatPointsToHeadless) {
+    for (const char* display : {"", ":65000"}) {
+        SCOPED_TRACE(std::string("DISPLAY=") + display);
+        ::setenv("DISPLAY", display, 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        std::string error;
+        EXPECT_EQ(makeWindowHost({}, error), nullptr);
+        EXPECT_NE(error.find("no display"), std::string::npos) << error;
+        EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace foodweb
