@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "sim/SimulationScreen.h"
+#include "support/FakeHost.h"
+#include "support/ScreenText.h"
+
+namespace foodweb {
+namespace {
+
+using testing::FakeHost;
+using testing::rowText;
+
+class PopulationChecks : public ::testing::Test {
+protected:
+    PopulationChecks() {
+        console.setGraphicsMode();
+        applyBasicSetup(web);
+        console.locate(6, 1);
+    }
+    FakeHost host;
+    Console console{host};
+    std::unique_ptr<Ecosystem> ecosystem = std::make_unique<Ecosystem>();
+    Ecosystem& web = *ecosystem;
+};
+
+TEST_F(PopulationChecks, ReportsEachNegativePopulationOnTheNextRowAndRefillsIt) {
+    web.population(1) = -5;
+    web.population(3) = -32768;
+    checkPopulations(console, web);
+    EXPECT_EQ(rowText(console.screenMemory(), 6).substr(0, 18), "POPULATION CRASH 1");
+    EXPECT_EQ(rowText(console.screenMemory(), 7).substr(0, 18), "POPULATION CRASH 3");
+    EXPECT_EQ(rowText(console.screenMemory(), 8), std::string(40, ' '));
+    EXPECT_EQ(web.population(1), kCrashRefill);
+    EXPECT_EQ(web.population(3), 10);
+    EXPECT_EQ(web.population(0), 3000);
+}
+
+TEST_F(PopulationChecks, CapsAtTwentyThousandUpToTheLastSpecies) {
+    const struct {
+        std::int16_t species;
+        std::int16_t before;
+        std::int16_t after;
+    } cases[] = {
+        {0, 20000, 20000}, {0, 20001, 20000}, {2, 32767, 20000}, {3, 25000, 20000}, {1, 0, 0},
+        {4, 25000, 25000},  // beyond lastSpecies: not checked
+    };
+    for (const auto& c : cases) {
+        web.population(c.species) = c.before;
+        checkPopulations(console, web);
+        EXPECT_EQ(web.population(c.species), c.after) << "species " << c.species << " at " << c.before;
+    }
+    EXPECT_EQ(rowText(console.screenMemory(), 6), std::string(40, ' ')) << "no crash line for a cap";
+}
+
+}  // namespace
+}  // namespace foodweb
