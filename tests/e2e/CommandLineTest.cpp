@@ -24,7 +24,7 @@ std::string contentsOf(const fs::path& path) {
     return text.str();
 }
 
-TEST(ProgramCommandLine, HelpPrintsTheUsageAndVersionTheVersionWithStatus0) {
+TEST(CommandLine, HelpPrintsTheUsageAndVersionTheVersionWithStatus0) {
     const ProgramRun program;
     const RunResult help = program.run({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
@@ -37,7 +37,7 @@ TEST(ProgramCommandLine, HelpPrintsTheUsageAndVersionTheVersionWithStatus0) {
     EXPECT_EQ(version.standardError, "");
 }
 
-TEST(ProgramCommandLine, BadInputIsOneLineOnStandardErrorWithStatus2AndNothingWritten) {
+TEST(CommandLine, BadInputIsOneLineOnStandardErrorWithStatus2AndNothingWritten) {
     struct Case {
         std::vector<std::string> arguments;
         std::string message;
@@ -69,7 +69,7 @@ TEST(ProgramCommandLine, BadInputIsOneLineOnStandardErrorWithStatus2AndNothingWr
 constexpr const char* kSession =
     "{wait} {wait} 1{Enter}{wait}ss+s{wait}b1{Enter}{wait}b{Enter}{wait}++q{wait}-s{wait}gs{wait}q{wait}2{Enter}{wait}";
 
-TEST(ProgramCommandLine, ARecordedSessionReplaysToTheSameFinalScreen) {
+TEST(CommandLine, ARecordedSessionReplaysToTheSameFinalScreen) {
     ProgramRun original;
     original.copyBackGif();
     original.writeFile("session.txt", kSession);

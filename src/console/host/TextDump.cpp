@@ -9,6 +9,8 @@
 namespace foodweb {
 namespace {
 
+constexpr int kDumpRows = 25;
+constexpr int kDumpColumns = 40;
 constexpr int kCellSize = 8;
 constexpr std::uint8_t kInk = 15;
 constexpr std::uint8_t kPaper = 0;

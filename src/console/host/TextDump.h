@@ -10,9 +10,6 @@
 
 namespace foodweb {
 
-inline constexpr int kDumpRows = 25;
-inline constexpr int kDumpColumns = 40;
-
 // 25 lines, each ending in '\n'.
 std::string textDumpOf(const ScreenMemory& pixels);
 
