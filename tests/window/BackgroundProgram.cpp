@@ -1,0 +1,60 @@
+#include "BackgroundProgram.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace foodweb::testing {
+
+BackgroundProgram::BackgroundProgram(const std::vector<std::string>& arguments,
+                                     const std::filesystem::path& directory,
+                                     const std::filesystem::path& outputFile) {
+    std::vector<std::string> strings = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : strings) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const std::string directoryName = directory.string();
+    const std::string outputName = outputFile.string();
+    process_ = ::fork();
+    if (process_ == 0) {
+        // Only async-signal-safe calls until exec.
+        const int input = ::open("/dev/null", O_RDONLY);
+        const int output = ::open(outputName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (input < 0 || output < 0 || ::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 ||
+            ::chdir(directoryName.c_str()) != 0) {
+            ::_exit(127);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+}
+
+BackgroundProgram::~BackgroundProgram() {
+    if (started() && !exitStatus_) {
+        ::kill(process_, SIGKILL);
+        ::waitpid(process_, nullptr, 0);
+    }
+}
+
+std::optional<int> BackgroundProgram::waitForExit(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (started() && !exitStatus_) {
+        int status = 0;
+        if (::waitpid(process_, &status, WNOHANG) == process_) {
+            exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return exitStatus_;
+}
+
+}  // namespace foodweb::testing

@@ -1,0 +1,163 @@
+// The real program in its window: keys typed with xdotool reach it, and the
+// window shows, at 4:3, the very frames the headless run shows for the same
+// keys; a recorded window session replays headless to the same screen.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BackgroundProgram.h"
+#include "E2eHarness.h"
+#include "XvfbSession.h"
+
+namespace foodweb {
+namespace {
+
+using e2e::IndexedImage;
+using e2e::ProgramRun;
+using testing::BackgroundProgram;
+using testing::RgbImage;
+using testing::XvfbSession;
+using namespace std::chrono_literals;
+
+constexpr const char* kTitle = "The Thistlebrookery";
+constexpr int kScale = 2;  // a 640x480 window
+constexpr int kWindowWidth = 320 * kScale;
+constexpr int kWindowHeight = 240 * kScale;
+
+bool contains(const std::vector<std::string>& rows, const std::string& text) {
+    for (const std::string& row : rows) {
+        if (row.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Source pixels whose centre in the window does not show their colour.
+int pixelsNotShown(const RgbImage& window, const IndexedImage& frame) {
+    if (window.width != kWindowWidth || window.height != kWindowHeight || frame.width != 320 ||
+        frame.height != 200 || frame.palette.size() != 256) {
+        return 320 * 200;
+    }
+    int wrong = 0;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            const auto& colour = frame.palette[frame.at(x, y)];
+            const std::uint32_t expected = std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 |
+                                           colour.blue;
+            const int cx = (2 * x + 1) * kWindowWidth / (2 * 320);
+            const int cy = (2 * y + 1) * kWindowHeight / (2 * 200);
+            wrong += window.at(cx, cy) != expected;
+        }
+    }
+    return wrong;
+}
+
+class ProgramInWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!xvfb_.running()) {
+            GTEST_SKIP() << "no X server for the window tests: " << xvfb_.failure();
+        }
+        if (!windowRun_.copyBackGif() || !headlessRun_.copyBackGif()) {
+            GTEST_SKIP() << "no assets/back.gif in the repository";
+        }
+    }
+
+    void start(std::vector<std::string> options = {}) {
+        std::vector<std::string> arguments = {FOODWEB_BINARY, "--scale", std::to_string(kScale)};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        program_ = std::make_unique<BackgroundProgram>(arguments, windowRun_.directory(),
+                                                       windowRun_.file("stdout.txt"));
+        ASSERT_TRUE(program_->started());
+        window_ = xvfb_.findWindow(kTitle);
+        ASSERT_NE(window_, 0u) << "no window titled " << kTitle;
+        xvfb_.focus(window_);
+    }
+
+    void type(const std::vector<std::string>& xdotoolKeys) {
+        std::vector<std::string> arguments = {"key", "--delay", "30"};
+        arguments.insert(arguments.end(), xdotoolKeys.begin(), xdotoolKeys.end());
+        ASSERT_TRUE(xvfb_.xdotool(arguments));
+    }
+
+    // Runs the same keys headless and waits for the window to show the
+    // frame that run ends on; returns the headless run's text dump.
+    std::vector<std::string> expectWindowShowsHeadlessFrame(const std::string& keyScript) {
+        headlessRun_.runKeys(keyScript);
+        const IndexedImage expected = headlessRun_.screenshot();
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        int wrong = 0;
+        do {
+            std::this_thread::sleep_for(50ms);
+            wrong = pixelsNotShown(xvfb_.capture(window_), expected);
+        } while (wrong != 0 && std::chrono::steady_clock::now() < deadline);
+        EXPECT_EQ(wrong, 0) << "pixels of the headless frame the window does not show, keys: " << keyScript;
+        return headlessRun_.textDump();
+    }
+
+    XvfbSession xvfb_;
+    ProgramRun windowRun_;
+    ProgramRun headlessRun_;
+    std::unique_ptr<BackgroundProgram> program_;
+    testing::WindowId window_ = 0;
+};
+
+TEST_F(ProgramInWindow, ShowsTheTitleThenTheMenuThenTheSimulation) {
+    start();
+    const auto title = expectWindowShowsHeadlessFrame("");
+    EXPECT_FALSE(contains(title, "Make Your Choice")) << "the program did not open on a title screen";
+
+    type({"space", "space"});
+    const auto menu = expectWindowShowsHeadlessFrame("  ");
+    EXPECT_TRUE(contains(menu, "Make Your Choice"));
+
+    type({"1", "Return"});
+    const auto simulation = expectWindowShowsHeadlessFrame("  1{Enter}");
+    EXPECT_TRUE(contains(simulation, "SUN :"));
+
+    xvfb_.requestClose(window_);
+    EXPECT_EQ(program_->waitForExit(5s), 0) << "closing the window ends the program with status 0";
+}
+
+TEST_F(ProgramInWindow, ARecordedSessionReplaysHeadlessToTheSameScreen) {
+    // Typed ahead by the script, then from the keyboard: the title screens,
+    // Basic Setup, generations, sunlight up, the rate editor and back.
+    start({"--keys", "{wait} {wait} {wait}1{Enter}", "--record-keys", "recorded.txt"});
+    type({"s", "s", "plus", "plus", "s", "b"});
+    std::this_thread::sleep_for(300ms);
+    type({"2", "Return", "b", "Return", "plus", "plus", "q", "s"});
+    std::this_thread::sleep_for(500ms);
+    type({"F12"});
+    const std::filesystem::path shot = windowRun_.file("foodweb-001.png");
+    for (auto deadline = std::chrono::steady_clock::now() + 5s;
+         !std::filesystem::exists(shot) && std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(20ms);
+    }
+    xvfb_.requestClose(window_);
+    ASSERT_EQ(program_->waitForExit(5s), 0);
+    std::ifstream printed(windowRun_.file("stdout.txt"));
+    std::stringstream output;
+    output << printed.rdbuf();
+    EXPECT_NE(output.str().find("foodweb-001.png\n"), std::string::npos) << "F12 prints the file's name";
+    const IndexedImage windowFrame = e2e::readIndexedPng(shot);
+
+    const std::filesystem::path recording = windowRun_.file("recorded.txt");
+    std::ifstream recorded(recording);
+    std::stringstream script;
+    script << recorded.rdbuf();
+    EXPECT_EQ(headlessRun_.runKeys(script.str()).exitStatus, 3) << script.str();
+    const IndexedImage replayed = headlessRun_.screenshot();
+    EXPECT_EQ(replayed.indexes, windowFrame.indexes) << "recorded keys: " << script.str();
+    EXPECT_EQ(replayed.palette, windowFrame.palette);
+}
+
+}  // namespace
+}  // namespace foodweb
