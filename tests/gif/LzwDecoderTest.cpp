@@ -1,0 +1,261 @@
+// The LZW decoder through the loader: codes packed by hand for the cases
+// the compressor never writes, whole images from our encoder for the rest.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <utility>
+
+#include "GifBytes.h"
+#include "GifEncoder.h"
+#include "GifTestSupport.h"
+
+namespace foodweb::giftest {
+namespace {
+
+using gifencoder::CodePacker;
+using gifencoder::GifPicture;
+
+constexpr std::uint8_t kBackground = 9;
+
+struct Code {
+    int value;
+    int width;
+};
+
+// A file with no colour map, background 9, and one image at (left, top)
+// whose data are the given codes in a single sub-block chain.
+Bytes fileWithCodes(int minCodeSize, const std::vector<Code>& codes, int left = 0, int top = 0, int width = 16, int height = 4,
+                    std::uint8_t flags = 0x00) {
+    CodePacker packer;
+    for (const Code& code : codes) {
+        packer.put(code.value, code.width);
+    }
+    return join({kSignature87a, screenDescriptor(0x00, kBackground), imageDescriptor(left, top, width, height, flags),
+                 {static_cast<std::uint8_t>(minCodeSize)}, gifencoder::toSubBlocks(packer.bytes()), kTrailer});
+}
+
+// Row 0 up to the first background pixel.
+Bytes pixelsWritten(const LoadResult& result) {
+    Bytes written;
+    for (int x = 0; x < kScreenWidth && result.pixel(x, 0) != kBackground; ++x) {
+        written.push_back(result.pixel(x, 0));
+    }
+    return written;
+}
+
+struct CodeCase {
+    const char* what;
+    std::vector<Code> codes;  // minimum code size 2: clear 4, end 5, first table code 6
+    Bytes pixels;
+    std::string end = kReturned;
+};
+
+TEST(LzwDecoder, DecodesCodeSequences) {
+    const CodeCase cases[] = {
+        {"the 0x8C 0x5D example", {{4, 3}, {1, 3}, {6, 3}, {6, 3}, {5, 4}}, {1, 1, 1, 1, 1}},
+        {"table codes and a wider code after entry 7",
+         {{4, 3}, {0, 3}, {1, 3}, {6, 3}, {7, 4}, {8, 4}, {5, 4}},
+         {0, 1, 0, 1, 1, 0, 0, 1, 1}},
+        {"clear codes in a row write nothing", {{4, 3}, {4, 3}, {4, 3}, {2, 3}, {5, 3}}, {2}},
+        {"an end code right after a clear code", {{4, 3}, {5, 3}, {1, 3}}, {}},
+        {"a clear code keeps the position", {{4, 3}, {1, 3}, {2, 3}, {4, 3}, {3, 3}, {5, 3}}, {1, 2, 3}},
+        {"a clear code resets the width", {{4, 3}, {1, 3}, {1, 3}, {1, 3}, {4, 4}, {2, 3}, {5, 3}}, {1, 1, 1, 2}},
+        {"data without a leading clear code", {{1, 3}, {6, 3}, {5, 3}}, {1, 0, 1}},
+        {"a first code not yet in the table", {{6, 3}, {5, 3}}, {0, 0}},
+        {"an invalid code stops decoding", {{4, 3}, {1, 3}, {7, 3}, {1, 3}, {5, 3}}, {1}},
+        {"an invalid code right away", {{7, 3}, {1, 3}}, {}},
+        {"a table code after a clear code is a pixel", {{4, 3}, {7, 3}, {5, 3}}, {7}},
+        {"and becomes the prefix of the next entry", {{4, 3}, {7, 3}, {6, 3}, {5, 3}}, {7, 0, 0, 7}},
+        {"a prefix chain that loops stops decoding", {{4, 3}, {6, 3}, {6, 3}, {6, 3}, {1, 3}, {5, 3}}, {6, 0, 0, 6}},
+        {"a clear code ends the distrust", {{4, 3}, {6, 3}, {4, 3}, {1, 3}, {6, 3}, {5, 3}}, {6, 1, 1, 1}},
+        // The zero bits that fill up the last byte are read as codes too.
+        {"the data ends before the end code", {{4, 3}, {3, 3}, {2, 3}}, {3, 2, 0, 0}, failure(FailureNumber::IllegalFunctionCall)},
+    };
+    for (const CodeCase& c : cases) {
+        const LoadResult result = loadBytes(fileWithCodes(2, c.codes));
+        EXPECT_EQ(result.end, c.end) << c.what;
+        EXPECT_EQ(pixelsWritten(result), c.pixels) << c.what;
+    }
+}
+
+TEST(LzwDecoder, CodePackerMatchesTheExampleBytes) {
+    CodePacker packer;
+    for (const auto& [code, width] : {std::pair{4, 3}, {1, 3}, {6, 3}, {6, 3}, {5, 4}}) {
+        packer.put(code, width);
+    }
+    EXPECT_EQ(packer.bytes(), (Bytes{0x8C, 0x5D}));
+}
+
+TEST(LzwDecoder, CodesWidenAfterEntries511And2047AndStayAt12WhenTheTableIsFull) {
+    // minCodeSize 8: after a clear code every literal but the first makes an
+    // entry, so literal n (from 1) makes entry 256 + n. Entry 511 comes with
+    // literal 255, 1023 with 767, 2047 with 1791, 4095 with 3839.
+    std::vector<Code> codes = {{256, 9}};
+    Bytes expected;
+    constexpr int kLiterals = 4000;
+    for (int n = 1; n <= kLiterals; ++n) {
+        const int width = n <= 255 ? 9 : n <= 767 ? 10 : n <= 1791 ? 11 : 12;
+        const int pixel = (n * 7) & 0xFF;
+        codes.push_back({pixel, width});
+        expected.push_back(static_cast<std::uint8_t>(pixel));
+    }
+    codes.push_back({257, 12});
+    const LoadResult result = loadBytes(fileWithCodes(8, codes, 0, 0, kScreenWidth, 200));
+    ASSERT_EQ(result.end, kReturned);
+    const Bytes screen(result.screen.begin(), result.screen.begin() + kLiterals);
+    EXPECT_EQ(screen, expected);
+    EXPECT_EQ(result.screen[kLiterals], kBackground);
+}
+
+TEST(LzwDecoder, ClearCodesAtFullWidthRestartTheTable) {
+    // After 4095 entries a clear code is read at 12 bits, then codes are 9
+    // bits wide again and new entries overwrite the old ones.
+    std::vector<Code> codes = {{256, 9}};
+    for (int n = 1; n <= 3839; ++n) {
+        codes.push_back({1, n <= 255 ? 9 : n <= 767 ? 10 : n <= 1791 ? 11 : 12});
+    }
+    codes.insert(codes.end(), {{256, 12}, {2, 9}, {258, 9}, {258, 9}, {257, 9}});
+    const LoadResult result = loadBytes(fileWithCodes(8, codes, 0, 0, kScreenWidth, 200));
+    ASSERT_EQ(result.end, kReturned);
+    EXPECT_EQ(result.screen[3838], 1);
+    // 2, then 258 not yet in the table (2 2), then 258 from the table (2 2).
+    EXPECT_EQ(Bytes(result.screen.begin() + 3839, result.screen.begin() + 3845), (Bytes{2, 2, 2, 2, 2, kBackground}));
+}
+
+// An image of random pixels, encoded by our encoder.
+GifPicture randomPicture(int width, int height, int minCodeSize, unsigned seed) {
+    GifPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.minCodeSize = minCodeSize;
+    picture.background = kBackground;
+    std::mt19937 random(seed);
+    // Runs of equal pixels, so that strings of many lengths occur.
+    std::uint8_t pixel = 0;
+    for (int i = 0; i < width * height; ++i) {
+        if (random() % 4 == 0) {
+            pixel = static_cast<std::uint8_t>(random() % (1u << minCodeSize));
+        }
+        picture.pixels.push_back(pixel);
+    }
+    return picture;
+}
+
+// What the screen shows for a picture: its pixels where they fall on the
+// screen, the background elsewhere.
+ScreenMemory expectedScreen(const GifPicture& picture) {
+    ScreenMemory screen;
+    screen.fill(picture.background);
+    for (int row = 0; row < picture.height; ++row) {
+        for (int column = 0; column < picture.width; ++column) {
+            const int x = static_cast<std::int16_t>(picture.left + column);
+            const int y = static_cast<std::int16_t>(picture.top + row);
+            if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
+                screen[static_cast<std::size_t>(y * kScreenWidth + x)] = picture.pixels[static_cast<std::size_t>(row * picture.width + column)];
+            }
+        }
+    }
+    return screen;
+}
+
+TEST(LzwDecoder, SubBlockBoundariesDoNotMatter) {
+    const GifPicture picture = randomPicture(64, 40, 8, 1);
+    const Bytes data = gifencoder::compressLzw(picture.pixels, 8);
+    for (const int blockSize : {1, 2, 3, 254, 255}) {
+        const Bytes file = join({kSignature87a, screenDescriptor(0x00, kBackground), imageDescriptor(0, 0, 64, 40), {0x08},
+                                 gifencoder::toSubBlocks(data, blockSize), kTrailer});
+        const LoadResult result = loadBytes(file);
+        ASSERT_EQ(result.end, kReturned) << blockSize;
+        EXPECT_TRUE(result.screen == expectedScreen(picture)) << blockSize;
+    }
+}
+
+struct PlacementCase {
+    const char* what;
+    int left;
+    int top;
+    int width;
+    int height;
+    bool interlaced;
+};
+
+TEST(LzwDecoder, ClipsImagesToTheScreen) {
+    const PlacementCase cases[] = {
+        {"a whole screen", 0, 0, 320, 200, false},
+        {"400 wide", 0, 10, 400, 7, false},
+        {"400 wide, interlaced", -40, 10, 400, 9, true},
+        {"taller than the screen", 5, 0, 7, 230, false},
+        {"negative left and top", -3, -5, 10, 12, false},
+        {"far above the screen", 20, -300, 2, 310, false},
+        {"partly below the screen", 300, 190, 30, 30, true},
+        {"height 240, interlaced: only its first pass shows", 0, 0, 9, 240, true},
+        {"height 20 at row 190, interlaced: rows 190 and 198", 4, 190, 9, 20, true},
+    };
+    unsigned seed = 1;
+    for (const PlacementCase& c : cases) {
+        GifPicture picture = randomPicture(c.width, c.height, 4, seed++);
+        picture.left = c.left;
+        picture.top = c.top;
+        picture.interlaced = c.interlaced;
+        ScreenMemory expected = expectedScreen(picture);
+        if (c.interlaced && c.top + c.height > kScreenHeight) {
+            // Decoding ends when the first pass passes the last screen row:
+            // later passes never reach the rows between.
+            for (int row = 0; row < c.height; ++row) {
+                const int y = c.top + row;
+                if (row % 8 != 0 && y >= 0 && y < kScreenHeight) {
+                    for (int x = std::max(c.left, 0); x < std::min(c.left + c.width, kScreenWidth); ++x) {
+                        expected[static_cast<std::size_t>(y * kScreenWidth + x)] = kBackground;
+                    }
+                }
+            }
+        }
+        const LoadResult result = loadBytes(gifencoder::encodeGif(picture));
+        EXPECT_EQ(result.end, kReturned) << c.what;
+        EXPECT_TRUE(result.screen == expected) << c.what;
+    }
+}
+
+TEST(LzwDecoder, StopsOnceTheRasterPassesTheLastRowWithoutNeedingMoreData) {
+    // Four literals fill one row of a 4-wide image; then the data ends with
+    // no end code. Only an image that still needs rows meets that end.
+    const std::vector<Code> oneRow = {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {1, 4}};
+    struct Case {
+        int top;
+        std::string end;
+        bool rowShown;
+    };
+    for (const Case& c : {Case{198, failure(FailureNumber::IllegalFunctionCall), true}, Case{199, kReturned, true},
+                         Case{200, kReturned, false}, Case{32766, kReturned, false}}) {
+        const LoadResult result = loadBytes(fileWithCodes(2, oneRow, 0, c.top, 4, 2));
+        EXPECT_EQ(result.end, c.end) << c.top;
+        const Bytes shown = c.rowShown ? Bytes{1, 2, 3, 1} : Bytes(4, kBackground);
+        EXPECT_EQ(result.row(std::clamp(c.top, 0, 199), 0, 4), shown) << c.top;
+        if (!c.rowShown) {
+            ScreenMemory untouched;
+            untouched.fill(kBackground);
+            EXPECT_TRUE(result.screen == untouched) << c.top;
+        }
+    }
+}
+
+TEST(LzwDecoder, StopsAfterTheStringInWhichTheRasterPassesTheLastRow) {
+    // A 2-wide image at column 317: pixel 1, then code 6 (1 1) and code 7
+    // (1 1 1) run across row ends; the data then ends without an end code.
+    const std::vector<Code> codes = {{4, 3}, {1, 3}, {6, 3}, {7, 3}};
+    const LoadResult done = loadBytes(fileWithCodes(2, codes, 317, 197, 2, 5));
+    EXPECT_EQ(done.end, kReturned);
+    for (const int y : {197, 198, 199}) {
+        EXPECT_EQ(done.row(y, 316, 4), (Bytes{kBackground, 1, 1, kBackground})) << y;
+    }
+    // One row higher the same pixels leave the raster on the screen.
+    EXPECT_EQ(loadBytes(fileWithCodes(2, codes, 317, 196, 2, 5)).end, failure(FailureNumber::IllegalFunctionCall));
+
+    // The rest of the string that passes row 199 is dropped.
+    const LoadResult dropped = loadBytes(fileWithCodes(2, codes, 317, 198, 2, 5));
+    EXPECT_EQ(dropped.end, kReturned);
+    EXPECT_EQ(dropped.row(199, 316, 4), (Bytes{kBackground, 1, 1, kBackground}));
+}
+
+}  // namespace
+}  // namespace foodweb::giftest
