@@ -1,0 +1,128 @@
+// Fuzzes the whole picture loader on arbitrary file contents. Each input is
+// written to a picture file in a private scratch folder and loaded on a
+// fresh Console, exactly as the program loads back.gif. Every load must end
+// in one of the defined outcomes (a normal return, one of the four refusal
+// lines followed by the end with status 1, or the run-time failures
+// "Illegal function call" and "Overflow"), and must leave the same screen,
+// palette and display mode as the reference reading of the rules.
+//
+// Out-of-bounds accesses to the screen, the tables and the output stack
+// are caught by the sanitizers and by the library's checked indexing
+// (_GLIBCXX_ASSERTIONS); a wrong pixel anywhere by the comparison.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "ReferenceLoader.h"
+#include "console/Console.h"
+#include "console/ProgramEnd.h"
+#include "console/RuntimeFailure.h"
+#include "console/StandardPalette.h"
+#include "gif/GifLoader.h"
+#include "support/FakeHost.h"
+
+namespace {
+
+using foodweb::fuzzing::ReferenceOutcome;
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "loader fuzz: %s\n", what);
+    std::abort();
+}
+
+// The picture file every input goes through, in a scratch folder of this
+// process (on a memory file system when there is one).
+const std::string& pictureFileName() {
+    static const std::string name = [] {
+        const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : P_tmpdir;
+        std::string folder = std::string(base) + "/foodweb-loader-fuzz-XXXXXX";
+        if (::mkdtemp(folder.data()) == nullptr) {
+            fail("cannot make a scratch folder");
+        }
+        static const std::string madeFolder = folder;
+        std::atexit([] { std::filesystem::remove_all(madeFolder); });
+        return folder + "/picture.gif";
+    }();
+    return name;
+}
+
+void writePictureFile(const std::uint8_t* data, std::size_t size) {
+    const int descriptor = ::open(pictureFileName().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        fail("cannot write the picture file");
+    }
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t wrote = ::write(descriptor, data + done, size - done);
+        if (wrote <= 0) {
+            fail("cannot write the picture file");
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    ::close(descriptor);
+}
+
+// One memcmp rather than an element loop, which the fuzzer's comparison
+// tracing would slow down to a crawl.
+template <typename Table>
+bool sameBytes(const Table& actual, const Table& expected) {
+    return std::memcmp(actual.data(), expected.data(), sizeof(Table)) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    writePictureFile(data, size);
+
+    foodweb::testing::FakeHost host;
+    foodweb::Console console(host);
+    std::string name = pictureFileName();
+
+    ReferenceOutcome::Kind kind = ReferenceOutcome::Kind::Returned;
+    int failureNumber = 0;
+    try {
+        foodweb::loadGifImage(console, name);
+    } catch (const foodweb::ProgramEnd& end) {
+        if (end.exitStatus != foodweb::kExitFailure) {
+            fail("the program ended with a status other than 1");
+        }
+        kind = ReferenceOutcome::Kind::Refused;
+    } catch (const foodweb::RuntimeFailure& failure) {
+        kind = ReferenceOutcome::Kind::RuntimeFailure;
+        failureNumber = failure.number();
+    }
+
+    const ReferenceOutcome expected =
+        foodweb::fuzzing::referenceLoad(std::span<const std::uint8_t>(data, size), foodweb::standardPalette());
+    if (kind != expected.kind) {
+        fail("the load ended differently from the reference");
+    }
+    if (kind == ReferenceOutcome::Kind::Refused && host.textOutput != expected.refusalLine + "\n") {
+        fail("the refusal printed something other than its one line");
+    }
+    if (kind != ReferenceOutcome::Kind::Refused && !host.textOutput.empty()) {
+        fail("the load printed text");
+    }
+    if (kind == ReferenceOutcome::Kind::RuntimeFailure && failureNumber != expected.failureNumber) {
+        fail("the run-time failure differs from the reference");
+    }
+    if (console.inGraphicsMode() != expected.graphicsMode) {
+        fail("the display mode differs from the reference");
+    }
+    if (!sameBytes(console.palette(), expected.palette)) {
+        fail("the palette differs from the reference");
+    }
+    if (!sameBytes(console.screenMemory(), expected.screen)) {
+        fail("the screen differs from the reference");
+    }
+    return 0;
+}
