@@ -7,6 +7,7 @@
 #include "console/RuntimeFailure.h"
 #include "sim/MainMenu.h"
 #include "sim/ProgramState.h"
+#include "sim/TitleScreens.h"
 
 namespace foodweb {
 
@@ -15,7 +16,7 @@ namespace {
 [[noreturn]] void runToEnd(Console& console) {
     // The food web holds some 40 KB of tables; it lives for the whole run.
     const auto state = std::make_unique<ProgramState>();
-    console.setGraphicsMode();
+    showTitleScreens(console);
     runMainMenu(console, *state);
     console.endProgram(kExitNormal);
 }

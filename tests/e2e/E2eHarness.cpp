@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -74,7 +75,30 @@ RunResult collect(pid_t child, int outFd, int errFd, std::chrono::seconds timeou
 
 }  // namespace
 
-std::string afterTitleScreens(const std::string& keys) { return keys; }
+std::vector<Rgb8> screenshotColoursOfGif(const fs::path& gif) {
+    std::ifstream in(gif, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr std::size_t kFlagsAt = 10;
+    constexpr std::size_t kMapAt = 13;
+    std::vector<Rgb8> colours;
+    if (bytes.size() <= kFlagsAt || (bytes[kFlagsAt] & 0x80) == 0) {
+        return colours;
+    }
+    const std::size_t count = std::size_t{2} << (bytes[kFlagsAt] & 0x07);
+    auto expand = [](char byte) {
+        const auto value6 = static_cast<std::uint8_t>(static_cast<unsigned char>(byte) / 4);
+        return static_cast<std::uint8_t>((value6 << 2) | (value6 >> 4));
+    };
+    for (std::size_t i = 0; i < count && kMapAt + 3 * i + 2 < bytes.size(); ++i) {
+        const std::size_t at = kMapAt + 3 * i;
+        colours.push_back({expand(bytes[at]), expand(bytes[at + 1]), expand(bytes[at + 2])});
+    }
+    return colours;
+}
+
+// Letters rather than blanks: a key the title screens failed to take would
+// reach the menu's number entry and be refused there.
+std::string afterTitleScreens(const std::string& keys) { return "tt" + keys; }
 
 fs::path repositoryBackGif() { return fs::path(FOODWEB_SOURCE_DIR) / "assets" / "back.gif"; }
 

@@ -51,6 +51,11 @@ void writeIndexedPng(const std::filesystem::path& path, const IndexedImage& imag
 // current test fails with the first differing pixel.
 void expectMatchesGolden(const IndexedImage& actual, const std::filesystem::path& golden);
 
+// The palette entries a GIF file's global colour map gives, as a
+// screenshot shows them: each map byte divided by 4, then scaled back to
+// 8 bits. Empty when the file has no global map.
+std::vector<Rgb8> screenshotColoursOfGif(const std::filesystem::path& gif);
+
 // The picture the program reads at start, as the repository ships it.
 std::filesystem::path repositoryBackGif();
 
