@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kTableSize = 4096;
 constexpr int kMaxCodeSize = 12;
-constexpr int kNoEntry = -1;
+constexpr int kNoPrefix = -1;
 
 void putWord(std::vector<std::uint8_t>& out, int value) {
     out.push_back(static_cast<std::uint8_t>(value & 0xFF));
@@ -33,34 +33,34 @@ class LzwCompressor {
 public:
     LzwCompressor(int minCodeSize, int clearEvery)
         : minCodeSize_(minCodeSize), clearCode_(1 << minCodeSize), clearEvery_(clearEvery),
-          children_(static_cast<std::size_t>(kTableSize) << minCodeSize, kNoEntry), codeSize_(minCodeSize + 1) {}
+          children_(static_cast<std::size_t>(kTableSize) << minCodeSize), codeSize_(minCodeSize + 1) {}
 
     std::vector<std::uint8_t> compress(std::span<const std::uint8_t> pixels) {
         startTable();
-        int prefix = kNoEntry;
+        int prefix = kNoPrefix;
         for (const std::uint8_t pixel : pixels) {
             if (pixel >= clearCode_) {
                 throw std::invalid_argument("pixel value does not fit the minimum code size");
             }
-            if (prefix == kNoEntry) {
+            if (prefix == kNoPrefix) {
                 prefix = pixel;
                 continue;
             }
-            const std::size_t slot = (static_cast<std::size_t>(prefix) << minCodeSize_) | pixel;
-            if (children_[slot] != kNoEntry) {
-                prefix = children_[slot];
+            Child& child = children_[(static_cast<std::size_t>(prefix) << minCodeSize_) | pixel];
+            if (child.table == table_) {
+                prefix = child.code;
                 continue;
             }
             putDataCode(prefix);
             if (nextCode_ < kTableSize) {
-                children_[slot] = nextCode_++;
+                child = {table_, nextCode_++};
             }
             if (nextCode_ == kTableSize || (clearEvery_ > 0 && codesSinceClear_ >= clearEvery_)) {
                 startTable();
             }
             prefix = pixel;
         }
-        if (prefix != kNoEntry) {
+        if (prefix != kNoPrefix) {
             putDataCode(prefix);
         }
         packer_.put(clearCode_ + 1, codeSize_);
@@ -72,7 +72,7 @@ private:
     void startTable() {
         packer_.put(clearCode_, codeSize_);
         codeSize_ = minCodeSize_ + 1;
-        std::fill(children_.begin(), children_.end(), kNoEntry);
+        ++table_;
         nextCode_ = clearCode_ + 2;
         decoderNextCode_ = nextCode_;
         codesSinceClear_ = 0;
@@ -94,7 +94,15 @@ private:
     int minCodeSize_;
     int clearCode_;
     int clearEvery_;
-    std::vector<int> children_;  // [prefix << minCodeSize | pixel] -> code
+    // The code of the string prefix + pixel at [prefix << minCodeSize |
+    // pixel], valid when made since the last clear code: entries of earlier
+    // tables are told apart by their table number instead of being erased.
+    struct Child {
+        std::uint32_t table = 0;
+        int code = 0;
+    };
+    std::vector<Child> children_;
+    std::uint32_t table_ = 0;
     int codeSize_;
     int nextCode_ = 0;
     int decoderNextCode_ = 0;
