@@ -1,0 +1,31 @@
+#include <fstream>
+#include <iterator>
+
+#include "E2eHarness.h"
+
+namespace foodweb::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The README's screenshots are goldens: the committed key script must still
+// make them. After a deliberate change, docs/make-screenshots.sh makes them
+// again.
+using ReadmeScreenshots = HeadlessRun;
+
+TEST_F(ReadmeScreenshots, TheKeyScriptStillMakesThem) {
+    const fs::path docs = fs::path(FOODWEB_SOURCE_DIR) / "docs";
+    std::ifstream in(docs / "screenshots.keys");
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(script.empty());
+
+    const RunResult result = program.run({"--headless", "--keys", script});
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    for (const std::string shot : {"title.png", "credits.png", "simulation.png"}) {
+        SCOPED_TRACE(shot);
+        expectMatchesGolden(readIndexedPng(program.file(shot)), docs / shot);
+    }
+}
+
+}  // namespace
+}  // namespace foodweb::e2e
