@@ -1,13 +1,18 @@
 # make run    install what is missing, build, and open the program in a window
 # make test   install what the tests need, build, and run every test
 # make bench  build and run the benchmarks
+# make fuzz   build the fuzz targets and run each for FUZZ_SECONDS
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+BENCH_DIR ?= build-bench
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_WORKERS ?= 1
 RUN_DIR := $(BUILD_DIR)/run
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: all build run test bench clean
+.PHONY: all build run test bench clean sanitize-test fuzz
 
 all: build
 
@@ -27,6 +32,38 @@ test:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) sanitize-test
+	@if command -v clang++ >/dev/null 2>&1; then $(MAKE) fuzz; else echo "make test: no clang++, the fuzz runs are skipped"; fi
+
+# The unit and end-to-end tests once more, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer. Reports go to files (an ASan exit status of 1
+# would look like the program's own failure status), and any report fails.
+SANITIZER_REPORTS = $(abspath $(SANITIZE_DIR))/reports
+sanitize-test:
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOODWEB_SANITIZE=ON -DFOODWEB_WINDOW=OFF
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	rm -rf $(SANITIZER_REPORTS) && mkdir -p $(SANITIZER_REPORTS)
+	cd $(SANITIZE_DIR) && \
+	  ASAN_OPTIONS=log_path=$(SANITIZER_REPORTS)/asan:exitcode=86:detect_leaks=1:strict_string_checks=1 \
+	  UBSAN_OPTIONS=log_path=$(SANITIZER_REPORTS)/ubsan:exitcode=86:print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  if [ -n "$$(ls -A $(SANITIZER_REPORTS))" ]; then cat $(SANITIZER_REPORTS)/*; \
+	    echo "sanitize-test: sanitizer reports above" >&2; exit 1; fi; exit $$status
+
+bench:
+	scripts/install-deps.sh bench
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DFOODWEB_BENCH=ON -DFOODWEB_TESTS=OFF
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	cd $(BENCH_DIR) && bench/run-benchmarks
+
+# libFuzzer with clang, the whole tree instrumented. Longer runs:
+#   make fuzz FUZZ_SECONDS=900 FUZZ_WORKERS=6
+fuzz:
+	CXX=clang++ CC=clang cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOODWEB_FUZZ=ON \
+	  -DFOODWEB_SANITIZE=ON -DFOODWEB_TESTS=OFF -DFOODWEB_WINDOW=OFF \
+	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link -D_GLIBCXX_ASSERTIONS"
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_line_input fuzz_gif_loader make_loader_seeds
+	fuzz/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_WORKERS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(FUZZ_DIR)
