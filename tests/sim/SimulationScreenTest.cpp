@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "console/ProgramEnd.h"
 #include "sim/SimulationScreen.h"
 #include "support/FakeHost.h"
 #include "support/ScreenText.h"
@@ -52,6 +53,52 @@ TEST_F(PopulationChecks, CapsAtTwentyThousandUpToTheLastSpecies) {
         EXPECT_EQ(web.population(c.species), c.after) << "species " << c.species << " at " << c.before;
     }
     EXPECT_EQ(rowText(console.screenMemory(), 6), std::string(40, ' ')) << "no crash line for a cap";
+}
+
+class SimulationLoop : public ::testing::Test {
+protected:
+    SimulationLoop() {
+        console.setGraphicsMode();
+        applyBasicSetup(state->ecosystem);
+    }
+    // Runs the screen on the queued keys; false when they ran out first.
+    bool runUntilQuit() {
+        try {
+            runSimulation(console, *state);
+            return true;
+        } catch (const ProgramEnd&) {
+            return false;
+        }
+    }
+    FakeHost host;
+    Console console{host};
+    std::unique_ptr<ProgramState> state = std::make_unique<ProgramState>();
+};
+
+TEST_F(SimulationLoop, QuitReturnsAndLeavesTheStateAsItWas) {
+    host.typeKeys("+s+q");
+    ASSERT_TRUE(runUntilQuit());
+    EXPECT_EQ(state->ecosystem.sunlight, 3120);
+    EXPECT_EQ(state->ecosystem.generation, 1);
+    EXPECT_EQ(state->ecosystem.population(0), 3093 + 11);  // the step ran at sunlight 3110
+    EXPECT_EQ(state->commandKey, "q");
+    EXPECT_FALSE(state->graphOnly);
+}
+
+TEST_F(SimulationLoop, GraphOnlyLetsANegativePopulationIntoTheNextStep) {
+    state->ecosystem.species[2].deathRate = 20;  // Fox 5 -> -5 in the step
+    host.typeKeys("gs");
+    EXPECT_FALSE(runUntilQuit());
+    EXPECT_TRUE(state->graphOnly);
+    EXPECT_EQ(state->ecosystem.population(2), -5);
+    EXPECT_EQ(rowText(console.screenMemory(), 6).substr(1), std::string(39, ' ')) << "no crash line";
+
+    // With the panel the same population is reported and refilled.
+    state->graphOnly = false;
+    state->ecosystem.population(2) = -5;
+    host.typeKeys("");
+    EXPECT_FALSE(runUntilQuit());
+    EXPECT_EQ(state->ecosystem.population(2), 10);
 }
 
 }  // namespace
