@@ -10,6 +10,9 @@ namespace {
 constexpr std::int16_t kStarvationLevel = 10;
 // What a prey population that was eaten below zero becomes.
 constexpr std::int16_t kPreyRefill = 10;
+// Grass gains a tenth of the sunlight, plus one individual for each unit of
+// sunlight above this balance (minus one for each unit below it).
+constexpr std::int16_t kSunlightBalance = 3000;
 
 void reportProgress(Console& console, bool graphOnly, std::string_view text) {
     console.locate(kProgressRow, 1);
@@ -20,11 +23,12 @@ void reportProgress(Console& console, bool graphOnly, std::string_view text) {
 
 void growFromSunlight(Ecosystem& ecosystem) {
     std::int16_t& grass = ecosystem.population(0);
-    const std::int16_t shortfall = wrappingSubtract(3000, ecosystem.sunlight);
+    const std::int16_t shortfall = wrappingSubtract(kSunlightBalance, ecosystem.sunlight);
     grass = roundToInteger(static_cast<double>(grass) + ecosystem.sunlight / 10.0 - shortfall);
 }
 
 void feedThroughSlot(Ecosystem& ecosystem, std::int16_t consumerId, const PreySlot& slot) {
+    const std::int16_t birthRate = ecosystem.species[static_cast<std::size_t>(consumerId)].birthRate;
     std::int16_t& consumer = ecosystem.population(consumerId);
     std::int16_t& prey = ecosystem.population(slot.preySpecies);
     if (prey < kStarvationLevel) {
@@ -32,8 +36,7 @@ void feedThroughSlot(Ecosystem& ecosystem, std::int16_t consumerId, const PreySl
     }
     if (prey >= 0) {
         if (prey > kStarvationLevel) {
-            const double births = static_cast<double>(prey) * ecosystem.species[static_cast<std::size_t>(consumerId)].birthRate / 5000.0;
-            consumer = roundToInteger(consumer + births);
+            consumer = roundToInteger(consumer + static_cast<double>(prey) * birthRate / 5000.0);
         }
         prey = roundToInteger(prey - static_cast<double>(slot.appetite) * consumer / 20.0);
     }

@@ -65,8 +65,6 @@ void checkPopulations(Console& console, Ecosystem& ecosystem) {
         std::int16_t& population = ecosystem.population(species);
         if (population < 0) {
             console.printLine("POPULATION CRASH" + NumberText(species));
-        }
-        if (population < 0) {
             population = kCrashRefill;
         }
         if (population > kPopulationCap) {
