@@ -78,6 +78,23 @@ TEST_F(MainMenu, QuitOnTheSimulationScreenComesBackToTheMenu) {
     const RunResult result = play("1{Enter}sq");
     EXPECT_EQ(result.exitStatus, 3);
     EXPECT_EQ(program.textDump(), freshMenuScreen());
+
+    // A new setup starts again from the starting values.
+    play("1{Enter}ss+q1{Enter}");
+    const std::vector<std::string> screen = program.textDump();
+    EXPECT_EQ(screen[2], "| +/- Change sunlight   |  0            ");
+    EXPECT_EQ(screen[5], "SUN : 3100                              ");
+    EXPECT_EQ(screen[6], "Grass : 3000                            ");
+}
+
+TEST_F(MainMenu, BreakAtThePromptEndsThroughTheFailureEnd) {
+    for (const std::string key : {"{Ctrl-C}", "{Ctrl-Break}"}) {
+        const RunResult result = play("12" + key);
+        EXPECT_EQ(result.exitStatus, 130) << key;
+        const std::vector<std::string> screen = program.textDump();
+        EXPECT_EQ(screen[7], "Make Your Choice: 12*Break*             ") << key;
+        EXPECT_EQ(screen[8], "Hit any key to return to system         ") << key;
+    }
 }
 
 }  // namespace
