@@ -1,6 +1,7 @@
 #include "console/Console.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,6 +28,20 @@ void plot(ScreenMemory& screen, int x, int y, std::uint8_t colour) {
 }
 
 std::uint8_t lowByte(std::int16_t colour) { return static_cast<std::uint8_t>(colour & 0xFF); }
+
+// The eight pixels of a glyph row for each row byte (bit 7 leftmost), so a
+// cell is painted a row at a time rather than a pixel at a time.
+using CellRow = std::array<std::uint8_t, kCellSize>;
+constexpr std::array<CellRow, 256> kCellRows = [] {
+    std::array<CellRow, 256> rows{};
+    for (int bits = 0; bits < 256; ++bits) {
+        for (int dx = 0; dx < kCellSize; ++dx) {
+            rows[static_cast<std::size_t>(bits)][static_cast<std::size_t>(dx)] =
+                (bits & (0x80 >> dx)) != 0 ? kTextColour : kTextBackground;
+        }
+    }
+    return rows;
+}();
 
 }  // namespace
 
@@ -131,10 +146,8 @@ void Console::paintCell(int row, int column, unsigned char character) {
     const int left = (column - 1) * kCellSize;
     const int top = (row - 1) * kCellSize;
     for (int dy = 0; dy < kCellSize; ++dy) {
-        std::uint8_t* pixel = &screen_[static_cast<std::size_t>((top + dy) * kScreenWidth + left)];
-        for (int dx = 0; dx < kCellSize; ++dx) {
-            pixel[dx] = (glyph[dy] & (0x80 >> dx)) != 0 ? kTextColour : kTextBackground;
-        }
+        std::memcpy(&screen_[static_cast<std::size_t>((top + dy) * kScreenWidth + left)],
+                    kCellRows[glyph[static_cast<std::size_t>(dy)]].data(), kCellSize);
     }
 }
 
@@ -146,6 +159,12 @@ void Console::scrollUp() {
 }
 
 void Console::drawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour) {
+    // The graph's axes and segments are all horizontal or vertical: those
+    // are a clipped box one pixel wide, filled a row at a time.
+    if (x1 == x2 || y1 == y2) {
+        drawFilledBox(x1, y1, x2, y2, colour);
+        return;
+    }
     const std::uint8_t index = lowByte(colour);
     int x = x1;
     int y = y1;

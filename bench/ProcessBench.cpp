@@ -1,0 +1,125 @@
+// The program as a process, run headless in a scratch folder holding a
+// copy of the title picture:
+//
+//   Startup   exec to the first title screen waiting for a key: an empty
+//             key script, so the run ends there (status 3) once the host
+//             has seen the program sit idle; the time includes the exit.
+//   FullRun   a whole session (title screens, setup, 1100 generations in
+//             panel mode, the rate editor, graph-only mode, quit); the
+//             figure of interest is its peak resident memory.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (fs::temp_directory_path() / "foodweb-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        path_ = pattern;
+        fs::copy_file(FOODWEB_SOURCE_DIR "/assets/back.gif", path_ / "back.gif");
+    }
+    ~ScratchFolder() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+struct Exit {
+    int status = -1;
+    long peakResidentKilobytes = 0;
+};
+
+// Runs the program in `folder` with these arguments, its output discarded.
+Exit runProgram(const fs::path& folder, const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    std::string program = FOODWEB_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    Exit exit;
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        struct rusage usage {};
+        if (::wait4(child, &status, 0, &usage) == child && WIFEXITED(status)) {
+            exit.status = WEXITSTATUS(status);
+            exit.peakResidentKilobytes = usage.ru_maxrss;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return exit;
+}
+
+void startup(benchmark::State& state) {
+    const ScratchFolder folder;
+    for (auto _ : state) {
+        if (runProgram(folder.path(), {"--headless", "--keys", ""}).status != 3) {
+            state.SkipWithError("the program did not stop at the first title screen");
+            break;
+        }
+    }
+}
+
+std::string fullSessionKeys() {
+    std::string keys = "tt1{Enter}";
+    keys += std::string(1100, 's');
+    keys += "+++++s";
+    keys += "b1{Enter}b{Enter}+++-qs";  // the rate editor: Rabbit's birth rate
+    keys += "g";
+    keys += std::string(100, 's');
+    keys += "q3{Enter}";
+    return keys;
+}
+
+void fullRun(benchmark::State& state) {
+    const ScratchFolder folder;
+    const fs::path script = folder.path() / "session.keys";
+    std::ofstream(script) << fullSessionKeys();
+    long peak = 0;
+    for (auto _ : state) {
+        const Exit exit = runProgram(folder.path(), {"--headless", "--keys-file", script.string()});
+        if (exit.status != 0) {
+            state.SkipWithError("the full session did not end normally");
+            break;
+        }
+        peak = std::max(peak, exit.peakResidentKilobytes);
+    }
+    state.counters["peak_rss_kB"] = benchmark::Counter(static_cast<double>(peak));
+}
+
+}  // namespace
+
+BENCHMARK(startup)->Name("Process/startup")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(fullRun)->Name("Process/full-run")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+BENCHMARK_MAIN();
