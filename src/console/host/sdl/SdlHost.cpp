@@ -58,7 +58,7 @@ constexpr const char* kWindowTitle = "The Thistlebrookery";
 constexpr int kAspectWidth = 320;
 constexpr int kAspectHeight = 240;
 // How long a poll with nothing queued sleeps on the event queue.
-constexpr int kIdleWaitMilliseconds = 8;
+constexpr int kIdleWaitMilliseconds = 10;
 constexpr int kFallbackRefreshHz = 60;
 constexpr int kFailurePauseMilliseconds = 500;
 // The default window takes at most this share of the usable desktop.
