@@ -86,7 +86,7 @@ void Decoder::run() {
 }
 
 // Writes the string of `code` back to front, straight into the screen when
-// it lies in one visible row, else through the output stack pixel by pixel.
+// it lies in one visible row, else through the output stack.
 void Decoder::emitTrustedString(int code) {
     const bool notYetInTable = code == nextFreeCode_;
     const int length = notYetInTable ? stringLengthOf(previousCode_) + 1 : stringLengthOf(code);
@@ -111,9 +111,7 @@ void Decoder::emitTrustedString(int code) {
     if (onScreen != nullptr) {
         raster_.advance(length);
     } else {
-        for (int i = 0; i < length; ++i) {
-            raster_.emitPixel(out[i]);
-        }
+        raster_.emitPixels(out, length);
     }
 }
 

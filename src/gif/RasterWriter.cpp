@@ -1,5 +1,8 @@
 #include "gif/RasterWriter.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "console/Numbers.h"
 
 namespace foodweb {
@@ -24,6 +27,30 @@ void RasterWriter::emitPixel(int value) {
     x_ = wrappingAdd(x_, 1);
     if (x_ == placement_.right) {
         nextRow();
+    }
+}
+
+void RasterWriter::emitPixels(const std::uint8_t* pixels, int count) {
+    while (count > 0) {
+        // Pixels up to the row's end; a right edge the raster has passed
+        // comes round again after the 16-bit wrap of x.
+        const auto distance = static_cast<std::uint16_t>(placement_.right - x_);
+        const int toRowEnd = distance == 0 ? 65536 : distance;
+        const int run = std::min(count, toRowEnd);
+        if (y_ >= 0 && y_ < kScreenHeight) {
+            const int first = std::max<int>(x_, 0);
+            const int last = std::min<int>(x_ + run, kScreenWidth);
+            if (first < last) {
+                std::memcpy(&screen_[static_cast<std::size_t>(y_ * kScreenWidth + first)], pixels + (first - x_),
+                            static_cast<std::size_t>(last - first));
+            }
+        }
+        pixels += run;
+        count -= run;
+        x_ = wrappingAdd(x_, static_cast<std::int16_t>(run));
+        if (x_ == placement_.right) {
+            nextRow();
+        }
     }
 }
 

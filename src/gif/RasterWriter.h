@@ -28,6 +28,10 @@ public:
     // to the next column, and to the next row at the image's right edge.
     void emitPixel(int value);
 
+    // Emits `count` pixels as emitPixel does one by one, a row's run at a
+    // time.
+    void emitPixels(const std::uint8_t* pixels, int count);
+
     // The screen bytes for the next `length` pixels when all of them lie on
     // the screen in the current row with no row change before the last one;
     // nullptr otherwise. After filling them, call advance(length).

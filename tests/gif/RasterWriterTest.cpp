@@ -87,5 +87,41 @@ TEST(RasterWriter, DropsPixelsOutsideTheScreen) {
     EXPECT_EQ(screen[0], 0);
 }
 
+TEST(RasterWriter, EmitsRunsExactlyAsPixelByPixel) {
+    struct Case {
+        int left, top, width, height;
+        bool interlaced;
+    };
+    const Case cases[] = {
+        {0, 0, 320, 200, false}, {-7, -3, 330, 9, true},  {300, 195, 41, 12, false}, {32760, 5, 20, 4, false},
+        {5, 5, 0, 3, false},     {-40, 198, 3, 9, true},  {100, -32768, 7, 40, true},
+    };
+    for (const Case& c : cases) {
+        ImagePlacement placement;
+        placement.left = static_cast<std::int16_t>(c.left);
+        placement.top = static_cast<std::int16_t>(c.top);
+        placement.right = static_cast<std::int16_t>(c.left + c.width);
+        placement.bottom = static_cast<std::int16_t>(c.top + c.height);
+        placement.interlaced = c.interlaced;
+        ScreenMemory byPixel{};
+        ScreenMemory byRun{};
+        RasterWriter pixelWriter(byPixel, placement);
+        RasterWriter runWriter(byRun, placement);
+        std::vector<std::uint8_t> string;
+        for (int length = 1; length < 700; length = length * 3 / 2 + 1) {
+            string.assign(static_cast<std::size_t>(length), 0);
+            for (int i = 0; i < length; ++i) {
+                string[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length + i);
+                pixelWriter.emitPixel(string[static_cast<std::size_t>(i)]);
+            }
+            runWriter.emitPixels(string.data(), length);
+            ASSERT_EQ(runWriter.x(), pixelWriter.x()) << c.left << "," << c.top << " length " << length;
+            ASSERT_EQ(runWriter.y(), pixelWriter.y()) << c.left << "," << c.top << " length " << length;
+            ASSERT_EQ(runWriter.imageDone(), pixelWriter.imageDone());
+        }
+        EXPECT_TRUE(byRun == byPixel) << c.left << "," << c.top;
+    }
+}
+
 }  // namespace
 }  // namespace foodweb
