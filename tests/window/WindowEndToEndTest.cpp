@@ -3,7 +3,9 @@
 // keys; a recorded window session replays headless to the same screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -157,6 +159,20 @@ TEST_F(ProgramInWindow, ARecordedSessionReplaysHeadlessToTheSameScreen) {
     const IndexedImage replayed = headlessRun_.screenshot();
     EXPECT_EQ(replayed.indexes, windowFrame.indexes) << "recorded keys: " << script.str();
     EXPECT_EQ(replayed.palette, windowFrame.palette);
+}
+
+TEST(ProgramWithoutDisplay, SaysSoInOneLineAndExitsWithStatus2) {
+    ProgramRun program;
+    program.copyBackGif();
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    const e2e::RunResult result = program.run({}, 10s);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.standardOutput, "") << "printed before giving up";
+    EXPECT_NE(result.standardError.find("no display"), std::string::npos) << result.standardError;
+    EXPECT_NE(result.standardError.find("--headless"), std::string::npos) << result.standardError;
+    EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 1)
+        << result.standardError;
 }
 
 }  // namespace
