@@ -54,26 +54,35 @@ struct Rectangle {
     int x, y, width, height;
 };
 
-// Checks that the image holds the frame scaled into `frame` and black
-// around it. Each source pixel's centre must show its colour exactly, and
-// every other pixel the colour of a source pixel next to where it maps, so
-// scaling is nearest-neighbour with no blur.
-void expectFrameShown(const RgbImage& image, Rectangle frame, const ScreenMemory& pixels, const Palette& palette) {
-    auto sourceColour = [&](int x, int y) {
-        x = std::clamp(x, 0, kScreenWidth - 1);
-        y = std::clamp(y, 0, kScreenHeight - 1);
-        return rgbOf(palette, pixels[static_cast<std::size_t>(y * kScreenWidth + x)]);
-    };
+std::uint32_t sourceColour(const ScreenMemory& pixels, const Palette& palette, int x, int y) {
+    x = std::clamp(x, 0, kScreenWidth - 1);
+    y = std::clamp(y, 0, kScreenHeight - 1);
+    return rgbOf(palette, pixels[static_cast<std::size_t>(y * kScreenWidth + x)]);
+}
+
+// The source pixels whose centre in `frame` does not show their colour.
+int centresNotShown(const RgbImage& image, Rectangle frame, const ScreenMemory& pixels, const Palette& palette) {
+    if (image.width < frame.x + frame.width || image.height < frame.y + frame.height) {
+        return kScreenBytes;
+    }
     int misplaced = 0;
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
             const int cx = frame.x + (2 * x + 1) * frame.width / (2 * kScreenWidth);
             const int cy = frame.y + (2 * y + 1) * frame.height / (2 * kScreenHeight);
-            if (image.at(cx, cy) != sourceColour(x, y) && ++misplaced <= 3) {
-                ADD_FAILURE() << "source pixel " << x << "," << y << " at " << cx << "," << cy;
-            }
+            misplaced += image.at(cx, cy) != sourceColour(pixels, palette, x, y);
         }
     }
+    return misplaced;
+}
+
+// Checks that the image holds the frame scaled into `frame` and black
+// around it. Each source pixel's centre must show its colour exactly, and
+// every other pixel the colour of a source pixel next to where it maps, so
+// scaling is nearest-neighbour with no blur.
+void expectFrameShown(const RgbImage& image, Rectangle frame, const ScreenMemory& pixels, const Palette& palette) {
+    const int misplaced = centresNotShown(image, frame, pixels, palette);
+    ASSERT_EQ(misplaced, 0) << "source pixels not shown at their place";
     int blended = 0;
     int border = 0;
     for (int y = 0; y < image.height; ++y) {
@@ -89,13 +98,12 @@ void expectFrameShown(const RgbImage& image, Rectangle frame, const ScreenMemory
             bool neighbour = false;
             for (int dy = -1; dy <= 1 && !neighbour; ++dy) {
                 for (int dx = -1; dx <= 1 && !neighbour; ++dx) {
-                    neighbour = image.at(x, y) == sourceColour(sx + dx, sy + dy);
+                    neighbour = image.at(x, y) == sourceColour(pixels, palette, sx + dx, sy + dy);
                 }
             }
             blended += !neighbour;
         }
     }
-    EXPECT_EQ(misplaced, 0);
     EXPECT_EQ(blended, 0) << "pixels of no neighbouring source colour";
     EXPECT_EQ(border, 0) << "border pixels that are not black";
 }
@@ -137,6 +145,18 @@ protected:
             }
         }
         return events;
+    }
+
+    // Polls, as a waiting program does, until the window shows the frame
+    // in `frame` (or three seconds passed); returns the last capture.
+    RgbImage awaitFrame(Rectangle frame, const ScreenMemory& pixels, const Palette& palette) {
+        RgbImage image;
+        const auto end = std::chrono::steady_clock::now() + 3s;
+        do {
+            settle(50ms);
+            image = xvfb_.capture(window_);
+        } while (centresNotShown(image, frame, pixels, palette) != 0 && std::chrono::steady_clock::now() < end);
+        return image;
     }
 
     // Polls until `count` events arrived (or two seconds passed), then a
@@ -184,9 +204,8 @@ TEST_F(WindowHostTest, ShowsTheFrameAtFourToThreeInWholeMultiplesWithBlackBorder
             ASSERT_TRUE(xvfb_.xdotool({"windowmove", "--sync", std::to_string(window_), "0", "0"}));
             ASSERT_TRUE(xvfb_.xdotool({"windowsize", "--sync", std::to_string(window_),
                                        std::to_string(c.windowWidth), std::to_string(c.windowHeight)}));
-            settle();
         }
-        const RgbImage image = xvfb_.capture(window_);
+        const RgbImage image = awaitFrame(c.frame, pixels_, palette_);
         ASSERT_EQ(image.width, c.windowWidth);
         ASSERT_EQ(image.height, c.windowHeight);
         expectFrameShown(image, c.frame, pixels_, palette_);
@@ -201,8 +220,8 @@ TEST_F(WindowHostTest, ShowsTheLatestFrameWhenFramesComeFasterThanTheDisplay) {
         host_->showFrame(pixels, palette_);
         host_->pollInput();
     }
-    settle(100ms);
-    expectFrameShown(xvfb_.capture(window_), {0, 0, 960, 720}, pixels, palette_);
+    const Rectangle whole = {0, 0, 960, 720};
+    expectFrameShown(awaitFrame(whole, pixels, palette_), whole, pixels, palette_);
 }
 
 InputEvent key(std::string text) { return {InputKind::Key, std::move(text)}; }
