@@ -9,6 +9,8 @@
 //  - --scale N (starting size 320N x 240N points), --fullscreen; Alt+Enter
 //    toggles full screen; F12 writes foodweb-NNN.png (the last frame shown,
 //    palette indexes) into the working directory and prints its name.
+//    Neither key reaches the program; no key of ours uses Ctrl+Alt+F-keys,
+//    which the X server keeps for itself.
 //  - Keys as typed: characters from text input (any layout, the keypad
 //    with Num Lock); Enter, Backspace, Esc, Tab as control characters;
 //    arrows, F1-F11, Home, End, PgUp, PgDn, Ins, Del (also the keypad
@@ -17,11 +19,12 @@
 //    delivers repeats. Printable characters outside ASCII are not delivered.
 //  - The key script is typed ahead of the keyboard ({wait} and {shot} as
 //    in the headless host); keys pressed meanwhile queue behind it.
+//  - Closing the window is reported as InputKind::Quit, ahead of any keys
+//    still queued.
 //  - A frame is presented at most once per display refresh and within one
 //    refresh of the change; a poll with nothing queued sleeps on the event
 //    queue for a few milliseconds, so a program waiting for a key uses
 //    next to no CPU.
-//  - Closing the window is reported as InputKind::Quit.
 //  - Text mode (before and after the graphics screen): text to standard
 //    output, keys from standard input. The window exists only while the
 //    program is in graphics mode.
@@ -40,6 +43,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "console/host/Keys.h"
 #include "console/host/KeyScriptPlayer.h"
@@ -240,6 +244,10 @@ public:
 
     void pauseBeforeFailureWait() override {
         const auto end = Clock::now() + std::chrono::milliseconds(kFailurePauseMilliseconds);
+        if (!window_) {
+            std::this_thread::sleep_until(end);
+        }
+        // The window keeps answering (redraws, closing) while it pauses.
         while (window_ && Clock::now() < end) {
             pumpEvents(std::min(kIdleWaitMilliseconds, millisecondsUntilPresent()));
         }
