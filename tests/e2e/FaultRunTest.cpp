@@ -1,0 +1,245 @@
+// Fault runs: the real program against damaged and unreachable pictures and
+// a long random key session. Every run must end by itself in one of the
+// program's defined ways (an exit status with its message, never a signal
+// or the hang guard), and a picture that exists must be left exactly as it
+// was. The many runs of a case go in parallel.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "E2eHarness.h"
+
+namespace foodweb::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A hang guard, not a time limit: a run takes a few milliseconds, more
+// under the sanitizers.
+constexpr std::chrono::seconds kHangGuard(30);
+
+const char* const kRefusalLines[] = {"Not a GIF87a file.", "Bad screen descriptor.", "Unknown extension type.",
+                                     "Can't handle local colormaps."};
+
+// How a run that loads a picture ended, as one word for tables and counts:
+// the refusal line, the run-time failure's text, "shown" when the picture
+// was drawn and the first title screen waited for a key, or a description
+// of anything else.
+std::string endingOf(const RunResult& result) {
+    if (result.timedOut) {
+        return "hang";
+    }
+    if (result.exitStatus < 0) {
+        return "killed by a signal";
+    }
+    if (result.exitStatus == 3 && result.standardOutput.empty() && result.standardError.empty()) {
+        return "shown";
+    }
+    if (result.exitStatus == 1) {
+        for (const char* line : kRefusalLines) {
+            if (result.standardOutput == std::string(line) + "\n" && result.standardError.empty()) {
+                return line;
+            }
+        }
+        const std::size_t reportEnd = result.standardError.find(" in module ZORV     at address ");
+        if (reportEnd != std::string::npos && result.standardError.find('\n') == result.standardError.size() - 1) {
+            return result.standardError.substr(0, reportEnd);
+        }
+    }
+    return "status " + std::to_string(result.exitStatus) + ", output \"" + result.standardOutput + "\", errors \"" +
+           result.standardError + "\"";
+}
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs `job(folder, 0)` to `job(folder, count - 1)` on all cores; each
+// worker thread has a working folder of its own for its runs.
+void inParallel(std::size_t count, const std::function<void(ProgramRun&, std::size_t)>& job) {
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            ProgramRun folder;
+            for (std::size_t i = next++; i < count; i = next++) {
+                job(folder, i);
+            }
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+}
+
+// One headless start with `contents` as back.gif; the ending, and whether
+// the file was left with the same bytes and modification time.
+struct PictureRun {
+    std::string ending;
+    bool pictureKept = false;
+};
+
+PictureRun startWithPicture(ProgramRun& program, const std::string& contents) {
+    program.writeFile("back.gif", contents);
+    const fs::file_time_type before = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    fs::last_write_time(program.file("back.gif"), before);
+    PictureRun run;
+    run.ending = endingOf(program.run({"--headless"}, kHangGuard));
+    run.pictureKept = readAll(program.file("back.gif")) == contents &&
+                      fs::last_write_time(program.file("back.gif")) == before;
+    return run;
+}
+
+// Where the image separator of a well-formed file stands: after the header,
+// the global colour map and any extension blocks.
+std::size_t imageSeparatorAt(const std::string& gif) {
+    const auto byte = [&gif](std::size_t at) { return static_cast<unsigned char>(gif.at(at)); };
+    std::size_t at = 13;
+    if ((byte(10) & 0x80) != 0) {
+        at += 3u << ((byte(10) & 7) + 1);
+    }
+    while (byte(at) == 0x21) {
+        at += 2;
+        while (byte(at) != 0) {
+            at += 1 + byte(at);
+        }
+        ++at;
+    }
+    EXPECT_EQ(byte(at), 0x2C) << "the picture's first block after its extensions";
+    return at;
+}
+
+TEST(FaultRun, TheTitlePictureCutShortAtEveryLengthEndsInADefinedOutcome) {
+    const std::string picture = readAll(repositoryBackGif());
+    ASSERT_GT(picture.size(), 13u) << repositoryBackGif();
+    const std::size_t separatorAt = imageSeparatorAt(picture);
+
+    std::vector<PictureRun> runs(picture.size() + 1);
+    inParallel(runs.size(), [&](ProgramRun& program, std::size_t length) {
+        runs[length] = startWithPicture(program, picture.substr(0, length));
+    });
+
+    std::map<std::string, int> counts;
+    for (std::size_t length = 0; length < runs.size(); ++length) {
+        const std::string& ending = runs[length].ending;
+        ++counts[ending];
+        EXPECT_TRUE(runs[length].pictureKept) << "cut at " << length;
+        if (length < 6) {
+            EXPECT_EQ(ending, "Not a GIF87a file.") << "cut at " << length;
+        } else if (length <= separatorAt) {
+            EXPECT_EQ(ending, "Unknown extension type.") << "cut at " << length;
+        } else if (length < picture.size()) {
+            // Missing data reads as 0 up to the next count byte, which ends
+            // the image data early, unless the zeros finish the last row.
+            EXPECT_TRUE(ending == "Illegal function call" || ending == "shown") << "cut at " << length << ": " << ending;
+        } else {
+            EXPECT_EQ(ending, "shown") << "the whole picture";
+        }
+    }
+    for (const auto& [ending, count] : counts) {
+        std::cout << "  " << count << " x " << ending << "\n";
+    }
+}
+
+TEST(FaultRun, EveryCorpusPictureEndsInADefinedOutcome) {
+    const fs::path corpus = fs::path(FOODWEB_SHARED_DIR) / "gif-corpus";
+    if (!fs::is_directory(corpus)) {
+        GTEST_SKIP() << corpus << " is absent: the third-party corpus runs are left out";
+    }
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
+        if (entry.is_regular_file() && entry.path().filename() != "README.md") {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<PictureRun> runs(files.size());
+    inParallel(files.size(), [&](ProgramRun& program, std::size_t i) {
+        runs[i] = startWithPicture(program, readAll(files[i]));
+    });
+
+    const std::vector<std::string> defined = {kRefusalLines[0], kRefusalLines[1], kRefusalLines[2], kRefusalLines[3],
+                                              "Illegal function call", "Overflow", "shown"};
+    std::map<std::string, int> counts;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        ++counts[runs[i].ending];
+        EXPECT_NE(std::find(defined.begin(), defined.end(), runs[i].ending), defined.end())
+            << files[i] << ": " << runs[i].ending;
+        EXPECT_TRUE(runs[i].pictureKept) << files[i];
+    }
+    for (const auto& [ending, count] : counts) {
+        std::cout << "  " << count << " x " << ending << "\n";
+    }
+}
+
+TEST(FaultRun, AMissingPictureInAReadOnlyFolderIsRefusedPermission) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "running as root: a read-only folder does not stop the program from creating back.gif";
+    }
+    ProgramRun program;
+    fs::permissions(program.directory(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(endingOf(program.run({"--headless"}, kHangGuard)), "Permission denied");
+    EXPECT_FALSE(fs::exists(program.file("back.gif")));
+}
+
+// A random session: keys that take the program through the menu, the
+// simulation screen and the rate editor and back, and keys that mean
+// nothing there. The menu's quit is left out (no "3", and nothing that
+// rounds to 3) so that the session runs to the end of its keys.
+std::string randomSession(std::size_t keyCount, unsigned seed) {
+    struct Key {
+        const char* text;
+        int weight;
+    };
+    static const Key kKeys[] = {
+        {"s", 300}, {"+", 70},  {"-", 70},  {"b", 40},  {"q", 30},  {"g", 2},     {"1{Enter}", 40}, {"{Enter}", 110},
+        {"0", 15},  {"1", 30},  {"2", 30},  {"4", 10},  {"5", 10},  {"9", 10},   {" ", 25},        {",", 8},
+        {"\"", 8},  {"x", 10},  {"S", 5},   {"Q", 5},   {"{Backspace}", 25},   {"{Esc}", 5},     {"{Up}", 5},
+        {"{F1}", 3}, {"{Del}", 3}, {"{Tab}", 3}, {"{{", 3},
+    };
+    std::vector<int> weights;
+    for (const Key& key : kKeys) {
+        weights.push_back(key.weight);
+    }
+    std::mt19937 random(seed);
+    std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
+    std::string script = afterTitleScreens("1{Enter}");
+    for (std::size_t i = 0; i < keyCount; ++i) {
+        script += kKeys[pick(random)].text;
+    }
+    return script;
+}
+
+TEST(FaultRun, AHundredThousandRandomKeysEndInADefinedWay) {
+    constexpr unsigned kSeed = 20261222;
+    ProgramRun program;
+    ASSERT_TRUE(program.copyBackGif());
+    const std::string before = readAll(program.file("back.gif"));
+    program.writeFile("keys.txt", randomSession(100000, kSeed));
+    const RunResult result =
+        program.run({"--headless", "--keys-file", "keys.txt", "--record-keys", "received.txt"}, std::chrono::seconds(300));
+    ASSERT_FALSE(result.timedOut) << "seed " << kSeed;
+    // The script running out is the expected end; a generation that
+    // overflows after many rate changes ends with its report instead.
+    EXPECT_TRUE(result.exitStatus == 3 || (result.exitStatus == 1 && endingOf(result) == "Overflow"))
+        << "seed " << kSeed << ": " << endingOf(result);
+    EXPECT_EQ(readAll(program.file("back.gif")), before);
+    std::cout << "  status " << result.exitStatus << ", " << fs::file_size(program.file("received.txt"))
+              << " bytes of keys received\n";
+}
+
+}  // namespace
+}  // namespace foodweb::e2e
