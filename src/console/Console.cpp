@@ -256,6 +256,7 @@ std::string Console::pollKey() {
 }
 
 void Console::waitForFailureKey() {
+    presentIfChanged();  // the message is on screen during the pause
     host_.pauseBeforeFailureWait();
     host_.discardTypedAhead();
     while (true) {
