@@ -1,5 +1,8 @@
 #include "gif/LzwDecoder.h"
 
+#include <bit>
+#include <cstring>
+
 #include "console/RuntimeFailure.h"
 #include "gif/CodeReader.h"
 
@@ -8,6 +11,8 @@ namespace foodweb {
 namespace {
 
 constexpr int kFirstOverflowingCodeSize = 15;  // 2^15 is outside the 16-bit range
+constexpr int kHeadPixels = 8;
+static_assert(std::endian::native == std::endian::little, "string heads keep their first pixel in the lowest byte");
 
 class Decoder {
 public:
@@ -21,8 +26,14 @@ private:
         nextFreeCode_ = codes_.firstFreeCode;
         codeSize_ = codes_.initialCodeSize;
     }
-    int stringLengthOf(int code) const {
-        return code < codes_.firstFreeCode ? 1 : tables_.stringLength[static_cast<std::size_t>(code)];
+    // Valid for the codes that stand for themselves too (see run).
+    int stringLengthOf(int code) const { return tables_.stringLength[static_cast<std::size_t>(code)]; }
+    std::uint64_t stringHeadOf(int code) const { return tables_.stringHead[static_cast<std::size_t>(code)]; }
+    // The head of the string of `code` followed by one more pixel.
+    std::uint64_t extendedHead(int code, int pixel) const {
+        const int length = stringLengthOf(code);
+        const std::uint64_t head = stringHeadOf(code);
+        return length < kHeadPixels ? head | std::uint64_t{static_cast<std::uint8_t>(pixel)} << (8 * length) : head;
     }
     void emitTrustedString(int code);
     bool emitUnwoundString(int code);
@@ -36,8 +47,9 @@ private:
     int nextFreeCode_ = 0;
     int codeSize_ = 0;
     int previousCode_ = 0;
-    // The first pixel of the most recently decoded string. Kept whole: the
-    // code after a clear code becomes it untested, whatever its value.
+    // The first pixel of the most recently decoded string (the code after a
+    // clear code becomes it untested, whatever its value). Only its low 8
+    // bits are ever used: as a pixel and as an entry's suffix.
     int firstChar_ = 0;
     // Whether every table code below nextFreeCode_ has a prefix chain of
     // entries made since the last clear code, each pointing at a lower code,
@@ -49,6 +61,12 @@ private:
 };
 
 void Decoder::run() {
+    // The codes below the clear code are one-pixel strings: giving them
+    // lengths and heads like table entries spares a test on every code.
+    for (int code = 0; code < codes_.clearCode; ++code) {
+        tables_.stringLength[static_cast<std::size_t>(code)] = 1;
+        tables_.stringHead[static_cast<std::size_t>(code)] = static_cast<std::uint8_t>(code);
+    }
     resetTable();
     for (;;) {
         int code = reader_.readCode(codeSize_);
@@ -85,11 +103,25 @@ void Decoder::run() {
     }
 }
 
-// Writes the string of `code` back to front, straight into the screen when
-// it lies in one visible row, else through the output stack.
+// Writes the string of `code`: a short one whole from its head, a longer
+// one back to front along its chain, straight into the screen when it lies
+// in one visible row, else through the output stack.
 void Decoder::emitTrustedString(int code) {
     const bool notYetInTable = code == nextFreeCode_;
     const int length = notYetInTable ? stringLengthOf(previousCode_) + 1 : stringLengthOf(code);
+    if (length <= kHeadPixels) {
+        const std::uint64_t head = notYetInTable ? extendedHead(previousCode_, firstChar_) : stringHeadOf(code);
+        std::uint8_t pixels[kHeadPixels];
+        std::memcpy(pixels, &head, sizeof pixels);
+        firstChar_ = pixels[0];
+        if (std::uint8_t* const onScreen = raster_.rowSpan(length)) {
+            std::memcpy(onScreen, pixels, static_cast<std::size_t>(length));
+            raster_.advance(length);
+        } else {
+            raster_.emitPixels(pixels, length);
+        }
+        return;
+    }
     std::uint8_t* const onScreen = raster_.rowSpan(length);
     std::uint8_t* const out = onScreen != nullptr ? onScreen : tables_.outputStack.data();
 
@@ -153,6 +185,7 @@ void Decoder::addEntry() {
     // Exact while chains are trusted; otherwise never read before the entry
     // is made again after a clear code.
     tables_.stringLength[entry] = static_cast<std::uint16_t>(stringLengthOf(previousCode_) + 1);
+    tables_.stringHead[entry] = extendedHead(previousCode_, firstChar_);
     ++nextFreeCode_;
     if (nextFreeCode_ > (1 << codeSize_) - 1 && codeSize_ < kMaxCodeSize) {
         ++codeSize_;

@@ -20,8 +20,12 @@ inline constexpr int kMaxCodeSize = 12;
 struct LzwTables {
     std::array<std::uint16_t, kTableSize> prefixTable{};
     std::array<std::uint8_t, kTableSize> suffixTable{};
-    // Pixels in the string of entry c, for writing it back to front.
+    // Pixels in the string of entry c, for writing it back to front, and
+    // its first 8 pixels (fewer for a shorter string), the first in the
+    // lowest byte, for writing a short string whole. Both are also set for
+    // the codes below the clear code, one-pixel strings.
     std::array<std::uint16_t, kTableSize> stringLength{};
+    std::array<std::uint64_t, kTableSize> stringHead{};
     // One string's pixels, when it cannot be written straight to the screen.
     std::array<std::uint8_t, kTableSize> outputStack{};
 };
