@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,25 +62,30 @@ XvfbSession::XvfbSession(int screenWidth, int screenHeight) {
     const std::vector<std::string> arguments = {
         "Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
         std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24", "-nolisten", "tcp"};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, ready[0]);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     auto argv = argumentVector(arguments);
-    const int spawned = posix_spawnp(&server_, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ready[1]);
-    if (spawned != 0) {
-        server_ = -1;
+    server_ = ::fork();
+    if (server_ == 0) {
+        // The server goes with the test, even when the test dies.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            ::dup2(quiet, STDOUT_FILENO);
+            ::dup2(quiet, STDERR_FILENO);
+        }
         ::close(ready[0]);
-        failure_ = "Xvfb is not installed";
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(ready[1]);
+    if (server_ < 0) {
+        ::close(ready[0]);
+        failure_ = "cannot start Xvfb";
         return;
     }
     const std::string number = readDisplayNumber(ready[0]);
     ::close(ready[0]);
     if (number.empty()) {
-        failure_ = "Xvfb did not start";
+        failure_ = "Xvfb did not start (is it installed?)";
         return;
     }
     displayName_ = ":" + number;
@@ -88,6 +94,8 @@ XvfbSession::XvfbSession(int screenWidth, int screenHeight) {
         failure_ = "cannot connect to Xvfb on " + displayName_;
         return;
     }
+    // A request on a window that went away fails the test, not the process.
+    XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
     XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
     ::setenv("DISPLAY", displayName_.c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
