@@ -199,7 +199,6 @@ public:
         shownPixels_ = pixels;
         shownPalette_ = palette;
         script_.noteScreenChange();
-        uploadFrame();
         framePending_ = true;
         presentIfDue();
     }
@@ -339,9 +338,6 @@ private:
     }
 
     void uploadFrame() {
-        if (!texture_) {
-            return;
-        }
         std::array<Uint32, 256> colours{};
         for (std::size_t i = 0; i < colours.size(); ++i) {
             const Rgb6& entry = shownPalette_[i];
@@ -376,6 +372,7 @@ private:
         if (!framePending_ || !renderer_ || Clock::now() < lastPresent_ + refreshInterval_) {
             return;
         }
+        uploadFrame();
         int width = 0;
         int height = 0;
         SDL_GetRendererOutputSize(renderer_, &width, &height);
