@@ -146,7 +146,7 @@ void loadPicture(Console& console, std::string& name) {
     skipToFirstImage(console, stream);
     const ImagePlacement placement = readImageDescriptor(console, stream);
     const LzwCodes codes = setUpCodes(stream.readFileByte());
-    RasterWriter raster(console.screenMemory(), placement);
+    RasterWriter raster(console.screenMemory(), placement, screen.background);
 
     console.setGraphicsMode();
     if (screen.hasGlobalMap) {

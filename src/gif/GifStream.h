@@ -45,6 +45,17 @@ public:
         return static_cast<std::uint8_t>(buffer_[blockPos_++ - 1]);
     }
 
+    // The bytes of the current data sub-block not yet handed out, to be
+    // taken ahead of need; taking them can never fail. Empty before the
+    // first sub-block is fetched.
+    std::span<const std::uint8_t> unreadDataBytes() const {
+        if (blockPos_ > blockLength_) {
+            return {};
+        }
+        return {reinterpret_cast<const std::uint8_t*>(buffer_.data()) + blockPos_ - 1, blockLength_ + 1 - blockPos_};
+    }
+    void skipDataBytes(std::size_t count) { blockPos_ += count; }
+
 private:
     void fetchDataSubBlock();
 

@@ -111,13 +111,13 @@ void Decoder::emitTrustedString(int code) {
     const int length = notYetInTable ? stringLengthOf(previousCode_) + 1 : stringLengthOf(code);
     if (length <= kHeadPixels) {
         const std::uint64_t head = notYetInTable ? extendedHead(previousCode_, firstChar_) : stringHeadOf(code);
-        std::uint8_t pixels[kHeadPixels];
-        std::memcpy(pixels, &head, sizeof pixels);
-        firstChar_ = pixels[0];
-        if (std::uint8_t* const onScreen = raster_.rowSpan(length)) {
-            std::memcpy(onScreen, pixels, static_cast<std::size_t>(length));
-            raster_.advance(length);
+        firstChar_ = static_cast<std::uint8_t>(head);
+        if (std::uint8_t* const onScreen = raster_.wideRowSpan(kHeadPixels)) {
+            std::memcpy(onScreen, &head, sizeof head);
+            raster_.advanceOverWide(length, kHeadPixels);
         } else {
+            std::uint8_t pixels[kHeadPixels];
+            std::memcpy(pixels, &head, sizeof pixels);
             raster_.emitPixels(pixels, length);
         }
         return;
@@ -213,6 +213,12 @@ void decodeImage(const LzwCodes& codes, LzwTables& tables, GifStream& stream, Ra
     if (codes.initialCodeSize > kMaxCodeSize) {
         return;
     }
+    // However decoding ends, pixels that wide stores wrote ahead of the
+    // raster are not the image's.
+    struct ClearWrittenAhead {
+        RasterWriter& raster;
+        ~ClearWrittenAhead() { raster.clearWrittenAhead(); }
+    } clearWrittenAhead{raster};
     Decoder(codes, tables, stream, raster).run();
 }
 

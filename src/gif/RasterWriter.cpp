@@ -54,7 +54,17 @@ void RasterWriter::emitPixels(const std::uint8_t* pixels, int count) {
     }
 }
 
+void RasterWriter::clearWrittenAhead() {
+    // 0 on a row without wide stores, where x_ may also be left of the screen.
+    if (x_ >= 0 && writtenAheadTo_ > x_) {
+        std::memset(&screen_[static_cast<std::size_t>(y_ * kScreenWidth + x_)], background_,
+                    static_cast<std::size_t>(writtenAheadTo_ - x_));
+    }
+    writtenAheadTo_ = 0;
+}
+
 void RasterWriter::nextRow() {
+    writtenAheadTo_ = 0;
     if (!placement_.interlaced) {
         y_ = wrappingAdd(y_, 1);
     } else {

@@ -5,6 +5,7 @@
 // from; pixels outside the screen are dropped.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "console/host/Host.h"
@@ -21,8 +22,10 @@ struct ImagePlacement {
 
 class RasterWriter {
 public:
-    RasterWriter(ScreenMemory& screen, const ImagePlacement& placement)
-        : screen_(screen), placement_(placement), x_(placement.left), y_(placement.top) {}
+    // `background` is the colour the screen was filled with before the
+    // first pixel: what any pixel not yet written shows.
+    RasterWriter(ScreenMemory& screen, const ImagePlacement& placement, std::uint8_t background)
+        : screen_(screen), placement_(placement), background_(background), x_(placement.left), y_(placement.top) {}
 
     // Writes one pixel (its low 8 bits) when it is on the screen, then moves
     // to the next column, and to the next row at the image's right edge.
@@ -50,6 +53,26 @@ public:
         }
     }
 
+    // As rowSpan(width), but only when those bytes also lie inside the
+    // image row, so that a string shorter than `width` may be stored with
+    // `width` bytes at once: the bytes after it are in pixels the raster
+    // writes later in the row. Then call advanceOverWide(length, width).
+    std::uint8_t* wideRowSpan(int width) {
+        const int end = x_ + width;
+        if (y_ < 0 || y_ >= kScreenHeight || x_ < 0 || end > kScreenWidth || x_ >= placement_.right || end > placement_.right) {
+            return nullptr;
+        }
+        return &screen_[static_cast<std::size_t>(y_ * kScreenWidth + x_)];
+    }
+    void advanceOverWide(int length, int width) {
+        writtenAheadTo_ = std::max(writtenAheadTo_, x_ + width);
+        advance(length);
+    }
+
+    // Gives the pixels of the row that wide stores wrote ahead of the raster
+    // back their background, for when decoding stops before it gets there.
+    void clearWrittenAhead();
+
     // Moves to the start of the next row of the image, following the four
     // interlace passes when the image is interlaced.
     void nextRow();
@@ -63,6 +86,11 @@ public:
 private:
     ScreenMemory& screen_;
     ImagePlacement placement_;
+    std::uint8_t background_;
+    // Wide stores have written the current row up to this column; the
+    // pixels from x_ to it are not the image's yet. A finished row has
+    // them all.
+    int writtenAheadTo_ = 0;
     std::int16_t x_;
     std::int16_t y_;
     int pass_ = 1;

@@ -2,6 +2,7 @@
 // below the image after the last pass, and when the raster is done.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "gif/RasterWriter.h"
@@ -19,7 +20,7 @@ std::vector<int> rowsVisited(int top, int height, bool interlaced, int extra = 0
     placement.right = 6;
     placement.bottom = static_cast<std::int16_t>(top + height);
     placement.interlaced = interlaced;
-    RasterWriter raster(screen, placement);
+    RasterWriter raster(screen, placement, 0);
     std::vector<int> rows;
     for (int i = 0; i < height + extra && !raster.imageDone(); ++i) {
         rows.push_back(raster.y());
@@ -76,7 +77,7 @@ TEST(RasterWriter, DropsPixelsOutsideTheScreen) {
     placement.top = 199;
     placement.right = 323;  // 325 pixels wide
     placement.bottom = 201;
-    RasterWriter raster(screen, placement);
+    RasterWriter raster(screen, placement, 0);
     for (int i = 0; i < 325; ++i) {
         raster.emitPixel(0x100 + (i & 0x7F));  // only the low 8 bits land
     }
@@ -105,8 +106,8 @@ TEST(RasterWriter, EmitsRunsExactlyAsPixelByPixel) {
         placement.interlaced = c.interlaced;
         ScreenMemory byPixel{};
         ScreenMemory byRun{};
-        RasterWriter pixelWriter(byPixel, placement);
-        RasterWriter runWriter(byRun, placement);
+        RasterWriter pixelWriter(byPixel, placement, 0);
+        RasterWriter runWriter(byRun, placement, 0);
         std::vector<std::uint8_t> string;
         for (int length = 1; length < 700; length = length * 3 / 2 + 1) {
             string.assign(static_cast<std::size_t>(length), 0);
@@ -120,6 +121,46 @@ TEST(RasterWriter, EmitsRunsExactlyAsPixelByPixel) {
             ASSERT_EQ(runWriter.imageDone(), pixelWriter.imageDone());
         }
         EXPECT_TRUE(byRun == byPixel) << c.left << "," << c.top;
+    }
+}
+
+TEST(RasterWriter, WideStoresStayInsideTheImageRowAndAreClearedWhenDecodingStops) {
+    struct Case {
+        int left, width, x;  // x: the column reached before the wide store
+        bool allowed;
+    };
+    const Case cases[] = {
+        {0, 20, 12, true},    // the 8 bytes end at the image's right edge
+        {0, 20, 13, false},   // they would pass it
+        {300, 40, 312, true},  // they end at the screen's right edge
+        {300, 40, 313, false},
+        {-5, 30, 0, true},
+        {-5, 30, 18, false},
+    };
+    for (const Case& c : cases) {
+        ScreenMemory screen;
+        screen.fill(9);
+        ImagePlacement placement;
+        placement.left = static_cast<std::int16_t>(c.left);
+        placement.top = 3;
+        placement.right = static_cast<std::int16_t>(c.left + c.width);
+        placement.bottom = 5;
+        RasterWriter raster(screen, placement, 9);
+        for (int i = 0; i < c.x - c.left; ++i) {
+            raster.emitPixel(1);
+        }
+        std::uint8_t* const span = raster.wideRowSpan(8);
+        EXPECT_EQ(span != nullptr, c.allowed) << c.left << " " << c.x;
+        if (span == nullptr) {
+            continue;
+        }
+        const std::uint8_t string[8] = {2, 2, 2, 0, 0, 0, 0, 0};  // 3 pixels, then 5 bytes of padding
+        std::copy(std::begin(string), std::end(string), span);
+        raster.advanceOverWide(3, 8);
+        raster.clearWrittenAhead();
+        const auto row = screen.begin() + 3 * kScreenWidth;
+        EXPECT_EQ(std::count(row, row + kScreenWidth, 2), 3) << c.left << " " << c.x;
+        EXPECT_EQ(std::count(row, row + kScreenWidth, 0), 0) << c.left << " " << c.x;
     }
 }
 
