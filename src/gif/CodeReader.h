@@ -42,10 +42,7 @@ private:
             std::uint64_t word;
             std::memcpy(&word, unread.data(), sizeof word);
             const int taken = (63 - bitCount_) / 8;
-            bits_ |= word << bitCount_;
-            if (taken < 8) {
-                bits_ &= (std::uint64_t{1} << (bitCount_ + 8 * taken)) - 1;
-            }
+            bits_ = (bits_ | word << bitCount_) & ((std::uint64_t{1} << (bitCount_ + 8 * taken)) - 1);
             stream_.skipDataBytes(static_cast<std::size_t>(taken));
             bitCount_ += 8 * taken;
             return;
