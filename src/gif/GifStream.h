@@ -46,8 +46,8 @@ public:
     }
 
     // The bytes of the current data sub-block not yet handed out, to be
-    // taken ahead of need; taking them can never fail. Empty before the
-    // first sub-block is fetched.
+    // taken ahead of need; taking them can never fail. Empty once the
+    // sub-block is used up, or before the first one is fetched.
     std::span<const std::uint8_t> unreadDataBytes() const {
         if (blockPos_ > blockLength_) {
             return {};
