@@ -2,11 +2,12 @@
 // user sees it: a key is pressed through the XTEST extension, then the
 // window's pixels are read back from the X server until they change.
 //
-//   foodweb_key_latency [SAMPLES]
+//   foodweb_key_latency [SAMPLES [KEY UNDO]]
 //
-// Runs against the window titled "The Thistlebrookery" on $DISPLAY, which
-// must be waiting at a line-input prompt: each sample types "1" or takes
-// it back with Backspace, so every key changes the frame. The figure for a
+// Runs against the window titled "The Thistlebrookery" on $DISPLAY. The
+// samples press KEY and UNDO in turn (X key names; by default "1" and
+// "BackSpace", for a line-input prompt; "KP_Add" and "KP_Subtract" on the
+// simulation screen), so every key changes the frame. The figure for a
 // sample is from the key press to the end of the first read-back that shows
 // the change. To keep read-backs short, a first key (not counted) finds the
 // rows the typing changes, and the samples read only those rows; the time
@@ -14,7 +15,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
@@ -101,9 +101,13 @@ double percentile(std::vector<double> values, double share) {
 
 int main(int argc, char** argv) {
     const int samples = argc > 1 ? std::atoi(argv[1]) : 40;
+    const char* keyName = argc > 3 ? argv[2] : "1";
+    const char* undoName = argc > 3 ? argv[3] : "BackSpace";
     Display* display = XOpenDisplay(nullptr);
-    if (!display || samples < 1) {
-        std::fprintf(stderr, "usage: DISPLAY=... %s [SAMPLES]\n", argv[0]);
+    const KeySym keySym = XStringToKeysym(keyName);
+    const KeySym undoSym = XStringToKeysym(undoName);
+    if (!display || samples < 1 || keySym == NoSymbol || undoSym == NoSymbol) {
+        std::fprintf(stderr, "usage: DISPLAY=... %s [SAMPLES [KEY UNDO]]\n", argv[0]);
         return 2;
     }
     int event = 0;
@@ -118,7 +122,7 @@ int main(int argc, char** argv) {
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
     const WindowPixels pixels(display, window);
-    const KeyCode keys[2] = {XKeysymToKeycode(display, XK_1), XKeysymToKeycode(display, XK_BackSpace)};
+    const KeyCode keys[2] = {XKeysymToKeycode(display, keySym), XKeysymToKeycode(display, undoSym)};
 
     auto press = [&](KeyCode key) {
         XTestFakeKeyEvent(display, key, True, CurrentTime);
@@ -170,9 +174,9 @@ int main(int argc, char** argv) {
         }
         latencies.push_back(milliseconds(Clock::now() - pressed));
     }
-    std::printf("key-to-frame latency over %d keys: median %.1f ms, 95th percentile %.1f ms, max %.1f ms "
+    std::printf("key-to-frame latency over %d keys (%s, %s): median %.1f ms, 95th percentile %.1f ms, max %.1f ms "
                 "(one read-back of %u rows takes %.2f ms)\n",
-                samples, percentile(latencies, 0.5), percentile(latencies, 0.95), percentile(latencies, 1.0),
+                samples, keyName, undoName, percentile(latencies, 0.5), percentile(latencies, 0.95), percentile(latencies, 1.0),
                 rows, percentile(readTimes, 0.5));
     XCloseDisplay(display);
     return 0;

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The window under a private Xvfb server, waiting at the main menu:
-#  - idle CPU: the process's CPU time (user + system) over 10 s of waiting;
-#    target under 0.2 s;
-#  - key-to-frame latency: foodweb_key_latency types at the menu prompt and
-#    reads the window back until it changes; target under 17 ms.
+# The window under a private Xvfb server, waiting at the main menu and
+# then on the simulation screen:
+#  - idle CPU: the process's CPU time (user + system) over 10 s of waiting
+#    for a key; target under 0.2 s;
+#  - key-to-frame latency: foodweb_key_latency types at the menu prompt,
+#    then changes the sunlight on the simulation screen, reading the window
+#    back until it changes; target under 17 ms.
 #
 #   bench/window/window_bench.sh [BUILD_DIR]    (default: build)
 set -euo pipefail
@@ -46,13 +48,22 @@ sleep 1
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app/stat"; }
-start=$(cpu_ticks)
-sleep "$idle_seconds"
-end=$(cpu_ticks)
-awk -v t="$((end - start))" -v hz="$ticks" -v s="$idle_seconds" \
-  'BEGIN { printf "idle CPU at the menu: %.2f s over %d s (%.2f %% of a core; target under 0.2 s)\n", t / hz, s, 100 * t / hz / s }'
+# The CPU time the program takes while it waits for a key for 10 s.
+measure_idle_cpu() {
+  local start end
+  start=$(cpu_ticks)
+  sleep "$idle_seconds"
+  end=$(cpu_ticks)
+  awk -v t="$((end - start))" -v hz="$ticks" -v s="$idle_seconds" -v where="$1" \
+    'BEGIN { printf "idle CPU %s: %.2f s over %d s (%.2f %% of a core; target under 0.2 s)\n", where, t / hz, s, 100 * t / hz / s }'
+}
 
+measure_idle_cpu "at the menu"
 "$probe" 40
+xdotool key 1 Return
+sleep 0.5
+measure_idle_cpu "on the simulation screen"
+"$probe" 40 KP_Add KP_Subtract
 
-xdotool key 3 Return
+xdotool key q 3 Return
 wait "$app" && app=

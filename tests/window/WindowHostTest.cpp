@@ -224,6 +224,28 @@ TEST_F(WindowHostTest, ShowsTheLatestFrameWhenFramesComeFasterThanTheDisplay) {
     expectFrameShown(awaitFrame(whole, pixels, palette_), whole, pixels, palette_);
 }
 
+TEST_F(WindowHostTest, AScreenThatKeepsChangingIsStillShown) {
+    openWindow();
+    // A new frame before every poll: the screen never settles, yet frames
+    // must reach the window.
+    ScreenMemory pixels{};
+    const auto end = std::chrono::steady_clock::now() + 300ms;
+    for (int frame = 1; std::chrono::steady_clock::now() < end; ++frame) {
+        pixels.fill(static_cast<std::uint8_t>(1 + frame % 200));
+        host_->showFrame(pixels, palette_);
+        host_->pollInput();
+    }
+    const RgbImage image = xvfb_.capture(window_);
+    ASSERT_EQ(image.width, 960);
+    // The test pattern has index 204 there, outside the colours handed over.
+    const std::uint32_t shown = image.at(480, 360);
+    bool handedOver = false;
+    for (int index = 1; index <= 200; ++index) {
+        handedOver = handedOver || shown == rgbOf(palette_, static_cast<std::uint8_t>(index));
+    }
+    EXPECT_TRUE(handedOver) << "the window does not show one of the frames handed over";
+}
+
 InputEvent key(std::string text) { return {InputKind::Key, std::move(text)}; }
 InputEvent key(keys::ScanCode code) { return {InputKind::Key, keys::extendedKey(code)}; }
 

@@ -21,10 +21,12 @@
 //    in the headless host); keys pressed meanwhile queue behind it.
 //  - Closing the window is reported as InputKind::Quit, ahead of any keys
 //    still queued.
-//  - A frame is presented at most once per display refresh and within one
-//    refresh of the change; a poll with nothing queued sleeps on the event
-//    queue for a few milliseconds, so a program waiting for a key uses
-//    next to no CPU.
+//  - A frame is presented once the program has finished drawing it (it
+//    polls again without changing the screen), so half-drawn screens never
+//    show; at most once per display refresh and within one refresh of the
+//    change. A program that polls twice without changing the screen is
+//    waiting for a key: its polls sleep on the event queue for a few
+//    milliseconds, so it uses next to no CPU, and wake at once for a key.
 //  - Text mode (before and after the graphics screen): text to standard
 //    output, keys from standard input. The window exists only while the
 //    program is in graphics mode.
@@ -44,6 +46,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "console/host/Keys.h"
 #include "console/host/KeyScriptPlayer.h"
@@ -63,6 +66,7 @@ constexpr int kAspectWidth = 320;
 constexpr int kAspectHeight = 240;
 // How long a poll with nothing queued sleeps on the event queue.
 constexpr int kIdleWaitMilliseconds = 10;
+constexpr int kPollsToIdle = 2;
 constexpr int kFallbackRefreshHz = 60;
 constexpr int kFailurePauseMilliseconds = 500;
 // The default window takes at most this share of the usable desktop.
@@ -199,8 +203,8 @@ public:
         shownPixels_ = pixels;
         shownPalette_ = palette;
         script_.noteScreenChange();
-        framePending_ = true;
-        presentIfDue();
+        frameHandedOver_ = true;
+        markFramePending();
     }
 
     void writeText(std::string_view text) override {
@@ -211,27 +215,15 @@ public:
     void writeDiagnostic(std::string_view text) override { terminal_.writeDiagnostic(text); }
 
     InputEvent pollInput() override {
-        pumpEvents(0);
-        if (quitRequested_) {
-            return {InputKind::Quit, {}};
+        if (std::exchange(frameHandedOver_, false)) {
+            quietPolls_ = 0;
+        } else if (quietPolls_ < kPollsToIdle) {
+            ++quietPolls_;
         }
-        if (!script_.playedOut()) {
-            return script_.poll();
+        InputEvent event = nextInput();
+        if (event.kind != InputKind::None) {
+            quietPolls_ = 0;  // the program is about to answer it
         }
-        if (!window_) {
-            return terminal_.pollKey();
-        }
-        if (typed_.empty()) {
-            pumpEvents(std::min(kIdleWaitMilliseconds, millisecondsUntilPresent()));
-        }
-        if (quitRequested_) {
-            return {InputKind::Quit, {}};
-        }
-        if (typed_.empty()) {
-            return {};
-        }
-        InputEvent event = std::move(typed_.front());
-        typed_.pop_front();
         return event;
     }
 
@@ -242,13 +234,14 @@ public:
     }
 
     void pauseBeforeFailureWait() override {
+        quietPolls_ = kPollsToIdle;  // the program waits through the pause
         const auto end = Clock::now() + std::chrono::milliseconds(kFailurePauseMilliseconds);
         if (!window_) {
             std::this_thread::sleep_until(end);
         }
         // The window keeps answering (redraws, closing) while it pauses.
         while (window_ && Clock::now() < end) {
-            pumpEvents(std::min(kIdleWaitMilliseconds, millisecondsUntilPresent()));
+            pumpEvents(millisecondsUntilPresent());
         }
     }
 
@@ -270,6 +263,38 @@ public:
     }
 
 private:
+    // The program is done drawing once it polls without having changed the
+    // screen since its last poll; it waits for a key once it does so twice.
+    bool screenSettled() const { return quietPolls_ >= 1; }
+    bool programIdle() const { return quietPolls_ >= kPollsToIdle; }
+
+    InputEvent nextInput() {
+        pumpEvents(0);
+        if (quitRequested_) {
+            return {InputKind::Quit, {}};
+        }
+        if (!script_.playedOut()) {
+            return script_.poll();
+        }
+        if (!window_) {
+            return terminal_.pollKey();
+        }
+        // Only a program that waits for a key is put to sleep: one still
+        // drawing gets its answer at once and goes on at full speed.
+        if (typed_.empty() && programIdle()) {
+            pumpEvents(millisecondsUntilPresent());
+        }
+        if (quitRequested_) {
+            return {InputKind::Quit, {}};
+        }
+        if (typed_.empty()) {
+            return {};
+        }
+        InputEvent event = std::move(typed_.front());
+        typed_.pop_front();
+        return event;
+    }
+
     bool openWindow() {
         if (window_) {
             return true;
@@ -359,6 +384,15 @@ private:
         SDL_UnlockTexture(texture_);
     }
 
+    void markFramePending() {
+        if (!framePending_) {
+            pendingSince_ = Clock::now();
+        }
+        framePending_ = true;
+    }
+
+    // How long an idle poll may sleep: a few milliseconds, less when a
+    // pending frame comes due sooner.
     int millisecondsUntilPresent() const {
         if (!framePending_) {
             return kIdleWaitMilliseconds;
@@ -368,8 +402,12 @@ private:
         return static_cast<int>(std::clamp<long long>(milliseconds, 0, kIdleWaitMilliseconds));
     }
 
+    // Presents the pending frame once the screen has settled (a frame the
+    // program keeps changing, after one refresh), at most once a refresh.
     void presentIfDue() {
-        if (!framePending_ || !renderer_ || Clock::now() < lastPresent_ + refreshInterval_) {
+        const auto now = Clock::now();
+        if (!framePending_ || !renderer_ || now < lastPresent_ + refreshInterval_ ||
+            (!screenSettled() && now < pendingSince_ + refreshInterval_)) {
             return;
         }
         uploadFrame();
@@ -412,7 +450,7 @@ private:
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    framePending_ = true;
+                    markFramePending();
                 }
                 break;
             case SDL_TEXTINPUT:
@@ -461,7 +499,7 @@ private:
     void toggleFullscreen() {
         const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        framePending_ = true;
+        markFramePending();
     }
 
     void saveScreenshot(const std::string& path, bool announce) {
@@ -490,6 +528,9 @@ private:
     ScreenMemory shownPixels_{};
     Palette shownPalette_{};
     bool framePending_ = false;
+    Clock::time_point pendingSince_{};
+    bool frameHandedOver_ = false;  // since the program's last poll
+    int quietPolls_ = 0;            // polls in a row without a new frame or a key, up to kPollsToIdle
     Clock::duration refreshInterval_{};
     Clock::time_point lastPresent_{};
 };
