@@ -353,10 +353,12 @@ private:
         return std::max(fit, 1);
     }
 
+    // The refresh interval of the display the window is on.
     Clock::duration displayRefreshInterval() const {
         SDL_DisplayMode mode{};
         int hz = kFallbackRefreshHz;
-        if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
             hz = mode.refresh_rate;
         }
         return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
@@ -451,6 +453,8 @@ private:
                 if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     markFramePending();
+                } else if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+                    refreshInterval_ = displayRefreshInterval();
                 }
                 break;
             case SDL_TEXTINPUT:
