@@ -60,37 +60,40 @@ std::uint32_t sourceColour(const ScreenMemory& pixels, const Palette& palette, i
     return rgbOf(palette, pixels[static_cast<std::size_t>(y * kScreenWidth + x)]);
 }
 
-// The source pixels whose centre in `frame` does not show their colour.
-int centresNotShown(const RgbImage& image, Rectangle frame, const ScreenMemory& pixels, const Palette& palette) {
+// How far an image is from the frame scaled into `frame` with black
+// around it.
+struct FrameMismatch {
+    int centres = 0;  // source pixels whose centre does not show their colour
+    int blended = 0;  // pixels of no source colour near where they map from
+    int border = 0;   // border pixels that are not black
+    bool none() const { return centres == 0 && blended == 0 && border == 0; }
+};
+
+// Scaled up, each source pixel's centre must show its colour exactly;
+// scaled up or down, every pixel must show the colour of a source pixel
+// next to where it maps from: nearest neighbour, no blur.
+FrameMismatch compareFrame(const RgbImage& image, Rectangle frame, const ScreenMemory& pixels,
+                           const Palette& palette) {
+    FrameMismatch mismatch;
     if (image.width < frame.x + frame.width || image.height < frame.y + frame.height) {
-        return kScreenBytes;
+        mismatch.centres = kScreenBytes;
+        return mismatch;
     }
-    int misplaced = 0;
-    for (int y = 0; y < kScreenHeight; ++y) {
-        for (int x = 0; x < kScreenWidth; ++x) {
-            const int cx = frame.x + (2 * x + 1) * frame.width / (2 * kScreenWidth);
-            const int cy = frame.y + (2 * y + 1) * frame.height / (2 * kScreenHeight);
-            misplaced += image.at(cx, cy) != sourceColour(pixels, palette, x, y);
+    if (frame.width >= kScreenWidth && frame.height >= kScreenHeight) {
+        for (int y = 0; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const int cx = frame.x + (2 * x + 1) * frame.width / (2 * kScreenWidth);
+                const int cy = frame.y + (2 * y + 1) * frame.height / (2 * kScreenHeight);
+                mismatch.centres += image.at(cx, cy) != sourceColour(pixels, palette, x, y);
+            }
         }
     }
-    return misplaced;
-}
-
-// Checks that the image holds the frame scaled into `frame` and black
-// around it. Each source pixel's centre must show its colour exactly, and
-// every other pixel the colour of a source pixel next to where it maps, so
-// scaling is nearest-neighbour with no blur.
-void expectFrameShown(const RgbImage& image, Rectangle frame, const ScreenMemory& pixels, const Palette& palette) {
-    const int misplaced = centresNotShown(image, frame, pixels, palette);
-    ASSERT_EQ(misplaced, 0) << "source pixels not shown at their place";
-    int blended = 0;
-    int border = 0;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             const bool inside = x >= frame.x && x < frame.x + frame.width && y >= frame.y &&
                                 y < frame.y + frame.height;
             if (!inside) {
-                border += image.at(x, y) != 0;
+                mismatch.border += image.at(x, y) != 0;
                 continue;
             }
             const int sx = (x - frame.x) * kScreenWidth / frame.width;
@@ -101,11 +104,17 @@ void expectFrameShown(const RgbImage& image, Rectangle frame, const ScreenMemory
                     neighbour = image.at(x, y) == sourceColour(pixels, palette, sx + dx, sy + dy);
                 }
             }
-            blended += !neighbour;
+            mismatch.blended += !neighbour;
         }
     }
-    EXPECT_EQ(blended, 0) << "pixels of no neighbouring source colour";
-    EXPECT_EQ(border, 0) << "border pixels that are not black";
+    return mismatch;
+}
+
+void expectFrameShown(const RgbImage& image, Rectangle frame, const ScreenMemory& pixels, const Palette& palette) {
+    const FrameMismatch mismatch = compareFrame(image, frame, pixels, palette);
+    EXPECT_EQ(mismatch.centres, 0) << "source pixels not shown at their place";
+    EXPECT_EQ(mismatch.blended, 0) << "pixels of no neighbouring source colour";
+    EXPECT_EQ(mismatch.border, 0) << "border pixels that are not black";
 }
 
 class WindowHostTest : public ::testing::Test {
@@ -155,7 +164,7 @@ protected:
         do {
             settle(50ms);
             image = xvfb_.capture(window_);
-        } while (centresNotShown(image, frame, pixels, palette) != 0 && std::chrono::steady_clock::now() < end);
+        } while (!compareFrame(image, frame, pixels, palette).none() && std::chrono::steady_clock::now() < end);
         return image;
     }
 
@@ -196,6 +205,9 @@ TEST_F(WindowHostTest, ShowsTheFrameAtFourToThreeInWholeMultiplesWithBlackBorder
         {700, 600, {30, 60, 640, 480}},   // too small for 3, borders for 2
         {400, 250, {40, 5, 320, 240}},    // only 1 fits
         {1280, 1024, {0, 32, 1280, 960}}, // a full 5:4 screen
+        // Below the minimum size (a window manager may not keep to it):
+        // the largest 4:3 rectangle, its pixels no longer whole.
+        {300, 200, {17, 0, 266, 200}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight));
