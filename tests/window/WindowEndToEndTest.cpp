@@ -162,17 +162,21 @@ TEST_F(ProgramInWindow, ARecordedSessionReplaysHeadlessToTheSameScreen) {
 }
 
 TEST(ProgramWithoutDisplay, SaysSoInOneLineAndExitsWithStatus2) {
-    ProgramRun program;
-    program.copyBackGif();
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-    const e2e::RunResult result = program.run({}, 10s);
-    EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_EQ(result.standardOutput, "") << "printed before giving up";
-    EXPECT_NE(result.standardError.find("no display"), std::string::npos) << result.standardError;
-    EXPECT_NE(result.standardError.find("--headless"), std::string::npos) << result.standardError;
-    EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 1)
-        << result.standardError;
+    // No display configured, and one configured that is not there.
+    for (const char* display : {"", ":65000"}) {
+        SCOPED_TRACE(std::string("DISPLAY=") + display);
+        ProgramRun program;
+        program.copyBackGif();
+        ::setenv("DISPLAY", display, 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        const e2e::RunResult result = program.run({}, 10s);
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(result.standardOutput, "") << "printed before giving up";
+        EXPECT_NE(result.standardError.find("no display"), std::string::npos) << result.standardError;
+        EXPECT_NE(result.standardError.find("--headless"), std::string::npos) << result.standardError;
+        EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 1)
+            << result.standardError;
+    }
 }
 
 }  // namespace

@@ -247,11 +247,13 @@ public:
 
     void endSession(int) override { closeWindow(); }
 
-    // Starts the video subsystem; false when there is no display to use.
-    bool connect(std::string& error) {
-        // Only a desktop display will do: never a console framebuffer or
-        // an off-screen driver (the user's SDL_VIDEODRIVER still wins).
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    // Starts the video subsystem on the desktop displays named in the
+    // environment; false when there is none to use.
+    bool connect(const std::string& videoDrivers, std::string& error) {
+        // Never a console framebuffer or an off-screen driver, and no
+        // attempt (with its own complaints) at a display that is not
+        // configured. The user's SDL_VIDEODRIVER still wins.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, videoDrivers.c_str());
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -539,21 +541,33 @@ private:
     Clock::time_point lastPresent_{};
 };
 
-bool displayConfigured() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
+bool environmentNames(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// The SDL video drivers for the displays the environment names, X first.
+std::string configuredVideoDrivers() {
+    std::string drivers;
+    if (environmentNames("DISPLAY")) {
+        drivers = "x11";
+    }
+    if (environmentNames("WAYLAND_DISPLAY")) {
+        drivers += drivers.empty() ? "wayland" : ",wayland";
+    }
+    return drivers;
 }
 
 }  // namespace
 
 std::unique_ptr<Host> makeWindowHost(const HostOptions& options, std::string& error) {
-    if (!displayConfigured()) {
+    const std::string drivers = configuredVideoDrivers();
+    if (drivers.empty()) {
         error = "foodweb: no display found (DISPLAY and WAYLAND_DISPLAY are unset); --headless runs without one";
         return nullptr;
     }
     auto host = std::make_unique<SdlHost>(options);
-    if (!host->connect(error)) {
+    if (!host->connect(drivers, error)) {
         return nullptr;
     }
     return host;
