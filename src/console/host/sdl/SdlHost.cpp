@@ -175,7 +175,9 @@ std::string nextScreenshotName() {
         char name[32];
         std::snprintf(name, sizeof name, "foodweb-%03d.png", number);
         std::error_code error;
-        if (!std::filesystem::exists(name, error) && !error) {
+        // A folder that cannot be looked into ends the search: writing
+        // there then fails and says so.
+        if (!std::filesystem::exists(name, error) || error) {
             return name;
         }
     }
