@@ -1,17 +1,30 @@
 #include "BackgroundProgram.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace foodweb::testing {
+namespace {
+
+std::string readWholeFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
 
 BackgroundProgram::BackgroundProgram(const std::vector<std::string>& arguments,
-                                     const std::filesystem::path& directory,
-                                     const std::filesystem::path& outputFile) {
+                                     const std::filesystem::path& directory)
+    : outputFile_(directory / "program-stdout.txt"), errorFile_(directory / "program-stderr.txt") {
     std::vector<std::string> strings = arguments;
     std::vector<char*> argv;
     for (std::string& argument : strings) {
@@ -19,20 +32,27 @@ BackgroundProgram::BackgroundProgram(const std::vector<std::string>& arguments,
     }
     argv.push_back(nullptr);
     const std::string directoryName = directory.string();
-    const std::string outputName = outputFile.string();
+    const std::string outputName = outputFile_.string();
+    const std::string errorName = errorFile_.string();
     process_ = ::fork();
     if (process_ == 0) {
         // Only async-signal-safe calls until exec.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         const int input = ::open("/dev/null", O_RDONLY);
         const int output = ::open(outputName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (input < 0 || output < 0 || ::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 ||
-            ::chdir(directoryName.c_str()) != 0) {
+        const int error = ::open(errorName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (input < 0 || output < 0 || error < 0 || ::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 ||
+            ::dup2(error, 2) < 0 || ::chdir(directoryName.c_str()) != 0) {
             ::_exit(127);
         }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
 }
+
+std::string BackgroundProgram::standardOutput() const { return readWholeFile(outputFile_); }
+
+std::string BackgroundProgram::standardError() const { return readWholeFile(errorFile_); }
 
 BackgroundProgram::~BackgroundProgram() {
     if (started() && !exitStatus_) {

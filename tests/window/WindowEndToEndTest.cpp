@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -76,11 +77,10 @@ protected:
     void start(std::vector<std::string> options = {}) {
         std::vector<std::string> arguments = {FOODWEB_BINARY, "--scale", std::to_string(kScale)};
         arguments.insert(arguments.end(), options.begin(), options.end());
-        program_ = std::make_unique<BackgroundProgram>(arguments, windowRun_.directory(),
-                                                       windowRun_.file("stdout.txt"));
+        program_ = std::make_unique<BackgroundProgram>(arguments, windowRun_.directory());
         ASSERT_TRUE(program_->started());
         window_ = xvfb_.findWindow(kTitle);
-        ASSERT_NE(window_, 0u) << "no window titled " << kTitle;
+        ASSERT_NE(window_, 0u) << "no window titled " << kTitle << programState();
         xvfb_.focus(window_);
     }
 
@@ -101,8 +101,16 @@ protected:
             std::this_thread::sleep_for(50ms);
             wrong = pixelsNotShown(xvfb_.capture(window_), expected);
         } while (wrong != 0 && std::chrono::steady_clock::now() < deadline);
-        EXPECT_EQ(wrong, 0) << "pixels of the headless frame the window does not show, keys: " << keyScript;
+        EXPECT_EQ(wrong, 0) << "pixels of the headless frame the window does not show, keys: " << keyScript
+                            << programState();
         return headlessRun_.textDump();
+    }
+
+    // Whether the program still runs, and what it wrote to standard error.
+    std::string programState() {
+        const std::optional<int> status = program_->waitForExit(0ms);
+        return (status ? "\nthe program ended with status " + std::to_string(*status) : std::string()) +
+               "\nits standard error: " + program_->standardError();
     }
 
     XvfbSession xvfb_;
@@ -145,10 +153,8 @@ TEST_F(ProgramInWindow, ARecordedSessionReplaysHeadlessToTheSameScreen) {
     }
     xvfb_.requestClose(window_);
     ASSERT_EQ(program_->waitForExit(5s), 0);
-    std::ifstream printed(windowRun_.file("stdout.txt"));
-    std::stringstream output;
-    output << printed.rdbuf();
-    EXPECT_NE(output.str().find("foodweb-001.png\n"), std::string::npos) << "F12 prints the file's name";
+    EXPECT_NE(program_->standardOutput().find("foodweb-001.png\n"), std::string::npos)
+        << "F12 prints the file's name";
     const IndexedImage windowFrame = e2e::readIndexedPng(shot);
 
     const std::filesystem::path recording = windowRun_.file("recorded.txt");
