@@ -304,7 +304,9 @@ private:
             return true;
         }
         const int scale = options_.scale > 0 ? options_.scale : defaultScale();
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        // Hidden until the renderer is in place: making one may replace the
+        // window with another of a different visual.
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
         if (options_.fullscreen) {
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         }
@@ -323,6 +325,7 @@ private:
             closeWindow();
             return false;
         }
+        SDL_ShowWindow(window_);
         refreshInterval_ = displayRefreshInterval();
         lastPresent_ = Clock::now() - refreshInterval_;
         SDL_StartTextInput();
