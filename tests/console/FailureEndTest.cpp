@@ -75,6 +75,8 @@ TEST(FailureEnd, InGraphicsModePrintsAtTheCursorAndLeavesTheMode) {
     EXPECT_EQ(rowText(host.lastPixels, 7).substr(0, 8), report.substr(40));
     EXPECT_EQ(rowText(host.lastPixels, 8), std::string(40, ' '));
     EXPECT_EQ(rowText(host.lastPixels, 9).substr(0, 31), "Hit any key to return to system");
+    // The message is on the display during the pause, not only after it.
+    EXPECT_EQ(rowText(host.pixelsShownAtPause, 9).substr(0, 31), "Hit any key to return to system");
     EXPECT_EQ(host.graphicsModeExits, 1);
 }
 

@@ -45,7 +45,10 @@ public:
         discardedKeys += static_cast<int>(events.size());
         events.clear();
     }
-    void pauseBeforeFailureWait() override { ++pauses; }
+    void pauseBeforeFailureWait() override {
+        ++pauses;
+        pixelsShownAtPause = lastPixels;
+    }
     void endSession(int exitStatus) override { endedWith = exitStatus; }
 
     bool hasGraphicsMode = true;
@@ -59,6 +62,7 @@ public:
     int pauses = 0;
     int endedWith = -1;
     ScreenMemory lastPixels{};
+    ScreenMemory pixelsShownAtPause{};  // what the display showed during the pause
     Palette lastPalette{};
     std::string textOutput;
     std::string diagnostics;

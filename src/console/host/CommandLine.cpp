@@ -30,7 +30,7 @@ constexpr std::string_view kUsage =
     "  --text-dump FILE.txt   at the end, save the 40x25 text grid as 25 lines\n"
     "  --record-keys FILE     at the end, save every key the program received\n"
     "                         as a key script that --keys-file replays\n"
-    "  --scale N              window size: N times 320x200 (1 to 16)\n"
+    "  --scale N              window size: N times 320x240, the 4:3 shape (1 to 16)\n"
     "  --fullscreen           start the window full screen\n"
     "  --help                 show this help and exit\n"
     "  --version              show the version and exit\n"
