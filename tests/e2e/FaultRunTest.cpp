@@ -122,48 +122,21 @@ std::size_t imageSeparatorAt(const std::string& gif) {
     return at;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizedBuild = true;
-#elif defined(__has_feature)
-constexpr bool kSanitizedBuild = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-
-// The lengths to cut a picture to: every one, or in a sanitized build,
-// where each run of the program and each fork of this test cost many times
-// more, every one through the header and the first sub-blocks of image
-// data and over the last kilobyte, and every 13th in between (13 and the
-// sub-block length 256 share no factor, so the cuts still fall on every
-// position within a sub-block).
-std::vector<std::size_t> cutLengths(std::size_t size, std::size_t separatorAt) {
-    std::vector<std::size_t> lengths;
-    for (std::size_t length = 0; length <= size; ++length) {
-        const bool structural = length <= separatorAt + 2048 || length + 1024 >= size;
-        if (!kSanitizedBuild || structural || length % 13 == 0) {
-            lengths.push_back(length);
-        }
-    }
-    return lengths;
-}
-
 TEST(FaultRun, TheTitlePictureCutShortAtEveryLengthEndsInADefinedOutcome) {
     const std::string picture = readAll(repositoryBackGif());
     ASSERT_GT(picture.size(), 13u) << repositoryBackGif();
     const std::size_t separatorAt = imageSeparatorAt(picture);
-    const std::vector<std::size_t> lengths = cutLengths(picture.size(), separatorAt);
 
-    std::vector<PictureRun> runs(lengths.size());
-    inParallel(runs.size(), [&](ProgramRun& program, std::size_t i) {
-        runs[i] = startWithPicture(program, picture.substr(0, lengths[i]));
+    std::vector<PictureRun> runs(picture.size() + 1);
+    inParallel(runs.size(), [&](ProgramRun& program, std::size_t length) {
+        runs[length] = startWithPicture(program, picture.substr(0, length));
     });
 
     std::map<std::string, int> counts;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const std::size_t length = lengths[i];
-        const std::string& ending = runs[i].ending;
+    for (std::size_t length = 0; length < runs.size(); ++length) {
+        const std::string& ending = runs[length].ending;
         ++counts[ending];
-        EXPECT_TRUE(runs[i].pictureKept) << "cut at " << length;
+        EXPECT_TRUE(runs[length].pictureKept) << "cut at " << length;
         if (length < 6) {
             EXPECT_EQ(ending, "Not a GIF87a file.") << "cut at " << length;
         } else if (length <= separatorAt) {
@@ -176,7 +149,6 @@ TEST(FaultRun, TheTitlePictureCutShortAtEveryLengthEndsInADefinedOutcome) {
             EXPECT_EQ(ending, "shown") << "the whole picture";
         }
     }
-    std::cout << "  " << runs.size() << " cuts of " << picture.size() << " bytes:\n";
     for (const auto& [ending, count] : counts) {
         std::cout << "  " << count << " x " << ending << "\n";
     }
