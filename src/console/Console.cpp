@@ -199,6 +199,13 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     if (left > right || top > bottom) {
         return;
     }
+    if (left == 0 && right == kScreenWidth - 1) {
+        // Whole rows lie end to end in screen memory: one fill (the loader
+        // fills the whole screen with the background before every picture).
+        std::memset(&screen_[static_cast<std::size_t>(top * kScreenWidth)], lowByte(colour),
+                    static_cast<std::size_t>((bottom - top + 1) * kScreenWidth));
+        return;
+    }
     for (int y = top; y <= bottom; ++y) {
         std::memset(&screen_[static_cast<std::size_t>(y * kScreenWidth + left)], lowByte(colour),
                     static_cast<std::size_t>(right - left + 1));
