@@ -37,13 +37,23 @@ FailureNumber fileFailureFor(int errorNumber) {
 }
 
 PictureFile::PictureFile(const std::string& name) {
-    // No O_TRUNC: an existing file is never changed. Mode 0666 is narrowed
-    // by the umask, as for any file a program creates.
-    descriptor_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // An existing file is opened as it is, never truncated or changed.
+    descriptor_ = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
     if (descriptor_ >= 0) {
         return;
     }
     const int readWriteError = errno;
+    if (readWriteError == ENOENT) {
+        // A missing file is created empty. O_EXCL makes the creation refuse
+        // a dangling symbolic link instead of creating the file it points
+        // to somewhere else. Mode 0666 is narrowed by the umask, as for any
+        // file a program creates.
+        descriptor_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor_ >= 0) {
+            return;
+        }
+        throw RuntimeFailure(fileFailureFor(errno));
+    }
     if (!writeAccessRefused(readWriteError)) {
         throw RuntimeFailure(fileFailureFor(readWriteError));
     }
@@ -51,10 +61,7 @@ PictureFile::PictureFile(const std::string& name) {
     if (descriptor_ >= 0) {
         return;
     }
-    // A missing file whose creation was refused reports the refusal, not
-    // the absence that followed from it.
-    const int readOnlyError = errno;
-    throw RuntimeFailure(fileFailureFor(readOnlyError == ENOENT ? readWriteError : readOnlyError));
+    throw RuntimeFailure(fileFailureFor(errno));
 }
 
 PictureFile::~PictureFile() {

@@ -273,6 +273,22 @@ TEST_F(GifLoaderInFolder, FilesThatCannotBeOpenedGiveTheirFailure) {
     }
 }
 
+TEST_F(GifLoaderInFolder, ADanglingLinkIsRefusedAndNothingIsCreatedWhereItPoints) {
+    ScratchDir elsewhere;
+    const fs::path target = elsewhere.path() / "planted.gif";
+    fs::create_symlink(target, dir.path() / "back.gif");
+    const LoadResult result = loadNamed("back.gif");
+    EXPECT_EQ(result.end, failure(FailureNumber::PathFileAccessError));
+    EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(GifLoaderInFolder, ALinkToAnExistingPictureIsRead) {
+    ScratchDir elsewhere;
+    const std::string target = elsewhere.write("real.gif", fivePixelFile());
+    fs::create_symlink(target, dir.path() / "back.gif");
+    expectFivePixelPicture(loadNamed("back.gif"));
+}
+
 TEST_F(GifLoaderInFolder, AFileWithoutWriteAccessIsReadOnly) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "write access is never refused to root";
