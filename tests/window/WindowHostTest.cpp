@@ -22,6 +22,12 @@ using namespace std::chrono_literals;
 
 constexpr const char* kTitle = "The Thistlebrookery";
 
+// The back end straight from its entry, as the program gets it from the
+// loaded module.
+std::unique_ptr<Host> openWindowHost(const HostOptions& options, std::string& error) {
+    return std::unique_ptr<Host>(foodwebOpenWindowHost(options, error));
+}
+
 // Neighbouring pixels always differ, and all 256 palette entries are
 // distinct colours, so a pixel out of place or blended shows.
 ScreenMemory testPattern() {
@@ -132,7 +138,7 @@ protected:
             options.scale = 3;
         }
         std::string error;
-        host_ = makeWindowHost(options, error);
+        host_ = openWindowHost(options, error);
         ASSERT_TRUE(host_) << error;
         ASSERT_TRUE(host_->enterGraphicsMode());
         host_->showFrame(pixels_, palette_);
@@ -376,7 +382,7 @@ TEST(WindowHostWithoutDisplay, RefusesInOneLineThatPointsToHeadless) {
         ::setenv("DISPLAY", display, 1);
         ::unsetenv("WAYLAND_DISPLAY");
         std::string error;
-        EXPECT_EQ(makeWindowHost({}, error), nullptr);
+        EXPECT_EQ(openWindowHost({}, error), nullptr);
         EXPECT_NE(error.find("no display"), std::string::npos) << error;
         EXPECT_NE(error.find("--headless"), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;

@@ -564,8 +564,12 @@ std::string configuredVideoDrivers() {
 }
 
 }  // namespace
+}  // namespace foodweb
 
-std::unique_ptr<Host> makeWindowHost(const HostOptions& options, std::string& error) {
+// The module is linked with everything but this entry hidden.
+extern "C" __attribute__((visibility("default"))) foodweb::Host* foodwebOpenWindowHost(
+    const foodweb::HostOptions& options, std::string& error) {
+    using namespace foodweb;
     const std::string drivers = configuredVideoDrivers();
     if (drivers.empty()) {
         error = "foodweb: no display found (DISPLAY and WAYLAND_DISPLAY are unset); --headless runs without one";
@@ -575,7 +579,5 @@ std::unique_ptr<Host> makeWindowHost(const HostOptions& options, std::string& er
     if (!host->connect(drivers, error)) {
         return nullptr;
     }
-    return host;
+    return host.release();
 }
-
-}  // namespace foodweb
