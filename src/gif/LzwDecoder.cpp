@@ -1,5 +1,6 @@
 #include "gif/LzwDecoder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -37,7 +38,9 @@ private:
     }
     void emitTrustedString(int code);
     bool emitUnwoundString(int code);
-    void addEntry();
+    // Makes the entry for the string just written at screen offset
+    // `emittedOffset` (-1 where it is not whole on the screen).
+    void addEntry(int emittedOffset);
 
     const LzwCodes& codes_;
     LzwTables& tables_;
@@ -58,6 +61,13 @@ private:
     // its own entry is stale, and chains may then loop or grow past the
     // table.
     bool chainsTrusted_ = true;
+    // Where the previous code's string and the one just written stand whole
+    // and unbroken on the screen (-1 where they do not), and their lengths:
+    // a new entry's string is the one and the first pixel of the other.
+    int lastOffset_ = -1;
+    int lastLength_ = 0;
+    int emittedOffset_ = -1;
+    int emittedLength_ = 0;
 };
 
 void Decoder::run() {
@@ -68,6 +78,16 @@ void Decoder::run() {
         tables_.stringHead[static_cast<std::size_t>(code)] = static_cast<std::uint8_t>(code);
     }
     resetTable();
+    std::uint8_t* const screen = raster_.screenData();
+    // Short strings are stored straight into the row while it lies on the
+    // screen and the raster stays inside it; everything else goes through
+    // the raster, which is brought up to date first.
+    RasterWriter::RowRest row = raster_.visibleRowRest();
+    struct LeaveRowOnExit {
+        RasterWriter& raster;
+        const RasterWriter::RowRest& row;
+        ~LeaveRowOnExit() { raster.leaveRow(row); }
+    } leaveRowOnExit{raster_, row};
     for (;;) {
         int code = reader_.readCode(codeSize_);
         if (code == codes_.endCode) {
@@ -84,18 +104,43 @@ void Decoder::run() {
             previousCode_ = code;
             firstChar_ = code;
             chainsTrusted_ = code < codes_.firstFreeCode;
+            raster_.leaveRow(row);
+            lastOffset_ = raster_.offsetHere();
+            lastLength_ = 1;
             raster_.emitPixel(code);
+            row = raster_.visibleRowRest();
         } else {
             if (code > nextFreeCode_) {
                 return;  // invalid code: nothing of it is written
             }
-            if (chainsTrusted_) {
-                emitTrustedString(code);
-            } else if (!emitUnwoundString(code)) {
+            const bool notYetInTable = code == nextFreeCode_;
+            if (chainsTrusted_ && row.end - row.next > kHeadPixels) {
+                const int length = notYetInTable ? stringLengthOf(previousCode_) + 1 : stringLengthOf(code);
+                if (length <= kHeadPixels) {
+                    const std::uint64_t head =
+                        notYetInTable ? extendedHead(previousCode_, firstChar_) : stringHeadOf(code);
+                    firstChar_ = static_cast<std::uint8_t>(head);
+                    std::memcpy(row.next, &head, sizeof head);
+                    const int offset = static_cast<int>(row.next - screen);
+                    row.storedTo = std::max(row.storedTo, row.next + kHeadPixels);
+                    row.next += length;
+                    addEntry(offset);
+                    previousCode_ = code;
+                    lastOffset_ = offset;
+                    lastLength_ = length;
+                    continue;  // no row change, so imageDone is as it was
+                }
+            }
+            raster_.leaveRow(row);
+            const bool written = chainsTrusted_ ? (emitTrustedString(code), true) : emitUnwoundString(code);
+            row = raster_.visibleRowRest();
+            if (!written) {
                 return;
             }
-            addEntry();
+            addEntry(emittedOffset_);
             previousCode_ = code;
+            lastOffset_ = emittedOffset_;
+            lastLength_ = emittedLength_;
         }
         if (raster_.imageDone()) {
             return;
@@ -109,20 +154,40 @@ void Decoder::run() {
 void Decoder::emitTrustedString(int code) {
     const bool notYetInTable = code == nextFreeCode_;
     const int length = notYetInTable ? stringLengthOf(previousCode_) + 1 : stringLengthOf(code);
+    std::uint8_t* const screen = raster_.screenData();
+    emittedLength_ = length;
     if (length <= kHeadPixels) {
         const std::uint64_t head = notYetInTable ? extendedHead(previousCode_, firstChar_) : stringHeadOf(code);
         firstChar_ = static_cast<std::uint8_t>(head);
         if (std::uint8_t* const onScreen = raster_.wideRowSpan(kHeadPixels)) {
+            emittedOffset_ = static_cast<int>(onScreen - screen);
             std::memcpy(onScreen, &head, sizeof head);
             raster_.advanceOverWide(length, kHeadPixels);
         } else {
+            emittedOffset_ = -1;
             std::uint8_t pixels[kHeadPixels];
             std::memcpy(pixels, &head, sizeof pixels);
             raster_.emitPixels(pixels, length);
         }
         return;
     }
-    std::uint8_t* const onScreen = raster_.rowSpan(length);
+    std::uint8_t* const onScreen = raster_.span(length);
+    emittedOffset_ = onScreen != nullptr ? static_cast<int>(onScreen - screen) : -1;
+    if (onScreen != nullptr && raster_.writesEachPixelOnce()) {
+        // A longer string is copied from where it already stands: the
+        // previous string (then its own first pixel), or the entry's string
+        // where it was first written.
+        const int source = notYetInTable ? lastOffset_ : tables_.screenOffset[static_cast<std::size_t>(code)];
+        if (source >= 0) {
+            std::memcpy(onScreen, screen + source, static_cast<std::size_t>(notYetInTable ? length - 1 : length));
+            if (notYetInTable) {
+                onScreen[length - 1] = onScreen[0];
+            }
+            firstChar_ = onScreen[0];
+            raster_.advanceOver(length);
+            return;
+        }
+    }
     std::uint8_t* const out = onScreen != nullptr ? onScreen : tables_.outputStack.data();
 
     int index = length - 1;
@@ -141,7 +206,7 @@ void Decoder::emitTrustedString(int code) {
     firstChar_ = current;
 
     if (onScreen != nullptr) {
-        raster_.advance(length);
+        raster_.advanceOver(length);
     } else {
         raster_.emitPixels(out, length);
     }
@@ -153,6 +218,7 @@ void Decoder::emitTrustedString(int code) {
 // table) stops decoding, like an invalid code: returns false, with nothing
 // of the code written.
 bool Decoder::emitUnwoundString(int code) {
+    emittedOffset_ = -1;
     std::size_t stackCount = 0;
     int current = code;
     if (code == nextFreeCode_) {
@@ -175,7 +241,7 @@ bool Decoder::emitUnwoundString(int code) {
     return true;
 }
 
-void Decoder::addEntry() {
+inline void Decoder::addEntry(int emittedOffset) {
     if (nextFreeCode_ >= kTableSize) {
         return;  // full: codes stay 12 bits wide until a clear code
     }
@@ -186,6 +252,8 @@ void Decoder::addEntry() {
     // is made again after a clear code.
     tables_.stringLength[entry] = static_cast<std::uint16_t>(stringLengthOf(previousCode_) + 1);
     tables_.stringHead[entry] = extendedHead(previousCode_, firstChar_);
+    const bool followsOnScreen = lastOffset_ >= 0 && emittedOffset == lastOffset_ + lastLength_;
+    tables_.screenOffset[entry] = followsOnScreen ? lastOffset_ : -1;
     ++nextFreeCode_;
     if (nextFreeCode_ > (1 << codeSize_) - 1 && codeSize_ < kMaxCodeSize) {
         ++codeSize_;

@@ -26,6 +26,9 @@ struct LzwTables {
     // the codes below the clear code, one-pixel strings.
     std::array<std::uint16_t, kTableSize> stringLength{};
     std::array<std::uint64_t, kTableSize> stringHead{};
+    // Where the string of entry c stands whole and unbroken on the screen,
+    // to be copied from there; -1 where it does not.
+    std::array<std::int32_t, kTableSize> screenOffset{};
     // One string's pixels, when it cannot be written straight to the screen.
     std::array<std::uint8_t, kTableSize> outputStack{};
 };

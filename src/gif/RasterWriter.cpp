@@ -64,6 +64,7 @@ void RasterWriter::clearWrittenAhead() {
 }
 
 void RasterWriter::nextRow() {
+    ++rowChanges_;
     writtenAheadTo_ = 0;
     if (!placement_.interlaced) {
         y_ = wrappingAdd(y_, 1);

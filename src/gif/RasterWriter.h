@@ -25,7 +25,8 @@ public:
     // `background` is the colour the screen was filled with before the
     // first pixel: what any pixel not yet written shows.
     RasterWriter(ScreenMemory& screen, const ImagePlacement& placement, std::uint8_t background)
-        : screen_(screen), placement_(placement), background_(background), x_(placement.left), y_(placement.top) {}
+        : screen_(screen), placement_(placement), background_(background), x_(placement.left), y_(placement.top),
+          fullRows_(!placement.interlaced && placement.left == 0 && placement.right == kScreenWidth) {}
 
     // Writes one pixel (its low 8 bits) when it is on the screen, then moves
     // to the next column, and to the next row at the image's right edge.
@@ -52,6 +53,66 @@ public:
             nextRow();
         }
     }
+
+    // As rowSpan, but in an image that covers whole screen rows from left
+    // to right, not interlaced, the span may also run on over row ends,
+    // where screen memory is contiguous too. After filling it, call
+    // advanceOver(length).
+    std::uint8_t* span(int length) {
+        if (fullRows_ && y_ >= 0 && y_ * kScreenWidth + x_ + length <= kScreenBytes) {
+            return &screen_[static_cast<std::size_t>(y_ * kScreenWidth + x_)];
+        }
+        return rowSpan(length);
+    }
+    void advanceOver(int length) {
+        if (!fullRows_) {
+            advance(length);
+            return;
+        }
+        int x = x_ + length;
+        while (x >= kScreenWidth) {
+            x -= kScreenWidth;
+            nextRow();
+        }
+        x_ = static_cast<std::int16_t>(x);
+    }
+
+    // The rest of the current image row, from the next pixel up to the
+    // image's right edge, when all of it lies on the screen; both null
+    // otherwise. Pixels may be stored into it directly, as long as the
+    // raster stays short of the row's end; leaveRow then moves the raster
+    // to `next` and records what was stored ahead of it up to `storedTo`.
+    struct RowRest {
+        std::uint8_t* next = nullptr;
+        std::uint8_t* end = nullptr;
+        std::uint8_t* storedTo = nullptr;
+    };
+    RowRest visibleRowRest() {
+        if (y_ < 0 || y_ >= kScreenHeight || x_ < 0 || x_ >= placement_.right || placement_.right > kScreenWidth) {
+            return {};
+        }
+        std::uint8_t* const rowStart = &screen_[static_cast<std::size_t>(y_ * kScreenWidth)];
+        return {rowStart + x_, rowStart + placement_.right, rowStart + x_};
+    }
+    void leaveRow(const RowRest& row) {
+        if (row.next == nullptr) {
+            return;
+        }
+        const std::uint8_t* const rowStart = &screen_[static_cast<std::size_t>(y_ * kScreenWidth)];
+        x_ = static_cast<std::int16_t>(row.next - rowStart);
+        writtenAheadTo_ = std::max(writtenAheadTo_, static_cast<int>(row.storedTo - rowStart));
+    }
+
+    // The screen offset of the next pixel, or -1 when it is off the screen.
+    int offsetHere() const {
+        return x_ >= 0 && x_ < kScreenWidth && y_ >= 0 && y_ < kScreenHeight ? y_ * kScreenWidth + x_ : -1;
+    }
+    std::uint8_t* screenData() { return screen_.data(); }
+
+    // True while no screen pixel can have been written twice: the raster
+    // comes back to a row only after its 16-bit row number wraps, which
+    // takes at least 8192 row changes (8 rows at a time in pass 1).
+    bool writesEachPixelOnce() const { return rowChanges_ < 8192; }
 
     // As rowSpan(width), but only when those bytes also lie inside the
     // image row, so that a string shorter than `width` may be stored with
@@ -96,6 +157,8 @@ private:
     int pass_ = 1;
     std::int16_t rowStep_ = 8;
     bool imageDone_ = false;
+    bool fullRows_;
+    int rowChanges_ = 0;
 };
 
 }  // namespace foodweb
