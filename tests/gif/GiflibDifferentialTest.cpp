@@ -130,6 +130,31 @@ ScreenMemory expectedScreen(const OracleImage& image) {
     return screen;
 }
 
+// Pixels for the picture's size and code size: noise, runs, gradients or
+// a flat area with a few marks.
+void fillPixels(GifPicture& picture, std::mt19937& random) {
+    const unsigned colours = 1u << picture.minCodeSize;
+    const int style = static_cast<int>(random() % 4);
+    std::uint8_t run = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            std::uint8_t pixel = 0;
+            switch (style) {
+                case 0: pixel = static_cast<std::uint8_t>(random() % colours); break;
+                case 1:
+                    if (random() % 9 == 0) {
+                        run = static_cast<std::uint8_t>(random() % colours);
+                    }
+                    pixel = run;
+                    break;
+                case 2: pixel = static_cast<std::uint8_t>(((x / 3) ^ (y / 5)) % colours); break;
+                default: pixel = static_cast<std::uint8_t>((x * y / 97 == 3 ? 1 : 0) % colours); break;
+            }
+            picture.pixels.push_back(pixel);
+        }
+    }
+}
+
 // Random images: noise, runs, gradients and flat areas, sized from a pixel
 // to 640x480, placed on or off the screen, sometimes at "negative" places.
 GifPicture randomPicture(std::mt19937& random) {
@@ -150,25 +175,7 @@ GifPicture randomPicture(std::mt19937& random) {
             picture.globalColourMap.push_back(static_cast<std::uint8_t>(random()));
         }
     }
-    const int style = static_cast<int>(random() % 4);
-    std::uint8_t run = 0;
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            std::uint8_t pixel = 0;
-            switch (style) {
-                case 0: pixel = static_cast<std::uint8_t>(random() % colours); break;
-                case 1:
-                    if (random() % 9 == 0) {
-                        run = static_cast<std::uint8_t>(random() % colours);
-                    }
-                    pixel = run;
-                    break;
-                case 2: pixel = static_cast<std::uint8_t>(((x / 3) ^ (y / 5)) % colours); break;
-                default: pixel = static_cast<std::uint8_t>((x * y / 97 == 3 ? 1 : 0) % colours); break;
-            }
-            picture.pixels.push_back(pixel);
-        }
-    }
+    fillPixels(picture, random);
     return picture;
 }
 
@@ -222,6 +229,21 @@ void expectLoaderMatchesGiflib(const Bytes& file, const GifPicture& picture) {
 }
 
 constexpr int kBatches = 10;
+// Images that fill whole screen rows from column 0, not interlaced: strings
+// run on over row ends in screen memory, and some images start above the
+// screen or reach below it.
+GifPicture fullWidthPicture(std::mt19937& random) {
+    GifPicture picture;
+    picture.width = kScreenWidth;
+    picture.height = 1 + static_cast<int>(random() % 260);
+    picture.minCodeSize = 2 + static_cast<int>(random() % 7);
+    picture.top = random() % 4 == 0 ? 65536 - static_cast<int>(random() % 300) : static_cast<int>(random() % 220);
+    picture.background = static_cast<std::uint8_t>(random() % 256);
+    picture.clearEvery = random() % 5 == 0 ? 1 + static_cast<int>(random() % 6000) : 0;
+    fillPixels(picture, random);
+    return picture;
+}
+
 constexpr int kImagesPerBatch = 20;
 
 class GiflibDifferential : public ::testing::TestWithParam<int> {};
@@ -239,6 +261,14 @@ TEST_P(GiflibDifferential, ImagesFromGiflibsEncoder) {
     for (int i = 0; i < kImagesPerBatch; ++i) {
         const GifPicture picture = randomPicture(random);
         expectLoaderMatchesGiflib(encodeWithGiflib(picture), picture);
+    }
+}
+
+TEST_P(GiflibDifferential, FullWidthImagesFromBothEncoders) {
+    std::mt19937 random(3000 + static_cast<unsigned>(GetParam()));
+    for (int i = 0; i < kImagesPerBatch; ++i) {
+        const GifPicture picture = fullWidthPicture(random);
+        expectLoaderMatchesGiflib(i % 2 == 0 ? gifencoder::encodeGif(picture) : encodeWithGiflib(picture), picture);
     }
 }
 
