@@ -124,12 +124,24 @@ std::optional<KeyScript> parseKeyScript(std::string_view source, std::string& er
     return script;
 }
 
+namespace {
+
+// "{" + text + "}", built by appending (g++ 12 at -O3 misreads the
+// operator+ form as overlapping copies and warns).
+std::string braced(std::string_view first, std::string_view second = {}) {
+    std::string token = "{";
+    token.append(first).append(second).push_back('}');
+    return token;
+}
+
+}  // namespace
+
 std::string formatKeyScriptStep(const KeyScriptStep& step) {
     switch (step.kind) {
     case Kind::Wait:
         return "{wait}";
     case Kind::Shot:
-        return "{" + std::string(kShotPrefix) + step.text + "}";
+        return braced(kShotPrefix, step.text);
     case Kind::Break:
         return "{Ctrl-Break}";
     case Kind::Key:
@@ -137,7 +149,7 @@ std::string formatKeyScriptStep(const KeyScriptStep& step) {
     }
     for (const NamedStep& named : namedSteps()) {
         if (named.step.kind == Kind::Key && named.step.text == step.text) {
-            return "{" + std::string(named.name) + "}";
+            return braced(named.name);
         }
     }
     if (step.text == "{") {
