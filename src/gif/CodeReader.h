@@ -6,6 +6,11 @@
 // need. A new sub-block is fetched only when a code needs its bits, so the
 // empty sub-block that ends data cut short is met by the code that needs
 // the missing bits, and by no earlier one.
+//
+// The reader is a plain value, so that a decoding loop can keep it in
+// registers: it holds where it stands in the current sub-block itself and
+// tells the stream how far it got only when it goes to the stream for more
+// (and in handBack).
 #pragma once
 
 #include <bit>
@@ -21,41 +26,71 @@ static_assert(std::endian::native == std::endian::little, "data bytes are loaded
 
 class CodeReader {
 public:
-    explicit CodeReader(GifStream& stream) : stream_(stream) {}
-
     // The next code of `codeSize` bits (1-12).
-    int readCode(int codeSize) {
+    int readCode(GifStream& stream, int codeSize) {
         if (bitCount_ < codeSize) {
-            refill(codeSize);
+            refill(stream, codeSize);
         }
+        return take(codeSize);
+    }
+
+    // Whether the next code of `codeSize` bits can be read without going to
+    // the stream, with readQuickly.
+    bool canReadQuickly(int codeSize) const { return bitCount_ >= codeSize || unreadEnd_ - unread_ >= kWordBytes; }
+    int readQuickly(int codeSize) {
+        if (bitCount_ < codeSize) {
+            takeWord();
+        }
+        return take(codeSize);
+    }
+
+    // Tells the stream about the bytes taken from the current sub-block.
+    void handBack(GifStream& stream) {
+        stream.skipDataBytes(static_cast<std::size_t>(unread_ - handedBackTo_));
+        handedBackTo_ = unread_;
+    }
+
+private:
+    static constexpr std::ptrdiff_t kWordBytes = sizeof(std::uint64_t);
+
+    int take(int codeSize) {
         const int code = static_cast<int>(bits_ & ((std::uint64_t{1} << codeSize) - 1));
         bits_ >>= codeSize;
         bitCount_ -= codeSize;
         return code;
     }
-
-private:
-    void refill(int codeSize) {
-        const std::span<const std::uint8_t> unread = stream_.unreadDataBytes();
-        if (unread.size() >= sizeof(std::uint64_t)) {
-            // As many whole bytes as fit above the bits held.
-            std::uint64_t word;
-            std::memcpy(&word, unread.data(), sizeof word);
-            const int taken = (63 - bitCount_) / 8;
-            bits_ = (bits_ | word << bitCount_) & ((std::uint64_t{1} << (bitCount_ + 8 * taken)) - 1);
-            stream_.skipDataBytes(static_cast<std::size_t>(taken));
-            bitCount_ += 8 * taken;
+    // As many whole bytes as fit above the bits held.
+    void takeWord() {
+        std::uint64_t word;
+        std::memcpy(&word, unread_, sizeof word);
+        const int taken = (63 - bitCount_) / 8;
+        bits_ = (bits_ | word << bitCount_) & ((std::uint64_t{1} << (bitCount_ + 8 * taken)) - 1);
+        unread_ += taken;
+        bitCount_ += 8 * taken;
+    }
+    void refill(GifStream& stream, int codeSize) {
+        if (unreadEnd_ - unread_ >= kWordBytes) {
+            takeWord();
             return;
         }
+        handBack(stream);
         while (bitCount_ < codeSize) {
-            bits_ |= std::uint64_t{stream_.readDataByte()} << bitCount_;
+            bits_ |= std::uint64_t{stream.readDataByte()} << bitCount_;
             bitCount_ += 8;
         }
+        const std::span<const std::uint8_t> unread = stream.unreadDataBytes();
+        unread_ = unread.data();
+        unreadEnd_ = unread.data() + unread.size();
+        handedBackTo_ = unread_;
     }
 
-    GifStream& stream_;
     std::uint64_t bits_ = 0;  // bits taken and not yet used, lowest first
     int bitCount_ = 0;
+    // The bytes of the current sub-block not yet taken, and how far the
+    // stream has been told of.
+    const std::uint8_t* unread_ = nullptr;
+    const std::uint8_t* unreadEnd_ = nullptr;
+    const std::uint8_t* handedBackTo_ = nullptr;
 };
 
 }  // namespace foodweb

@@ -15,17 +15,63 @@ constexpr int kFirstOverflowingCodeSize = 15;  // 2^15 is outside the 16-bit ran
 constexpr int kHeadPixels = 8;
 static_assert(std::endian::native == std::endian::little, "string heads keep their first pixel in the lowest byte");
 
+// What changes from code to code. The decoding loop keeps it in a local
+// variable, which no pixel stored through a screen pointer can be taken to
+// change, so that it stays in registers; the rarer paths that write a
+// string get a copy of it and return what they change.
+struct CodeState {
+    int nextFreeCode = 0;
+    int codeSize = 0;
+    int previousCode = 0;
+    // The first pixel of the most recently decoded string (the code after a
+    // clear code becomes it untested, whatever its value). Only its low 8
+    // bits are ever used: as a pixel and as an entry's suffix.
+    int firstChar = 0;
+    // Whether every table code below nextFreeCode has a prefix chain of
+    // entries made since the last clear code, each pointing at a lower code,
+    // so that its stored length is exact. Only a table code directly after a
+    // clear code breaks this: it becomes the prefix of the next entry while
+    // its own entry is stale, and chains may then loop or grow past the
+    // table.
+    bool chainsTrusted = true;
+    // Where the previous code's string stands whole and unbroken on the
+    // screen (-1 where it does not), and its length: a new entry's string is
+    // that one and the first pixel of the string just written.
+    int lastOffset = -1;
+    int lastLength = 0;
+};
+
+// A string written by one of the rarer paths: where it stands whole on the
+// screen (-1 where it does not), its length and its first pixel; not
+// written at all when its chain is too long to unwind.
+struct Emitted {
+    bool written = true;
+    int offset = -1;
+    int length = 0;
+    int firstChar = 0;
+};
+
+// The state of the loop over short strings in a visible row, handed in
+// and back whole by value.
+struct ShortStrings {
+    CodeReader reader;
+    CodeState state;
+    RasterWriter::RowRest row;
+    int code = 0;  // read and not yet decoded; kNoCode when none was read
+};
+constexpr int kNoCode = -1;
+
 class Decoder {
 public:
     Decoder(const LzwCodes& codes, LzwTables& tables, GifStream& stream, RasterWriter& raster)
-        : codes_(codes), tables_(tables), reader_(stream), raster_(raster) {}
+        : codes_(codes), tables_(tables), stream_(stream), raster_(raster) {}
 
     void run();
 
 private:
-    void resetTable() {
-        nextFreeCode_ = codes_.firstFreeCode;
-        codeSize_ = codes_.initialCodeSize;
+    void resetTable(CodeState& state) const {
+        state.nextFreeCode = codes_.firstFreeCode;
+        state.codeSize = codes_.initialCodeSize;
     }
     // Valid for the codes that stand for themselves too (see run).
     int stringLengthOf(int code) const { return tables_.stringLength[static_cast<std::size_t>(code)]; }
@@ -36,38 +82,17 @@ private:
         const std::uint64_t head = stringHeadOf(code);
         return length < kHeadPixels ? head | std::uint64_t{static_cast<std::uint8_t>(pixel)} << (8 * length) : head;
     }
-    void emitTrustedString(int code);
-    bool emitUnwoundString(int code);
+    ShortStrings decodeShortStrings(ShortStrings run) const;
+    Emitted emitTrustedString(int code, CodeState state);
+    Emitted emitUnwoundString(int code, CodeState state);
     // Makes the entry for the string just written at screen offset
     // `emittedOffset` (-1 where it is not whole on the screen).
-    void addEntry(int emittedOffset);
+    void addEntry(CodeState& state, int emittedOffset) const;
 
     const LzwCodes& codes_;
     LzwTables& tables_;
-    CodeReader reader_;
+    GifStream& stream_;
     RasterWriter& raster_;
-
-    int nextFreeCode_ = 0;
-    int codeSize_ = 0;
-    int previousCode_ = 0;
-    // The first pixel of the most recently decoded string (the code after a
-    // clear code becomes it untested, whatever its value). Only its low 8
-    // bits are ever used: as a pixel and as an entry's suffix.
-    int firstChar_ = 0;
-    // Whether every table code below nextFreeCode_ has a prefix chain of
-    // entries made since the last clear code, each pointing at a lower code,
-    // so that its stored length is exact. Only a table code directly after a
-    // clear code breaks this: it becomes the prefix of the next entry while
-    // its own entry is stale, and chains may then loop or grow past the
-    // table.
-    bool chainsTrusted_ = true;
-    // Where the previous code's string and the one just written stand whole
-    // and unbroken on the screen (-1 where they do not), and their lengths:
-    // a new entry's string is the one and the first pixel of the other.
-    int lastOffset_ = -1;
-    int lastLength_ = 0;
-    int emittedOffset_ = -1;
-    int emittedLength_ = 0;
 };
 
 void Decoder::run() {
@@ -77,115 +102,158 @@ void Decoder::run() {
         tables_.stringLength[static_cast<std::size_t>(code)] = 1;
         tables_.stringHead[static_cast<std::size_t>(code)] = static_cast<std::uint8_t>(code);
     }
-    resetTable();
-    std::uint8_t* const screen = raster_.screenData();
-    // Short strings are stored straight into the row while it lies on the
-    // screen and the raster stays inside it; everything else goes through
-    // the raster, which is brought up to date first.
+    const int clearCode = codes_.clearCode;
+    const int endCode = codes_.endCode;
+    CodeReader reader;
+    CodeState state;
+    resetTable(state);
+    // Short strings in a row that lies on the screen go through
+    // decodeShortStrings; everything else through the raster, which is
+    // brought up to date first.
     RasterWriter::RowRest row = raster_.visibleRowRest();
-    struct LeaveRowOnExit {
-        RasterWriter& raster;
-        const RasterWriter::RowRest& row;
-        ~LeaveRowOnExit() { raster.leaveRow(row); }
-    } leaveRowOnExit{raster_, row};
-    for (;;) {
-        int code = reader_.readCode(codeSize_);
-        if (code == codes_.endCode) {
-            return;
-        }
-        if (code == codes_.clearCode) {
-            resetTable();
-            do {
-                code = reader_.readCode(codeSize_);
-            } while (code == codes_.clearCode);
-            if (code == codes_.endCode) {
-                return;
-            }
-            previousCode_ = code;
-            firstChar_ = code;
-            chainsTrusted_ = code < codes_.firstFreeCode;
-            raster_.leaveRow(row);
-            lastOffset_ = raster_.offsetHere();
-            lastLength_ = 1;
-            raster_.emitPixel(code);
-            row = raster_.visibleRowRest();
-        } else {
-            if (code > nextFreeCode_) {
-                return;  // invalid code: nothing of it is written
-            }
-            const bool notYetInTable = code == nextFreeCode_;
-            if (chainsTrusted_ && row.end - row.next > kHeadPixels) {
-                const int length = notYetInTable ? stringLengthOf(previousCode_) + 1 : stringLengthOf(code);
-                if (length <= kHeadPixels) {
-                    const std::uint64_t head =
-                        notYetInTable ? extendedHead(previousCode_, firstChar_) : stringHeadOf(code);
-                    firstChar_ = static_cast<std::uint8_t>(head);
-                    std::memcpy(row.next, &head, sizeof head);
-                    const int offset = static_cast<int>(row.next - screen);
-                    row.storedTo = std::max(row.storedTo, row.next + kHeadPixels);
-                    row.next += length;
-                    addEntry(offset);
-                    previousCode_ = code;
-                    lastOffset_ = offset;
-                    lastLength_ = length;
-                    continue;  // no row change, so imageDone is as it was
+    try {
+        int code = reader.readCode(stream_, state.codeSize);
+        for (;;) {
+            if (state.chainsTrusted) {
+                ShortStrings run = decodeShortStrings({reader, state, row, code});
+                reader = run.reader;
+                state = run.state;
+                row = run.row;
+                code = run.code;
+                if (code == kNoCode) {
+                    code = reader.readCode(stream_, state.codeSize);
+                    continue;
                 }
             }
-            raster_.leaveRow(row);
-            const bool written = chainsTrusted_ ? (emitTrustedString(code), true) : emitUnwoundString(code);
-            row = raster_.visibleRowRest();
-            if (!written) {
-                return;
+            if (code == endCode) {
+                break;
             }
-            addEntry(emittedOffset_);
-            previousCode_ = code;
-            lastOffset_ = emittedOffset_;
-            lastLength_ = emittedLength_;
+            raster_.leaveRow(row);
+            if (code == clearCode) {
+                resetTable(state);
+                do {
+                    code = reader.readCode(stream_, state.codeSize);
+                } while (code == clearCode);
+                if (code == endCode) {
+                    break;
+                }
+                state.previousCode = code;
+                state.firstChar = code;
+                state.chainsTrusted = code < codes_.firstFreeCode;
+                state.lastOffset = raster_.offsetHere();
+                state.lastLength = 1;
+                raster_.emitPixel(code);
+            } else {
+                if (code > state.nextFreeCode) {
+                    break;  // invalid code: nothing of it is written
+                }
+                const Emitted emitted =
+                    state.chainsTrusted ? emitTrustedString(code, state) : emitUnwoundString(code, state);
+                if (!emitted.written) {
+                    break;
+                }
+                state.firstChar = emitted.firstChar;
+                addEntry(state, emitted.offset);
+                state.previousCode = code;
+                state.lastOffset = emitted.offset;
+                state.lastLength = emitted.length;
+            }
+            row = raster_.visibleRowRest();
+            if (raster_.imageDone()) {
+                break;
+            }
+            code = reader.readCode(stream_, state.codeSize);
         }
-        if (raster_.imageDone()) {
-            return;
+    } catch (...) {
+        raster_.leaveRow(row);
+        throw;
+    }
+    raster_.leaveRow(row);
+    reader.handBack(stream_);
+}
+
+// Decodes codes of trusted chains while their strings are at most
+// kHeadPixels long and the row has room for a whole head after the raster:
+// each is stored with one 8-byte store, the raster staying inside the row.
+// Returns at the first code it leaves to the caller, or with kNoCode when
+// the next code needs the stream.
+ShortStrings Decoder::decodeShortStrings(ShortStrings run) const {
+    // A local copy whose address is never taken: no pixel store can be
+    // taken to change it, so it stays in registers.
+    ShortStrings local = run;
+    std::uint8_t* const screen = raster_.screenData();
+    const int clearCode = codes_.clearCode;
+    const int endCode = codes_.endCode;
+    for (;;) {
+        const int code = local.code;
+        CodeState& state = local.state;
+        RasterWriter::RowRest& row = local.row;
+        if (code > state.nextFreeCode || code == clearCode || code == endCode || row.end - row.next <= kHeadPixels) {
+            return local;
         }
+        const bool notYetInTable = code == state.nextFreeCode;
+        const int length = notYetInTable ? stringLengthOf(state.previousCode) + 1 : stringLengthOf(code);
+        if (length > kHeadPixels) {
+            return local;
+        }
+        const std::uint64_t head =
+            notYetInTable ? extendedHead(state.previousCode, state.firstChar) : stringHeadOf(code);
+        state.firstChar = static_cast<std::uint8_t>(head);
+        std::memcpy(row.next, &head, sizeof head);
+        const int offset = static_cast<int>(row.next - screen);
+        // Later stores start further on, so the last one reaches furthest.
+        row.storedTo = row.next + kHeadPixels;
+        row.next += length;
+        addEntry(state, offset);
+        state.previousCode = code;
+        state.lastOffset = offset;
+        state.lastLength = length;
+        if (!local.reader.canReadQuickly(state.codeSize)) {
+            local.code = kNoCode;
+            return local;
+        }
+        local.code = local.reader.readQuickly(state.codeSize);
     }
 }
 
 // Writes the string of `code`: a short one whole from its head, a longer
 // one back to front along its chain, straight into the screen when it lies
 // in one visible row, else through the output stack.
-void Decoder::emitTrustedString(int code) {
-    const bool notYetInTable = code == nextFreeCode_;
-    const int length = notYetInTable ? stringLengthOf(previousCode_) + 1 : stringLengthOf(code);
+Emitted Decoder::emitTrustedString(int code, CodeState state) {
+    const bool notYetInTable = code == state.nextFreeCode;
+    const int length = notYetInTable ? stringLengthOf(state.previousCode) + 1 : stringLengthOf(code);
     std::uint8_t* const screen = raster_.screenData();
-    emittedLength_ = length;
+    Emitted emitted;
+    emitted.length = length;
     if (length <= kHeadPixels) {
-        const std::uint64_t head = notYetInTable ? extendedHead(previousCode_, firstChar_) : stringHeadOf(code);
-        firstChar_ = static_cast<std::uint8_t>(head);
+        const std::uint64_t head = notYetInTable ? extendedHead(state.previousCode, state.firstChar) : stringHeadOf(code);
+        emitted.firstChar = static_cast<std::uint8_t>(head);
         if (std::uint8_t* const onScreen = raster_.wideRowSpan(kHeadPixels)) {
-            emittedOffset_ = static_cast<int>(onScreen - screen);
+            emitted.offset = static_cast<int>(onScreen - screen);
             std::memcpy(onScreen, &head, sizeof head);
             raster_.advanceOverWide(length, kHeadPixels);
         } else {
-            emittedOffset_ = -1;
             std::uint8_t pixels[kHeadPixels];
             std::memcpy(pixels, &head, sizeof pixels);
             raster_.emitPixels(pixels, length);
         }
-        return;
+        return emitted;
     }
     std::uint8_t* const onScreen = raster_.span(length);
-    emittedOffset_ = onScreen != nullptr ? static_cast<int>(onScreen - screen) : -1;
+    emitted.offset = onScreen != nullptr ? static_cast<int>(onScreen - screen) : -1;
     if (onScreen != nullptr && raster_.writesEachPixelOnce()) {
         // A longer string is copied from where it already stands: the
         // previous string (then its own first pixel), or the entry's string
         // where it was first written.
-        const int source = notYetInTable ? lastOffset_ : tables_.screenOffset[static_cast<std::size_t>(code)];
+        const int source = notYetInTable ? state.lastOffset : tables_.screenOffset[static_cast<std::size_t>(code)];
         if (source >= 0) {
             std::memcpy(onScreen, screen + source, static_cast<std::size_t>(notYetInTable ? length - 1 : length));
             if (notYetInTable) {
                 onScreen[length - 1] = onScreen[0];
             }
-            firstChar_ = onScreen[0];
+            emitted.firstChar = onScreen[0];
             raster_.advanceOver(length);
-            return;
+            return emitted;
         }
     }
     std::uint8_t* const out = onScreen != nullptr ? onScreen : tables_.outputStack.data();
@@ -194,8 +262,8 @@ void Decoder::emitTrustedString(int code) {
     int current = code;
     if (notYetInTable) {
         // The previous string followed by its own first pixel.
-        out[index--] = static_cast<std::uint8_t>(firstChar_);
-        current = previousCode_;
+        out[index--] = static_cast<std::uint8_t>(state.firstChar);
+        current = state.previousCode;
     }
     while (current >= codes_.firstFreeCode) {
         const auto entry = static_cast<std::size_t>(current);
@@ -203,60 +271,63 @@ void Decoder::emitTrustedString(int code) {
         current = tables_.prefixTable[entry];
     }
     out[0] = static_cast<std::uint8_t>(current);
-    firstChar_ = current;
+    emitted.firstChar = current;
 
     if (onScreen != nullptr) {
         raster_.advanceOver(length);
     } else {
         raster_.emitPixels(out, length);
     }
+    return emitted;
 }
 
 // Unwinds the string of `code` the long way: its pixels collected from the
 // end backwards on the output stack, then emitted from the root. A chain
 // that would push more than the stack holds (a loop, or one longer than the
-// table) stops decoding, like an invalid code: returns false, with nothing
-// of the code written.
-bool Decoder::emitUnwoundString(int code) {
-    emittedOffset_ = -1;
+// table) stops decoding, like an invalid code: nothing of the code is
+// written.
+Emitted Decoder::emitUnwoundString(int code, CodeState state) {
+    Emitted emitted;
     std::size_t stackCount = 0;
     int current = code;
-    if (code == nextFreeCode_) {
-        tables_.outputStack[stackCount++] = static_cast<std::uint8_t>(firstChar_);
-        current = previousCode_;
+    if (code == state.nextFreeCode) {
+        tables_.outputStack[stackCount++] = static_cast<std::uint8_t>(state.firstChar);
+        current = state.previousCode;
     }
     while (current >= codes_.firstFreeCode) {
         if (stackCount == tables_.outputStack.size()) {
-            return false;
+            emitted.written = false;
+            return emitted;
         }
         const auto entry = static_cast<std::size_t>(current);
         tables_.outputStack[stackCount++] = tables_.suffixTable[entry];
         current = tables_.prefixTable[entry];
     }
-    firstChar_ = current;
-    raster_.emitPixel(firstChar_);
+    emitted.length = static_cast<int>(stackCount) + 1;
+    emitted.firstChar = current;
+    raster_.emitPixel(current);
     while (stackCount > 0) {
         raster_.emitPixel(tables_.outputStack[--stackCount]);
     }
-    return true;
+    return emitted;
 }
 
-inline void Decoder::addEntry(int emittedOffset) {
-    if (nextFreeCode_ >= kTableSize) {
+inline void Decoder::addEntry(CodeState& state, int emittedOffset) const {
+    if (state.nextFreeCode >= kTableSize) {
         return;  // full: codes stay 12 bits wide until a clear code
     }
-    const auto entry = static_cast<std::size_t>(nextFreeCode_);
-    tables_.prefixTable[entry] = static_cast<std::uint16_t>(previousCode_);
-    tables_.suffixTable[entry] = static_cast<std::uint8_t>(firstChar_);
+    const auto entry = static_cast<std::size_t>(state.nextFreeCode);
+    tables_.prefixTable[entry] = static_cast<std::uint16_t>(state.previousCode);
+    tables_.suffixTable[entry] = static_cast<std::uint8_t>(state.firstChar);
     // Exact while chains are trusted; otherwise never read before the entry
     // is made again after a clear code.
-    tables_.stringLength[entry] = static_cast<std::uint16_t>(stringLengthOf(previousCode_) + 1);
-    tables_.stringHead[entry] = extendedHead(previousCode_, firstChar_);
-    const bool followsOnScreen = lastOffset_ >= 0 && emittedOffset == lastOffset_ + lastLength_;
-    tables_.screenOffset[entry] = followsOnScreen ? lastOffset_ : -1;
-    ++nextFreeCode_;
-    if (nextFreeCode_ > (1 << codeSize_) - 1 && codeSize_ < kMaxCodeSize) {
-        ++codeSize_;
+    tables_.stringLength[entry] = static_cast<std::uint16_t>(stringLengthOf(state.previousCode) + 1);
+    tables_.stringHead[entry] = extendedHead(state.previousCode, state.firstChar);
+    const bool followsOnScreen = state.lastOffset >= 0 && emittedOffset == state.lastOffset + state.lastLength;
+    tables_.screenOffset[entry] = followsOnScreen ? state.lastOffset : -1;
+    ++state.nextFreeCode;
+    if (state.nextFreeCode > (1 << state.codeSize) - 1 && state.codeSize < kMaxCodeSize) {
+        ++state.codeSize;
     }
 }
 
