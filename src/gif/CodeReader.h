@@ -34,11 +34,14 @@ public:
         return take(codeSize);
     }
 
-    // Whether the next code of `codeSize` bits can be read without going to
-    // the stream, with readQuickly.
-    bool canReadQuickly(int codeSize) const { return bitCount_ >= codeSize || unreadEnd_ - unread_ >= kWordBytes; }
+    // The next code when it can be read without going to the stream;
+    // kNeedsStream, with nothing read, when it cannot.
+    static constexpr int kNeedsStream = -1;
     int readQuickly(int codeSize) {
         if (bitCount_ < codeSize) {
+            if (unreadEnd_ - unread_ < kWordBytes) {
+                return kNeedsStream;
+            }
             takeWord();
         }
         return take(codeSize);

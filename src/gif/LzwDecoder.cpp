@@ -57,9 +57,8 @@ struct ShortStrings {
     CodeReader reader;
     CodeState state;
     RasterWriter::RowRest row;
-    int code = 0;  // read and not yet decoded; kNoCode when none was read
+    int code = 0;  // read and not yet decoded; CodeReader::kNeedsStream when none was read
 };
-constexpr int kNoCode = -1;
 
 class Decoder {
 public:
@@ -76,18 +75,18 @@ private:
     // Valid for the codes that stand for themselves too (see run).
     int stringLengthOf(int code) const { return tables_.stringLength[static_cast<std::size_t>(code)]; }
     std::uint64_t stringHeadOf(int code) const { return tables_.stringHead[static_cast<std::size_t>(code)]; }
-    // The head of the string of `code` followed by one more pixel.
-    std::uint64_t extendedHead(int code, int pixel) const {
-        const int length = stringLengthOf(code);
-        const std::uint64_t head = stringHeadOf(code);
+    // The head of a string of `length` pixels followed by one more pixel.
+    static std::uint64_t extendedHead(std::uint64_t head, int length, int pixel) {
         return length < kHeadPixels ? head | std::uint64_t{static_cast<std::uint8_t>(pixel)} << (8 * length) : head;
     }
     ShortStrings decodeShortStrings(ShortStrings run) const;
     Emitted emitTrustedString(int code, CodeState state);
     Emitted emitUnwoundString(int code, CodeState state);
     // Makes the entry for the string just written at screen offset
-    // `emittedOffset` (-1 where it is not whole on the screen).
-    void addEntry(CodeState& state, int emittedOffset) const;
+    // `emittedOffset` (-1 where it is not whole on the screen): the string
+    // of the previous code, `previousLength` pixels with the head
+    // `previousHead`, followed by the first pixel of the one just written.
+    void addEntry(CodeState& state, int emittedOffset, int previousLength, std::uint64_t previousHead) const;
 
     const LzwCodes& codes_;
     LzwTables& tables_;
@@ -120,7 +119,7 @@ void Decoder::run() {
                 state = run.state;
                 row = run.row;
                 code = run.code;
-                if (code == kNoCode) {
+                if (code == CodeReader::kNeedsStream) {
                     code = reader.readCode(stream_, state.codeSize);
                     continue;
                 }
@@ -153,7 +152,7 @@ void Decoder::run() {
                     break;
                 }
                 state.firstChar = emitted.firstChar;
-                addEntry(state, emitted.offset);
+                addEntry(state, emitted.offset, stringLengthOf(state.previousCode), stringHeadOf(state.previousCode));
                 state.previousCode = code;
                 state.lastOffset = emitted.offset;
                 state.lastLength = emitted.length;
@@ -175,44 +174,49 @@ void Decoder::run() {
 // Decodes codes of trusted chains while their strings are at most
 // kHeadPixels long and the row has room for a whole head after the raster:
 // each is stored with one 8-byte store, the raster staying inside the row.
-// Returns at the first code it leaves to the caller, or with kNoCode when
-// the next code needs the stream.
+// Returns at the first code it leaves to the caller, or with
+// CodeReader::kNeedsStream when the next code needs the stream.
 ShortStrings Decoder::decodeShortStrings(ShortStrings run) const {
     // A local copy whose address is never taken: no pixel store can be
     // taken to change it, so it stays in registers.
     ShortStrings local = run;
+    CodeState& state = local.state;
+    RasterWriter::RowRest& row = local.row;
     std::uint8_t* const screen = raster_.screenData();
     const int clearCode = codes_.clearCode;
     const int endCode = codes_.endCode;
+    // The string of the previous code, carried from one code to the next:
+    // its entry holds the same, exact in a trusted chain.
+    int previousLength = stringLengthOf(state.previousCode);
+    std::uint64_t previousHead = stringHeadOf(state.previousCode);
     for (;;) {
         const int code = local.code;
-        CodeState& state = local.state;
-        RasterWriter::RowRest& row = local.row;
         if (code > state.nextFreeCode || code == clearCode || code == endCode || row.end - row.next <= kHeadPixels) {
             return local;
         }
         const bool notYetInTable = code == state.nextFreeCode;
-        const int length = notYetInTable ? stringLengthOf(state.previousCode) + 1 : stringLengthOf(code);
+        const int length = notYetInTable ? previousLength + 1 : stringLengthOf(code);
         if (length > kHeadPixels) {
             return local;
         }
         const std::uint64_t head =
-            notYetInTable ? extendedHead(state.previousCode, state.firstChar) : stringHeadOf(code);
+            notYetInTable ? extendedHead(previousHead, previousLength, state.firstChar) : stringHeadOf(code);
         state.firstChar = static_cast<std::uint8_t>(head);
         std::memcpy(row.next, &head, sizeof head);
         const int offset = static_cast<int>(row.next - screen);
         // Later stores start further on, so the last one reaches furthest.
         row.storedTo = row.next + kHeadPixels;
         row.next += length;
-        addEntry(state, offset);
+        addEntry(state, offset, previousLength, previousHead);
         state.previousCode = code;
         state.lastOffset = offset;
         state.lastLength = length;
-        if (!local.reader.canReadQuickly(state.codeSize)) {
-            local.code = kNoCode;
+        previousLength = length;
+        previousHead = head;
+        local.code = local.reader.readQuickly(state.codeSize);
+        if (local.code == CodeReader::kNeedsStream) {
             return local;
         }
-        local.code = local.reader.readQuickly(state.codeSize);
     }
 }
 
@@ -226,7 +230,8 @@ Emitted Decoder::emitTrustedString(int code, CodeState state) {
     Emitted emitted;
     emitted.length = length;
     if (length <= kHeadPixels) {
-        const std::uint64_t head = notYetInTable ? extendedHead(state.previousCode, state.firstChar) : stringHeadOf(code);
+        const std::uint64_t head = notYetInTable ? extendedHead(stringHeadOf(state.previousCode), stringLengthOf(state.previousCode), state.firstChar)
+                         : stringHeadOf(code);
         emitted.firstChar = static_cast<std::uint8_t>(head);
         if (std::uint8_t* const onScreen = raster_.wideRowSpan(kHeadPixels)) {
             emitted.offset = static_cast<int>(onScreen - screen);
@@ -312,7 +317,8 @@ Emitted Decoder::emitUnwoundString(int code, CodeState state) {
     return emitted;
 }
 
-inline void Decoder::addEntry(CodeState& state, int emittedOffset) const {
+inline void Decoder::addEntry(CodeState& state, int emittedOffset, int previousLength,
+                              std::uint64_t previousHead) const {
     if (state.nextFreeCode >= kTableSize) {
         return;  // full: codes stay 12 bits wide until a clear code
     }
@@ -321,8 +327,8 @@ inline void Decoder::addEntry(CodeState& state, int emittedOffset) const {
     tables_.suffixTable[entry] = static_cast<std::uint8_t>(state.firstChar);
     // Exact while chains are trusted; otherwise never read before the entry
     // is made again after a clear code.
-    tables_.stringLength[entry] = static_cast<std::uint16_t>(stringLengthOf(state.previousCode) + 1);
-    tables_.stringHead[entry] = extendedHead(state.previousCode, state.firstChar);
+    tables_.stringLength[entry] = static_cast<std::uint16_t>(previousLength + 1);
+    tables_.stringHead[entry] = extendedHead(previousHead, previousLength, state.firstChar);
     const bool followsOnScreen = state.lastOffset >= 0 && emittedOffset == state.lastOffset + state.lastLength;
     tables_.screenOffset[entry] = followsOnScreen ? state.lastOffset : -1;
     ++state.nextFreeCode;
