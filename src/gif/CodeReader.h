@@ -38,13 +38,26 @@ public:
     // kNeedsStream, with nothing read, when it cannot.
     static constexpr int kNeedsStream = -1;
     int readQuickly(int codeSize) {
-        if (bitCount_ < codeSize) {
-            if (unreadEnd_ - unread_ < kWordBytes) {
-                return kNeedsStream;
-            }
-            takeWord();
+        return holdsQuickly(codeSize) ? take(codeSize) : kNeedsStream;
+    }
+
+    // Whether the bits of a code of `codeSize` bits are held, or can be
+    // taken from the current sub-block; then take(codeSize) reads it.
+    bool holdsQuickly(int codeSize) {
+        if (bitCount_ >= codeSize) {
+            return true;
         }
-        return take(codeSize);
+        if (unreadEnd_ - unread_ >= kWordBytes) {
+            takeWord();
+            return true;
+        }
+        return takeLastBytes(codeSize);
+    }
+    int take(int codeSize) {
+        const int code = static_cast<int>(bits_ & ((std::uint64_t{1} << codeSize) - 1));
+        bits_ >>= codeSize;
+        bitCount_ -= codeSize;
+        return code;
     }
 
     // Tells the stream about the bytes taken from the current sub-block.
@@ -56,20 +69,28 @@ public:
 private:
     static constexpr std::ptrdiff_t kWordBytes = sizeof(std::uint64_t);
 
-    int take(int codeSize) {
-        const int code = static_cast<int>(bits_ & ((std::uint64_t{1} << codeSize) - 1));
-        bits_ >>= codeSize;
-        bitCount_ -= codeSize;
-        return code;
-    }
-    // As many whole bytes as fit above the bits held.
+    // As many whole bytes as fit above the bits held (fewer than 16). The
+    // bits of the next byte that also land in bits_, above bitCount_, are
+    // that byte's own, so ORing the byte in again when it is taken leaves
+    // them as they are.
     void takeWord() {
         std::uint64_t word;
         std::memcpy(&word, unread_, sizeof word);
-        const int taken = (63 - bitCount_) / 8;
-        bits_ = (bits_ | word << bitCount_) & ((std::uint64_t{1} << (bitCount_ + 8 * taken)) - 1);
-        unread_ += taken;
-        bitCount_ += 8 * taken;
+        bits_ |= word << bitCount_;
+        unread_ += (63 - bitCount_) >> 3;
+        bitCount_ |= 56;
+    }
+    // The last few bytes of the sub-block, one at a time, until the bits
+    // held make a code; false when the sub-block runs out first.
+    bool takeLastBytes(int codeSize) {
+        while (unread_ != unreadEnd_) {
+            bits_ |= std::uint64_t{*unread_++} << bitCount_;
+            bitCount_ += 8;
+            if (bitCount_ >= codeSize) {
+                return true;
+            }
+        }
+        return false;
     }
     void refill(GifStream& stream, int codeSize) {
         if (unreadEnd_ - unread_ >= kWordBytes) {
@@ -87,7 +108,9 @@ private:
         handedBackTo_ = unread_;
     }
 
-    std::uint64_t bits_ = 0;  // bits taken and not yet used, lowest first
+    // Bits taken and not yet used, lowest first; above bitCount_, either
+    // zeros or the low bits of the next byte.
+    std::uint64_t bits_ = 0;
     int bitCount_ = 0;
     // The bytes of the current sub-block not yet taken, and how far the
     // stream has been told of.

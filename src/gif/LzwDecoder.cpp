@@ -51,15 +51,6 @@ struct Emitted {
     int firstChar = 0;
 };
 
-// The state of the loop over short strings in a visible row, handed in
-// and back whole by value.
-struct ShortStrings {
-    CodeReader reader;
-    CodeState state;
-    RasterWriter::RowRest row;
-    int code = 0;  // read and not yet decoded; CodeReader::kNeedsStream when none was read
-};
-
 class Decoder {
 public:
     Decoder(const LzwCodes& codes, LzwTables& tables, GifStream& stream, RasterWriter& raster)
@@ -73,13 +64,31 @@ private:
         state.codeSize = codes_.initialCodeSize;
     }
     // Valid for the codes that stand for themselves too (see run).
-    int stringLengthOf(int code) const { return tables_.stringLength[static_cast<std::size_t>(code)]; }
-    std::uint64_t stringHeadOf(int code) const { return tables_.stringHead[static_cast<std::size_t>(code)]; }
+    const LzwEntry& entryOf(int code) const { return tables_.entries[static_cast<std::size_t>(code)]; }
+    int stringLengthOf(int code) const { return entryOf(code).length; }
+    std::uint64_t stringHeadOf(int code) const { return entryOf(code).head; }
     // The head of a string of `length` pixels followed by one more pixel.
     static std::uint64_t extendedHead(std::uint64_t head, int length, int pixel) {
         return length < kHeadPixels ? head | std::uint64_t{static_cast<std::uint8_t>(pixel)} << (8 * length) : head;
     }
-    ShortStrings decodeShortStrings(ShortStrings run) const;
+    // The length of the string of `code` when decodeShortStrings writes it,
+    // given the next free code and the previous string's length; 0 when it
+    // does not: a control code, an invalid one, or a string too long. The
+    // caller asks before the call, so that a code the loop would hand
+    // straight back (a long string, mostly) costs no call; the loop spells
+    // the same test out in its own shape, which g++ keeps in registers.
+    static int shortStringLength(const LzwTables& tables, int clearCode, int code, int nextFreeCode,
+                                 int previousLength) {
+        // The clear and end codes are the two from the clear code on.
+        if (code > nextFreeCode || static_cast<unsigned>(code - clearCode) < 2) {
+            return 0;
+        }
+        const int length =
+            code == nextFreeCode ? previousLength + 1 : tables.entries[static_cast<std::size_t>(code)].length;
+        return length <= kHeadPixels ? length : 0;
+    }
+    [[gnu::noinline]] void decodeShortStrings(CodeReader& reader, CodeState& state, RasterWriter::RowRest& row,
+                                              int& code) const;
     Emitted emitTrustedString(int code, CodeState state);
     Emitted emitUnwoundString(int code, CodeState state);
     // Makes the entry for the string just written at screen offset
@@ -87,6 +96,15 @@ private:
     // of the previous code, `previousLength` pixels with the head
     // `previousHead`, followed by the first pixel of the one just written.
     void addEntry(CodeState& state, int emittedOffset, int previousLength, std::uint64_t previousHead) const;
+    // Makes entry `code`: the string of `prefix`, `prefixLength` pixels with
+    // the head `prefixHead`, followed by `pixel`.
+    static void storeEntry(LzwEntry* entries, std::uint8_t* suffixes, int code, int prefix, int pixel,
+                           int prefixLength, std::uint64_t prefixHead, int screenOffset) {
+        const auto index = static_cast<std::size_t>(code);
+        entries[index] = {extendedHead(prefixHead, prefixLength, pixel), screenOffset,
+                          static_cast<std::uint16_t>(prefix), static_cast<std::uint16_t>(prefixLength + 1)};
+        suffixes[index] = static_cast<std::uint8_t>(pixel);
+    }
 
     const LzwCodes& codes_;
     LzwTables& tables_;
@@ -98,8 +116,9 @@ void Decoder::run() {
     // The codes below the clear code are one-pixel strings: giving them
     // lengths and heads like table entries spares a test on every code.
     for (int code = 0; code < codes_.clearCode; ++code) {
-        tables_.stringLength[static_cast<std::size_t>(code)] = 1;
-        tables_.stringHead[static_cast<std::size_t>(code)] = static_cast<std::uint8_t>(code);
+        LzwEntry& entry = tables_.entries[static_cast<std::size_t>(code)];
+        entry.length = 1;
+        entry.head = static_cast<std::uint8_t>(code);
     }
     const int clearCode = codes_.clearCode;
     const int endCode = codes_.endCode;
@@ -113,12 +132,9 @@ void Decoder::run() {
     try {
         int code = reader.readCode(stream_, state.codeSize);
         for (;;) {
-            if (state.chainsTrusted) {
-                ShortStrings run = decodeShortStrings({reader, state, row, code});
-                reader = run.reader;
-                state = run.state;
-                row = run.row;
-                code = run.code;
+            if (state.chainsTrusted && shortStringLength(tables_, clearCode, code, state.nextFreeCode,
+                                                         stringLengthOf(state.previousCode)) != 0) {
+                decodeShortStrings(reader, state, row, code);
                 if (code == CodeReader::kNeedsStream) {
                     code = reader.readCode(stream_, state.codeSize);
                     continue;
@@ -176,48 +192,94 @@ void Decoder::run() {
 // each is stored with one 8-byte store, the raster staying inside the row.
 // Returns at the first code it leaves to the caller, or with
 // CodeReader::kNeedsStream when the next code needs the stream.
-ShortStrings Decoder::decodeShortStrings(ShortStrings run) const {
-    // A local copy whose address is never taken: no pixel store can be
-    // taken to change it, so it stays in registers.
-    ShortStrings local = run;
-    CodeState& state = local.state;
-    RasterWriter::RowRest& row = local.row;
+//
+// Kept out of line, with only what changes from code to code in local
+// variables, so that the loop has the registers to itself.
+void Decoder::decodeShortStrings(CodeReader& codeReader, CodeState& state, RasterWriter::RowRest& row,
+                                 int& nextCode) const {
+    // Local copies whose addresses are never taken: no pixel store can be
+    // taken to change them, so they stay in registers.
+    CodeReader reader = codeReader;
+    LzwTables* const tables = &tables_;
     std::uint8_t* const screen = raster_.screenData();
-    const int clearCode = codes_.clearCode;
-    const int endCode = codes_.endCode;
+    std::uint8_t* const rowStart = row.next;
+    if (row.end - row.next <= kHeadPixels) {
+        return;
+    }
+    // The last place with room for a whole head before the row's end.
+    const std::uint8_t* const lastHeadStart = row.end - kHeadPixels - 1;
+    std::uint8_t* next = rowStart;
+    const auto clearCode = static_cast<unsigned>(codes_.clearCode);
+    int code = nextCode;
+    int nextFreeCode = state.nextFreeCode;
+    const int firstEntryMade = nextFreeCode;
+    int codeSize = state.codeSize;
+    int codeLimit = 1 << codeSize;
     // The string of the previous code, carried from one code to the next:
-    // its entry holds the same, exact in a trusted chain.
-    int previousLength = stringLengthOf(state.previousCode);
-    std::uint64_t previousHead = stringHeadOf(state.previousCode);
-    for (;;) {
-        const int code = local.code;
-        if (code > state.nextFreeCode || code == clearCode || code == endCode || row.end - row.next <= kHeadPixels) {
-            return local;
+    // its entry holds the same, exact in a trusted chain. After the first
+    // code it stands just before `next`.
+    int previousCode = state.previousCode;
+    int previousLength = tables->entries[static_cast<std::size_t>(previousCode)].length;
+    std::uint64_t previousHead = tables->entries[static_cast<std::size_t>(previousCode)].head;
+    while (code <= nextFreeCode && static_cast<unsigned>(code) - clearCode >= 2 && next <= lastHeadStart) {
+        std::uint64_t head;
+        int length;
+        if (code == nextFreeCode) {
+            length = previousLength + 1;
+            if (length > kHeadPixels) {
+                break;
+            }
+            head = extendedHead(previousHead, previousLength, static_cast<std::uint8_t>(previousHead));
+        } else {
+            const LzwEntry& entry = tables->entries[static_cast<std::size_t>(code)];
+            length = entry.length;
+            if (length > kHeadPixels) {
+                break;
+            }
+            head = entry.head;
         }
-        const bool notYetInTable = code == state.nextFreeCode;
-        const int length = notYetInTable ? previousLength + 1 : stringLengthOf(code);
-        if (length > kHeadPixels) {
-            return local;
+        std::memcpy(next, &head, sizeof head);
+        if (nextFreeCode < kTableSize) {
+            // The previous string's place, fixed below for the first entry
+            // when that string was not just before this one.
+            storeEntry(tables->entries.data(), tables->suffixTable.data(), nextFreeCode, previousCode,
+                       static_cast<std::uint8_t>(head), previousLength, previousHead,
+                       static_cast<int>(next - screen) - previousLength);
+            ++nextFreeCode;
+            if (nextFreeCode >= codeLimit && codeSize < kMaxCodeSize) {
+                ++codeSize;
+                codeLimit <<= 1;
+            }
         }
-        const std::uint64_t head =
-            notYetInTable ? extendedHead(previousHead, previousLength, state.firstChar) : stringHeadOf(code);
-        state.firstChar = static_cast<std::uint8_t>(head);
-        std::memcpy(row.next, &head, sizeof head);
-        const int offset = static_cast<int>(row.next - screen);
-        // Later stores start further on, so the last one reaches furthest.
-        row.storedTo = row.next + kHeadPixels;
-        row.next += length;
-        addEntry(state, offset, previousLength, previousHead);
-        state.previousCode = code;
-        state.lastOffset = offset;
-        state.lastLength = length;
+        next += length;
+        previousCode = code;
         previousLength = length;
         previousHead = head;
-        local.code = local.reader.readQuickly(state.codeSize);
-        if (local.code == CodeReader::kNeedsStream) {
-            return local;
+        if (!reader.holdsQuickly(codeSize)) {
+            code = CodeReader::kNeedsStream;
+            break;
         }
+        code = reader.take(codeSize);
     }
+    codeReader = reader;
+    nextCode = code;
+    if (next == rowStart) {
+        return;
+    }
+    const bool firstFollowsOnScreen =
+        state.lastOffset >= 0 && state.lastOffset + state.lastLength == rowStart - screen;
+    if (!firstFollowsOnScreen && firstEntryMade < kTableSize) {
+        tables->entries[static_cast<std::size_t>(firstEntryMade)].screenOffset = -1;
+    }
+    state.nextFreeCode = nextFreeCode;
+    state.codeSize = codeSize;
+    state.previousCode = previousCode;
+    state.firstChar = static_cast<std::uint8_t>(previousHead);
+    state.lastOffset = static_cast<int>(next - screen) - previousLength;
+    state.lastLength = previousLength;
+    row.next = next;
+    // Later stores start further on, so the last one reaches furthest.
+    row.storedTo = next - previousLength + kHeadPixels;
 }
 
 // Writes the string of `code`: a short one whole from its head, a longer
@@ -250,7 +312,7 @@ Emitted Decoder::emitTrustedString(int code, CodeState state) {
         // A longer string is copied from where it already stands: the
         // previous string (then its own first pixel), or the entry's string
         // where it was first written.
-        const int source = notYetInTable ? state.lastOffset : tables_.screenOffset[static_cast<std::size_t>(code)];
+        const int source = notYetInTable ? state.lastOffset : entryOf(code).screenOffset;
         if (source >= 0) {
             std::memcpy(onScreen, screen + source, static_cast<std::size_t>(notYetInTable ? length - 1 : length));
             if (notYetInTable) {
@@ -273,7 +335,7 @@ Emitted Decoder::emitTrustedString(int code, CodeState state) {
     while (current >= codes_.firstFreeCode) {
         const auto entry = static_cast<std::size_t>(current);
         out[index--] = tables_.suffixTable[entry];
-        current = tables_.prefixTable[entry];
+        current = tables_.entries[entry].prefix;
     }
     out[0] = static_cast<std::uint8_t>(current);
     emitted.firstChar = current;
@@ -306,7 +368,7 @@ Emitted Decoder::emitUnwoundString(int code, CodeState state) {
         }
         const auto entry = static_cast<std::size_t>(current);
         tables_.outputStack[stackCount++] = tables_.suffixTable[entry];
-        current = tables_.prefixTable[entry];
+        current = tables_.entries[entry].prefix;
     }
     emitted.length = static_cast<int>(stackCount) + 1;
     emitted.firstChar = current;
@@ -322,15 +384,11 @@ inline void Decoder::addEntry(CodeState& state, int emittedOffset, int previousL
     if (state.nextFreeCode >= kTableSize) {
         return;  // full: codes stay 12 bits wide until a clear code
     }
-    const auto entry = static_cast<std::size_t>(state.nextFreeCode);
-    tables_.prefixTable[entry] = static_cast<std::uint16_t>(state.previousCode);
-    tables_.suffixTable[entry] = static_cast<std::uint8_t>(state.firstChar);
-    // Exact while chains are trusted; otherwise never read before the entry
-    // is made again after a clear code.
-    tables_.stringLength[entry] = static_cast<std::uint16_t>(previousLength + 1);
-    tables_.stringHead[entry] = extendedHead(previousHead, previousLength, state.firstChar);
     const bool followsOnScreen = state.lastOffset >= 0 && emittedOffset == state.lastOffset + state.lastLength;
-    tables_.screenOffset[entry] = followsOnScreen ? state.lastOffset : -1;
+    // The length is exact while chains are trusted; otherwise it is never
+    // read before the entry is made again after a clear code.
+    storeEntry(tables_.entries.data(), tables_.suffixTable.data(), state.nextFreeCode, state.previousCode,
+               state.firstChar, previousLength, previousHead, followsOnScreen ? state.lastOffset : -1);
     ++state.nextFreeCode;
     if (state.nextFreeCode > (1 << state.codeSize) - 1 && state.codeSize < kMaxCodeSize) {
         ++state.codeSize;

@@ -14,21 +14,28 @@ namespace foodweb {
 inline constexpr int kTableSize = 4096;
 inline constexpr int kMaxCodeSize = 12;
 
-// The string table. An entry c stands for the string of entry
-// `prefixTable[c]` followed by the pixel `suffixTable[c]`; the pixel values
-// kept are the low 8 bits, which is all that reaches the screen.
+// One entry of the string table: the string of entry `prefix` followed by
+// one pixel. Kept together so that making an entry, and reading one back
+// when its string is written, touches one place.
+struct LzwEntry {
+    // The first 8 pixels of the string (fewer for a shorter string), the
+    // first in the lowest byte, for writing a short string whole.
+    std::uint64_t head = 0;
+    // Where the string stands whole and unbroken on the screen, to be
+    // copied from there; -1 where it does not.
+    std::int32_t screenOffset = 0;
+    std::uint16_t prefix = 0;
+    // Pixels in the string, for writing it back to front.
+    std::uint16_t length = 0;
+};
+
+// The string table. The pixel values kept are the low 8 bits, which is all
+// that reaches the screen. Heads and lengths are also set for the codes
+// below the clear code, one-pixel strings.
 struct LzwTables {
-    std::array<std::uint16_t, kTableSize> prefixTable{};
+    std::array<LzwEntry, kTableSize> entries{};
+    // The pixel each entry adds to its prefix's string.
     std::array<std::uint8_t, kTableSize> suffixTable{};
-    // Pixels in the string of entry c, for writing it back to front, and
-    // its first 8 pixels (fewer for a shorter string), the first in the
-    // lowest byte, for writing a short string whole. Both are also set for
-    // the codes below the clear code, one-pixel strings.
-    std::array<std::uint16_t, kTableSize> stringLength{};
-    std::array<std::uint64_t, kTableSize> stringHead{};
-    // Where the string of entry c stands whole and unbroken on the screen,
-    // to be copied from there; -1 where it does not.
-    std::array<std::int32_t, kTableSize> screenOffset{};
     // One string's pixels, when it cannot be written straight to the screen.
     std::array<std::uint8_t, kTableSize> outputStack{};
 };

@@ -161,7 +161,9 @@ ScreenMemory expectedScreen(const GifPicture& picture) {
 TEST(LzwDecoder, SubBlockBoundariesDoNotMatter) {
     const GifPicture picture = randomPicture(64, 40, 8, 1);
     const Bytes data = gifencoder::compressLzw(picture.pixels, 8);
-    for (const int blockSize : {1, 2, 3, 254, 255}) {
+    // Sizes around the eight bytes the reader takes at once, as well as
+    // the smallest and largest.
+    for (const int blockSize : {1, 2, 3, 7, 8, 9, 17, 254, 255}) {
         const Bytes file = join({kSignature87a, screenDescriptor(0x00, kBackground), imageDescriptor(0, 0, 64, 40), {0x08},
                                  gifencoder::toSubBlocks(data, blockSize), kTrailer});
         const LoadResult result = loadBytes(file);
