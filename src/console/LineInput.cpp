@@ -55,7 +55,6 @@ void showPrompt(Console& console, std::string_view prompt, QuestionMark mark) {
     }
 }
 
-
 // Rounds a decimal number given by its digits (no leading zeros needed),
 // the count of digits before the decimal point, and the sign: nearest,
 // halves to even. Returns false when the result is outside 16 bits.
