@@ -17,9 +17,6 @@ namespace {
 
 constexpr int kCellSize = 8;
 constexpr int kScrollingRows = 24;  // row 25 never scrolls
-constexpr std::uint16_t kPaletteReadIndexPort = 0x3C7;
-constexpr std::uint16_t kPaletteWriteIndexPort = 0x3C8;
-constexpr std::uint16_t kPaletteDataPort = 0x3C9;
 
 void plot(ScreenMemory& screen, int x, int y, std::uint8_t colour) {
     if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {

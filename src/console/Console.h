@@ -21,6 +21,11 @@ inline constexpr int kTextColumns = 40;
 inline constexpr std::uint8_t kTextColour = 15;
 inline constexpr std::uint8_t kTextBackground = 0;
 
+// The palette registers' port numbers.
+inline constexpr std::uint16_t kPaletteReadIndexPort = 0x3C7;
+inline constexpr std::uint16_t kPaletteWriteIndexPort = 0x3C8;
+inline constexpr std::uint16_t kPaletteDataPort = 0x3C9;
+
 class Console {
 public:
     explicit Console(Host& host);

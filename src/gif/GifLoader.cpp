@@ -25,10 +25,6 @@ constexpr std::uint8_t kColourCountBits = 0x07;
 constexpr std::uint8_t kLocalMapFlag = 0x80;
 constexpr std::uint8_t kInterlacedFlag = 0x40;
 
-constexpr std::uint16_t kPaletteReadIndexPort = 0x3C7;
-constexpr std::uint16_t kPaletteWriteIndexPort = 0x3C8;
-constexpr std::uint16_t kPaletteDataPort = 0x3C9;
-
 struct ScreenDescriptor {
     int colourCount = 0;
     bool hasGlobalMap = false;
