@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -165,8 +164,10 @@ GifPicture scene() {
 
 void write(const std::filesystem::path& path, const GifPicture& picture) {
     const std::vector<std::uint8_t> bytes = foodweb::gifencoder::encodeGif(picture);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<std::streamsize>(bytes.size()));
+    if (!foodweb::gifencoder::writeGifFile(path, bytes)) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
     std::printf("%s: %zu bytes\n", path.c_str(), bytes.size());
 }
 

@@ -6,8 +6,8 @@
 // fuzzer starts from well-formed files and mutates them.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,8 +42,10 @@ GifPicture pattern(int width, int height, int minCodeSize) {
 }
 
 void write(const std::filesystem::path& folder, const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                        static_cast<std::streamsize>(bytes.size()));
+    if (!foodweb::gifencoder::writeGifFile(folder / name, bytes)) {
+        std::fprintf(stderr, "cannot write %s\n", (folder / name).c_str());
+        std::exit(1);
+    }
 }
 
 // The encoded file with an extension block put in front of its image.

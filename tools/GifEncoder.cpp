@@ -1,6 +1,7 @@
 #include "GifEncoder.h"
 
 #include <algorithm>
+#include <fstream>
 #include <stdexcept>
 
 namespace foodweb::gifencoder {
@@ -203,6 +204,12 @@ std::vector<std::uint8_t> encodeGif(const GifPicture& picture) {
     out.insert(out.end(), blocks.begin(), blocks.end());
     out.push_back(0x3B);  // trailer
     return out;
+}
+
+bool writeGifFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
 }
 
 }  // namespace foodweb::gifencoder

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct GifPicture {
 };
 
 std::vector<std::uint8_t> encodeGif(const GifPicture& picture);
+
+// Writes encoded bytes to a file, replacing it; false when that fails.
+bool writeGifFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // The image's pixels in the order the rows are stored: top to bottom, or
 // the four interlace passes.

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <vector>
 
@@ -314,9 +313,7 @@ int main(int argc, char** argv) {
     picture.background = 0;
     picture.minCodeSize = 8;
     const std::vector<std::uint8_t> gif = foodweb::gifencoder::encodeGif(picture);
-    std::ofstream out(argv[1], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(gif.data()), static_cast<std::streamsize>(gif.size()));
-    if (!out) {
+    if (!foodweb::gifencoder::writeGifFile(argv[1], gif)) {
         std::cerr << "make_backdrop: cannot write " << argv[1] << "\n";
         return 1;
     }
