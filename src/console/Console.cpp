@@ -209,28 +209,6 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     }
 }
 
-void Console::writePalettePort(std::uint16_t port, std::uint8_t value) {
-    switch (port) {
-        case kPaletteWriteIndexPort:
-            paletteWriteIndex_ = value;
-            paletteComponent_ = 0;
-            break;
-        case kPaletteDataPort: {
-            Rgb6& entry = palette_[static_cast<std::size_t>(paletteWriteIndex_)];
-            std::uint8_t* components[3] = {&entry.red, &entry.green, &entry.blue};
-            *components[paletteComponent_] = value & 0x3F;
-            if (++paletteComponent_ == 3) {
-                paletteComponent_ = 0;
-                paletteWriteIndex_ = (paletteWriteIndex_ + 1) & 0xFF;
-            }
-            break;
-        }
-        case kPaletteReadIndexPort:
-        default:
-            break;
-    }
-}
-
 void Console::presentIfChanged() {
     if (!graphicsMode_) {
         return;

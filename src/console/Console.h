@@ -75,8 +75,28 @@ public:
 
     // The palette registers: 0x3C8 sets the write index, three writes to
     // 0x3C9 set red, green, blue (low 6 bits) of that entry and move the
-    // index on; 0x3C7 (read index) changes nothing visible.
-    void writePalettePort(std::uint16_t port, std::uint8_t value);
+    // index on; 0x3C7 (read index) changes nothing visible. Inline: the
+    // loader sets a whole palette through it, 768 writes per picture.
+    void writePalettePort(std::uint16_t port, std::uint8_t value) {
+        if (port == kPaletteWriteIndexPort) {
+            paletteWriteIndex_ = value;
+            paletteComponent_ = 0;
+        } else if (port == kPaletteDataPort) {
+            Rgb6& entry = palette_[static_cast<std::size_t>(paletteWriteIndex_)];
+            const auto component = static_cast<std::uint8_t>(value & 0x3F);
+            if (paletteComponent_ == 0) {
+                entry.red = component;
+            } else if (paletteComponent_ == 1) {
+                entry.green = component;
+            } else {
+                entry.blue = component;
+            }
+            if (++paletteComponent_ == 3) {
+                paletteComponent_ = 0;
+                paletteWriteIndex_ = (paletteWriteIndex_ + 1) & 0xFF;
+            }
+        }
+    }
 
     // Shows the current frame if it changed, then returns the key waiting:
     // "" when none, one character, or "\0" + scan code. Never waits long.

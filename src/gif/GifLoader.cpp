@@ -148,7 +148,11 @@ void loadPicture(Console& console, std::string& name) {
     if (screen.hasGlobalMap) {
         loadPalette(console, colourMap);
     }
-    console.drawFilledBox(0, 0, kScreenWidth - 1, kScreenHeight - 1, screen.background);
+    // An image that fills the screen in order leaves the background of what
+    // it does not reach to the decoder, sparing a fill of what it covers.
+    if (!raster.fillsScreenInOrder()) {
+        console.drawFilledBox(0, 0, kScreenWidth - 1, kScreenHeight - 1, screen.background);
+    }
     decodeImage(codes, *tables, stream, raster);
 }
 

@@ -13,6 +13,10 @@ namespace {
 
 constexpr int kFirstOverflowingCodeSize = 15;  // 2^15 is outside the 16-bit range
 constexpr int kHeadPixels = 8;
+// Longer than any string can be: the one-pixel strings of the codes below
+// the clear code, then at most one pixel more per table entry.
+constexpr std::uint16_t kControlCodeLength = 0xFFFF;
+static_assert(kControlCodeLength > kTableSize);
 static_assert(std::endian::native == std::endian::little, "string heads keep their first pixel in the lowest byte");
 
 // What changes from code to code. The decoding loop keeps it in a local
@@ -65,30 +69,30 @@ private:
     }
     // Valid for the codes that stand for themselves too (see run).
     const LzwEntry& entryOf(int code) const { return tables_.entries[static_cast<std::size_t>(code)]; }
-    int stringLengthOf(int code) const { return entryOf(code).length; }
+    int stringLengthOf(int code) const { return entryOf(code).length(); }
     std::uint64_t stringHeadOf(int code) const { return entryOf(code).head; }
     // The head of a string of `length` pixels followed by one more pixel.
     static std::uint64_t extendedHead(std::uint64_t head, int length, int pixel) {
         return length < kHeadPixels ? head | std::uint64_t{static_cast<std::uint8_t>(pixel)} << (8 * length) : head;
     }
-    // The length of the string of `code` when decodeShortStrings writes it,
-    // given the next free code and the previous string's length; 0 when it
-    // does not: a control code, an invalid one, or a string too long. The
-    // caller asks before the call, so that a code the loop would hand
-    // straight back (a long string, mostly) costs no call; the loop spells
-    // the same test out in its own shape, which g++ keeps in registers.
-    static int shortStringLength(const LzwTables& tables, int clearCode, int code, int nextFreeCode,
-                                 int previousLength) {
+    // Whether decodeDirectRun takes `code` as its first code: not a control
+    // code nor an invalid one, in a trusted chain, and a string short enough
+    // to store from its head or standing whole on the screen to copy from
+    // (when `mayCopy`). The caller asks before the call, so that a code the
+    // run would hand straight back costs no call; the run spells the same
+    // test out in its own shape, which g++ keeps in registers.
+    bool directRunTakes(int code, const CodeState& state, bool mayCopy) const {
         // The clear and end codes are the two from the clear code on.
-        if (code > nextFreeCode || static_cast<unsigned>(code - clearCode) < 2) {
-            return 0;
+        if (!state.chainsTrusted || code > state.nextFreeCode || static_cast<unsigned>(code - codes_.clearCode) < 2) {
+            return false;
         }
-        const int length =
-            code == nextFreeCode ? previousLength + 1 : tables.entries[static_cast<std::size_t>(code)].length;
-        return length <= kHeadPixels ? length : 0;
+        if (code == state.nextFreeCode) {
+            return stringLengthOf(state.previousCode) < kHeadPixels || (mayCopy && state.lastOffset >= 0);
+        }
+        return stringLengthOf(code) <= kHeadPixels || (mayCopy && entryOf(code).screenOffset() >= 0);
     }
-    [[gnu::noinline]] void decodeShortStrings(CodeReader& reader, CodeState& state, RasterWriter::RowRest& row,
-                                              int& code) const;
+    [[gnu::noinline]] void decodeDirectRun(CodeReader& reader, CodeState& state, RasterWriter::DirectRun& run,
+                                           int& code, bool mayCopy) const;
     Emitted emitTrustedString(int code, CodeState state);
     Emitted emitUnwoundString(int code, CodeState state);
     // Makes the entry for the string just written at screen offset
@@ -101,8 +105,8 @@ private:
     static void storeEntry(LzwEntry* entries, std::uint8_t* suffixes, int code, int prefix, int pixel,
                            int prefixLength, std::uint64_t prefixHead, int screenOffset) {
         const auto index = static_cast<std::size_t>(code);
-        entries[index] = {extendedHead(prefixHead, prefixLength, pixel), screenOffset,
-                          static_cast<std::uint16_t>(prefix), static_cast<std::uint16_t>(prefixLength + 1)};
+        entries[index] = {extendedHead(prefixHead, prefixLength, pixel),
+                          LzwEntry::placeOf(screenOffset, prefix, prefixLength + 1)};
         suffixes[index] = static_cast<std::uint8_t>(pixel);
     }
 
@@ -116,25 +120,31 @@ void Decoder::run() {
     // The codes below the clear code are one-pixel strings: giving them
     // lengths and heads like table entries spares a test on every code.
     for (int code = 0; code < codes_.clearCode; ++code) {
-        LzwEntry& entry = tables_.entries[static_cast<std::size_t>(code)];
-        entry.length = 1;
-        entry.head = static_cast<std::uint8_t>(code);
+        tables_.entries[static_cast<std::size_t>(code)] = {static_cast<std::uint8_t>(code), LzwEntry::placeOf(0, 0, 1)};
+    }
+    // The clear and end codes look like strings too long to write and found
+    // nowhere on the screen, so that decodeDirectRun stops at them without
+    // a test of its own. No entry is ever made over them.
+    for (const int control : {codes_.clearCode, codes_.endCode}) {
+        tables_.entries[static_cast<std::size_t>(control)] = {0, LzwEntry::placeOf(-1, 0, kControlCodeLength)};
     }
     const int clearCode = codes_.clearCode;
     const int endCode = codes_.endCode;
     CodeReader reader;
     CodeState state;
     resetTable(state);
-    // Short strings in a row that lies on the screen go through
-    // decodeShortStrings; everything else through the raster, which is
-    // brought up to date first.
-    RasterWriter::RowRest row = raster_.visibleRowRest();
+    // Strings that fit in the screen bytes of a direct run go through
+    // decodeDirectRun; everything else through the raster, which is brought
+    // up to date first.
+    RasterWriter::DirectRun run = raster_.directRun();
     try {
         int code = reader.readCode(stream_, state.codeSize);
         for (;;) {
-            if (state.chainsTrusted && shortStringLength(tables_, clearCode, code, state.nextFreeCode,
-                                                         stringLengthOf(state.previousCode)) != 0) {
-                decodeShortStrings(reader, state, row, code);
+            // Copying a string from where it was first written is only right
+            // while no pixel has been written over.
+            const bool mayCopy = raster_.writesEachPixelOnce();
+            if (run.next != nullptr && directRunTakes(code, state, mayCopy)) {
+                decodeDirectRun(reader, state, run, code, mayCopy);
                 if (code == CodeReader::kNeedsStream) {
                     code = reader.readCode(stream_, state.codeSize);
                     continue;
@@ -143,7 +153,7 @@ void Decoder::run() {
             if (code == endCode) {
                 break;
             }
-            raster_.leaveRow(row);
+            raster_.leaveDirectRun(run);
             if (code == clearCode) {
                 resetTable(state);
                 do {
@@ -173,85 +183,116 @@ void Decoder::run() {
                 state.lastOffset = emitted.offset;
                 state.lastLength = emitted.length;
             }
-            row = raster_.visibleRowRest();
+            run = raster_.directRun();
             if (raster_.imageDone()) {
                 break;
             }
             code = reader.readCode(stream_, state.codeSize);
         }
     } catch (...) {
-        raster_.leaveRow(row);
+        raster_.leaveDirectRun(run);
         throw;
     }
-    raster_.leaveRow(row);
+    raster_.leaveDirectRun(run);
     reader.handBack(stream_);
 }
 
-// Decodes codes of trusted chains while their strings are at most
-// kHeadPixels long and the row has room for a whole head after the raster:
-// each is stored with one 8-byte store, the raster staying inside the row.
-// Returns at the first code it leaves to the caller, or with
+// Decodes codes of trusted chains while their strings fit in the run with
+// room to spare: a string of at most kHeadPixels is stored from its head
+// with one 8-byte store, a longer one (when `mayCopy`) copied 16 bytes at a
+// time from where it stands whole on the screen, behind the raster. The
+// bytes stored past a string's end lie ahead of the raster, where later
+// strings are written over them; the raster itself stays short of the
+// run's end. Returns at the first code it leaves to the caller, or with
 // CodeReader::kNeedsStream when the next code needs the stream.
 //
 // Kept out of line, with only what changes from code to code in local
 // variables, so that the loop has the registers to itself.
-void Decoder::decodeShortStrings(CodeReader& codeReader, CodeState& state, RasterWriter::RowRest& row,
-                                 int& nextCode) const {
+void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWriter::DirectRun& run,
+                              int& nextCode, bool mayCopy) const {
+    constexpr int kCopyBytes = 16;
     // Local copies whose addresses are never taken: no pixel store can be
-    // taken to change them, so they stay in registers.
+    // taken to change them, so they stay in registers. Places on the screen
+    // are offsets from its start.
     CodeReader reader = codeReader;
     LzwTables* const tables = &tables_;
     std::uint8_t* const screen = raster_.screenData();
-    std::uint8_t* const rowStart = row.next;
-    if (row.end - row.next <= kHeadPixels) {
-        return;
-    }
-    // The last place with room for a whole head before the row's end.
-    const std::uint8_t* const lastHeadStart = row.end - kHeadPixels - 1;
-    std::uint8_t* next = rowStart;
-    const auto clearCode = static_cast<unsigned>(codes_.clearCode);
+    const auto runStart = static_cast<int>(run.next - screen);
+    const auto runEnd = static_cast<int>(run.end - screen);
+    int position = runStart;
     int code = nextCode;
     int nextFreeCode = state.nextFreeCode;
-    const int firstEntryMade = nextFreeCode;
     int codeSize = state.codeSize;
-    int codeLimit = 1 << codeSize;
     // The string of the previous code, carried from one code to the next:
     // its entry holds the same, exact in a trusted chain. After the first
-    // code it stands just before `next`.
+    // code it stands just before `position`; where it stood before the run
+    // matters only when it is there too, since each entry made here starts
+    // with it and goes on into the string after it.
     int previousCode = state.previousCode;
-    int previousLength = tables->entries[static_cast<std::size_t>(previousCode)].length;
+    int previousLength = tables->entries[static_cast<std::size_t>(previousCode)].length();
     std::uint64_t previousHead = tables->entries[static_cast<std::size_t>(previousCode)].head;
-    while (code <= nextFreeCode && static_cast<unsigned>(code) - clearCode >= 2 && next <= lastHeadStart) {
+    int previousOffset =
+        state.lastOffset >= 0 && state.lastOffset + state.lastLength == runStart ? state.lastOffset : -1;
+    // The clear and end codes stop the loop as strings it cannot copy.
+    while (code <= nextFreeCode) {
+        const int room = runEnd - position;
         std::uint64_t head;
         int length;
+        int source;
         if (code == nextFreeCode) {
+            // The previous string followed by its own first pixel.
             length = previousLength + 1;
-            if (length > kHeadPixels) {
-                break;
-            }
             head = extendedHead(previousHead, previousLength, static_cast<std::uint8_t>(previousHead));
+            source = previousOffset;
         } else {
             const LzwEntry& entry = tables->entries[static_cast<std::size_t>(code)];
-            length = entry.length;
-            if (length > kHeadPixels) {
+            length = entry.length();
+            head = entry.head;
+            source = entry.screenOffset();
+        }
+        std::uint8_t* const out = screen + position;
+        if (length <= kHeadPixels) {
+            if (room <= kHeadPixels) {
                 break;
             }
-            head = entry.head;
-        }
-        std::memcpy(next, &head, sizeof head);
-        if (nextFreeCode < kTableSize) {
-            // The previous string's place, fixed below for the first entry
-            // when that string was not just before this one.
-            storeEntry(tables->entries.data(), tables->suffixTable.data(), nextFreeCode, previousCode,
-                       static_cast<std::uint8_t>(head), previousLength, previousHead,
-                       static_cast<int>(next - screen) - previousLength);
-            ++nextFreeCode;
-            if (nextFreeCode >= codeLimit && codeSize < kMaxCodeSize) {
-                ++codeSize;
-                codeLimit <<= 1;
+            std::memcpy(out, &head, sizeof head);
+        } else {
+            // The source was written before and lies behind the raster, or
+            // in another row: no block stored here reaches the pixels of it
+            // that matter. Its blocks must stay inside the screen (an
+            // interlaced image's source may lie in a row further down); an
+            // offset of -1 fails the same test.
+            const int copied = code == nextFreeCode ? length - 1 : length;
+            const int blocksEnd = copied + kCopyBytes;
+            if (!mayCopy || static_cast<unsigned>(source) > static_cast<unsigned>(kScreenBytes - blocksEnd) ||
+                room <= blocksEnd) {
+                break;
+            }
+            const std::uint8_t* const from = screen + source;
+            int done = 0;
+            do {
+                std::uint8_t block[kCopyBytes];
+                std::memcpy(block, from + done, kCopyBytes);
+                std::memcpy(out + done, block, kCopyBytes);
+                done += kCopyBytes;
+            } while (done < copied);
+            if (copied != length) {
+                out[copied] = static_cast<std::uint8_t>(head);
             }
         }
-        next += length;
+        // While the table is full, the entry goes to the spare one past it.
+        storeEntry(tables->entries.data(), tables->suffixTable.data(), nextFreeCode, previousCode,
+                   static_cast<std::uint8_t>(head), previousLength, previousHead, previousOffset);
+        ++nextFreeCode;
+        if ((nextFreeCode >> codeSize) != 0) {
+            if (codeSize < kMaxCodeSize) {
+                ++codeSize;
+            } else {
+                nextFreeCode = kTableSize;
+            }
+        }
+        previousOffset = position;
+        position += length;
         previousCode = code;
         previousLength = length;
         previousHead = head;
@@ -263,23 +304,19 @@ void Decoder::decodeShortStrings(CodeReader& codeReader, CodeState& state, Raste
     }
     codeReader = reader;
     nextCode = code;
-    if (next == rowStart) {
+    if (position == runStart) {
         return;
-    }
-    const bool firstFollowsOnScreen =
-        state.lastOffset >= 0 && state.lastOffset + state.lastLength == rowStart - screen;
-    if (!firstFollowsOnScreen && firstEntryMade < kTableSize) {
-        tables->entries[static_cast<std::size_t>(firstEntryMade)].screenOffset = -1;
     }
     state.nextFreeCode = nextFreeCode;
     state.codeSize = codeSize;
     state.previousCode = previousCode;
     state.firstChar = static_cast<std::uint8_t>(previousHead);
-    state.lastOffset = static_cast<int>(next - screen) - previousLength;
+    state.lastOffset = previousOffset;
     state.lastLength = previousLength;
-    row.next = next;
-    // Later stores start further on, so the last one reaches furthest.
-    row.storedTo = next - previousLength + kHeadPixels;
+    run.next = screen + position;
+    // No store reached more than kCopyBytes - 1 bytes past the end of its
+    // string, and none past the run's end.
+    run.storedTo = std::max(run.storedTo, screen + std::min(position + kCopyBytes - 1, runEnd));
 }
 
 // Writes the string of `code`: a short one whole from its head, a longer
@@ -312,7 +349,7 @@ Emitted Decoder::emitTrustedString(int code, CodeState state) {
         // A longer string is copied from where it already stands: the
         // previous string (then its own first pixel), or the entry's string
         // where it was first written.
-        const int source = notYetInTable ? state.lastOffset : entryOf(code).screenOffset;
+        const int source = notYetInTable ? state.lastOffset : entryOf(code).screenOffset();
         if (source >= 0) {
             std::memcpy(onScreen, screen + source, static_cast<std::size_t>(notYetInTable ? length - 1 : length));
             if (notYetInTable) {
@@ -335,7 +372,7 @@ Emitted Decoder::emitTrustedString(int code, CodeState state) {
     while (current >= codes_.firstFreeCode) {
         const auto entry = static_cast<std::size_t>(current);
         out[index--] = tables_.suffixTable[entry];
-        current = tables_.entries[entry].prefix;
+        current = tables_.entries[entry].prefix();
     }
     out[0] = static_cast<std::uint8_t>(current);
     emitted.firstChar = current;
@@ -368,7 +405,7 @@ Emitted Decoder::emitUnwoundString(int code, CodeState state) {
         }
         const auto entry = static_cast<std::size_t>(current);
         tables_.outputStack[stackCount++] = tables_.suffixTable[entry];
-        current = tables_.entries[entry].prefix;
+        current = tables_.entries[entry].prefix();
     }
     emitted.length = static_cast<int>(stackCount) + 1;
     emitted.firstChar = current;
@@ -411,17 +448,17 @@ LzwCodes setUpCodes(std::uint8_t minCodeSize) {
 }
 
 void decodeImage(const LzwCodes& codes, LzwTables& tables, GifStream& stream, RasterWriter& raster) {
+    // However decoding ends, the raster is told, for the pixels it did not
+    // reach and those that wide stores wrote ahead of it.
+    struct Finish {
+        RasterWriter& raster;
+        ~Finish() { raster.finish(); }
+    } finish{raster};
     // A minCodeSize of 12-14 starts with codes wider than the table can
     // take; its data is not decoded at all, as for an invalid first code.
     if (codes.initialCodeSize > kMaxCodeSize) {
         return;
     }
-    // However decoding ends, pixels that wide stores wrote ahead of the
-    // raster are not the image's.
-    struct ClearWrittenAhead {
-        RasterWriter& raster;
-        ~ClearWrittenAhead() { raster.clearWrittenAhead(); }
-    } clearWrittenAhead{raster};
     Decoder(codes, tables, stream, raster).run();
 }
 

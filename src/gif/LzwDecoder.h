@@ -15,27 +15,35 @@ inline constexpr int kTableSize = 4096;
 inline constexpr int kMaxCodeSize = 12;
 
 // One entry of the string table: the string of entry `prefix` followed by
-// one pixel. Kept together so that making an entry, and reading one back
-// when its string is written, touches one place.
+// one pixel. Kept in two words, so that making an entry, and reading one
+// back when its string is written, touches one place with two stores.
 struct LzwEntry {
     // The first 8 pixels of the string (fewer for a shorter string), the
     // first in the lowest byte, for writing a short string whole.
     std::uint64_t head = 0;
-    // Where the string stands whole and unbroken on the screen, to be
-    // copied from there; -1 where it does not.
-    std::int32_t screenOffset = 0;
-    std::uint16_t prefix = 0;
-    // Pixels in the string, for writing it back to front.
-    std::uint16_t length = 0;
+    // Where the string stands whole and unbroken on the screen (to be
+    // copied from there; -1 where it does not) in the low 32 bits, then
+    // the prefix entry, then the number of pixels in the string.
+    std::uint64_t place = 0;
+
+    static std::uint64_t placeOf(int screenOffset, int prefix, int length) {
+        return static_cast<std::uint32_t>(screenOffset) | std::uint64_t{static_cast<std::uint16_t>(prefix)} << 32 |
+               std::uint64_t{static_cast<std::uint16_t>(length)} << 48;
+    }
+    int screenOffset() const { return static_cast<std::int32_t>(static_cast<std::uint32_t>(place)); }
+    int prefix() const { return static_cast<std::uint16_t>(place >> 32); }
+    int length() const { return static_cast<std::uint16_t>(place >> 48); }
 };
 
 // The string table. The pixel values kept are the low 8 bits, which is all
 // that reaches the screen. Heads and lengths are also set for the codes
-// below the clear code, one-pixel strings.
+// below the clear code, one-pixel strings. One entry more than codes can
+// name takes the entries made while the table is full, so that the
+// decoding loop can make one for every code without a test.
 struct LzwTables {
-    std::array<LzwEntry, kTableSize> entries{};
+    std::array<LzwEntry, kTableSize + 1> entries{};
     // The pixel each entry adds to its prefix's string.
-    std::array<std::uint8_t, kTableSize> suffixTable{};
+    std::array<std::uint8_t, kTableSize + 1> suffixTable{};
     // One string's pixels, when it cannot be written straight to the screen.
     std::array<std::uint8_t, kTableSize> outputStack{};
 };
@@ -55,7 +63,8 @@ LzwCodes setUpCodes(std::uint8_t minCodeSize);
 
 // Decodes until the end code, an invalid code, or the raster passing the
 // last screen row. Image data that ends first raises "Illegal function call"
-// from the stream. Never prints.
+// from the stream. Ends with raster.finish(), on every way out. Never
+// prints.
 void decodeImage(const LzwCodes& codes, LzwTables& tables, GifStream& stream, RasterWriter& raster);
 
 }  // namespace foodweb

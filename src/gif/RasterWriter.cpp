@@ -54,18 +54,24 @@ void RasterWriter::emitPixels(const std::uint8_t* pixels, int count) {
     }
 }
 
-void RasterWriter::clearWrittenAhead() {
-    // 0 on a row without wide stores, where x_ may also be left of the screen.
-    if (x_ >= 0 && writtenAheadTo_ > x_) {
-        std::memset(&screen_[static_cast<std::size_t>(y_ * kScreenWidth + x_)], background_,
-                    static_cast<std::size_t>(writtenAheadTo_ - x_));
+void RasterWriter::finish() {
+    int from = offsetHere();
+    if (fillsScreenInOrder()) {
+        // The raster has written everything before it and nothing after.
+        from = y_ < 0 ? 0 : std::min(y_ * kScreenWidth + x_, kScreenBytes);
+        writtenAheadTo_ = kScreenBytes;
+    }
+    if (from >= 0 && writtenAheadTo_ > from) {
+        std::memset(&screen_[static_cast<std::size_t>(from)], background_, static_cast<std::size_t>(writtenAheadTo_ - from));
     }
     writtenAheadTo_ = 0;
 }
 
 void RasterWriter::nextRow() {
     ++rowChanges_;
-    writtenAheadTo_ = 0;
+    if (!fullRows_) {
+        writtenAheadTo_ = 0;
+    }
     if (!placement_.interlaced) {
         y_ = wrappingAdd(y_, 1);
     } else {

@@ -22,8 +22,9 @@ struct ImagePlacement {
 
 class RasterWriter {
 public:
-    // `background` is the colour the screen was filled with before the
-    // first pixel: what any pixel not yet written shows.
+    // `background` is what any pixel not yet written shows: the screen is
+    // filled with it before the first pixel, or, in an image that fills the
+    // screen in order, by finish().
     RasterWriter(ScreenMemory& screen, const ImagePlacement& placement, std::uint8_t background)
         : screen_(screen), placement_(placement), background_(background), x_(placement.left), y_(placement.top),
           fullRows_(!placement.interlaced && placement.left == 0 && placement.right == kScreenWidth) {}
@@ -77,30 +78,42 @@ public:
         x_ = static_cast<std::int16_t>(x);
     }
 
-    // The rest of the current image row, from the next pixel up to the
-    // image's right edge, when all of it lies on the screen; both null
-    // otherwise. Pixels may be stored into it directly, as long as the
-    // raster stays short of the row's end; leaveRow then moves the raster
-    // to `next` and records what was stored ahead of it up to `storedTo`.
-    struct RowRest {
+    // Screen bytes the next pixels may be stored into directly, from the
+    // next pixel on: the rest of the current image row when all of it lies
+    // on the screen, and in an image that covers whole screen rows from
+    // left to right, not interlaced, the rest of the screen, where the rows
+    // follow one another in screen memory. All null when the next pixel is
+    // off the screen. The raster must stay short of `end`; leaveDirectRun
+    // then moves it to `next` and records what was stored ahead of it, up
+    // to `storedTo`.
+    struct DirectRun {
         std::uint8_t* next = nullptr;
         std::uint8_t* end = nullptr;
         std::uint8_t* storedTo = nullptr;
     };
-    RowRest visibleRowRest() {
-        if (y_ < 0 || y_ >= kScreenHeight || x_ < 0 || x_ >= placement_.right || placement_.right > kScreenWidth) {
+    DirectRun directRun() {
+        if (y_ < 0 || y_ >= kScreenHeight) {
             return {};
         }
         std::uint8_t* const rowStart = &screen_[static_cast<std::size_t>(y_ * kScreenWidth)];
+        if (fullRows_) {
+            return {rowStart + x_, screen_.data() + kScreenBytes, rowStart + x_};
+        }
+        if (x_ < 0 || x_ >= placement_.right || placement_.right > kScreenWidth) {
+            return {};
+        }
         return {rowStart + x_, rowStart + placement_.right, rowStart + x_};
     }
-    void leaveRow(const RowRest& row) {
-        if (row.next == nullptr) {
+    void leaveDirectRun(const DirectRun& run) {
+        if (run.next == nullptr) {
             return;
         }
-        const std::uint8_t* const rowStart = &screen_[static_cast<std::size_t>(y_ * kScreenWidth)];
-        x_ = static_cast<std::int16_t>(row.next - rowStart);
-        writtenAheadTo_ = std::max(writtenAheadTo_, static_cast<int>(row.storedTo - rowStart));
+        const auto offset = static_cast<int>(run.next - screen_.data());
+        const int row = offset / kScreenWidth;
+        rowChanges_ += row - y_;
+        y_ = static_cast<std::int16_t>(row);
+        x_ = static_cast<std::int16_t>(offset - row * kScreenWidth);
+        writtenAheadTo_ = std::max(writtenAheadTo_, static_cast<int>(run.storedTo - screen_.data()));
     }
 
     // The screen offset of the next pixel, or -1 when it is off the screen.
@@ -126,13 +139,20 @@ public:
         return &screen_[static_cast<std::size_t>(y_ * kScreenWidth + x_)];
     }
     void advanceOverWide(int length, int width) {
-        writtenAheadTo_ = std::max(writtenAheadTo_, x_ + width);
+        writtenAheadTo_ = std::max(writtenAheadTo_, y_ * kScreenWidth + x_ + width);
         advance(length);
     }
 
-    // Gives the pixels of the row that wide stores wrote ahead of the raster
-    // back their background, for when decoding stops before it gets there.
-    void clearWrittenAhead();
+    // Whether the image fills the screen in screen memory order from its
+    // first byte: whole screen rows, not interlaced, from the top row or
+    // above. Then the screen need not show the background before decoding:
+    // finish() gives it to every pixel the raster did not reach.
+    bool fillsScreenInOrder() const { return fullRows_ && placement_.top <= 0; }
+
+    // Ends decoding, however it stopped: the pixels that wide stores wrote
+    // ahead of the raster get the background back, and in an image that
+    // fills the screen in order so does the rest of the screen.
+    void finish();
 
     // Moves to the start of the next row of the image, following the four
     // interlace passes when the image is interlaced.
@@ -148,9 +168,11 @@ private:
     ScreenMemory& screen_;
     ImagePlacement placement_;
     std::uint8_t background_;
-    // Wide stores have written the current row up to this column; the
-    // pixels from x_ to it are not the image's yet. A finished row has
-    // them all.
+    // Wide stores have written up to this screen offset; the pixels from
+    // the raster to it are not the image's yet. They lie in the current row,
+    // except in an image of whole screen rows, whose raster only ever moves
+    // on through screen memory; any other image's finished row has them
+    // all.
     int writtenAheadTo_ = 0;
     std::int16_t x_;
     std::int16_t y_;

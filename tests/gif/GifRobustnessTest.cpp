@@ -73,6 +73,63 @@ TEST(GifRobustness, AFileCutShortAtEveryByteEndsAsSpecified) {
     }
 }
 
+// Decoding that stops early leaves the background wherever the image did
+// not reach, and nothing of what the screen held before: a picture cut
+// short gives the same screen over another picture as over a fresh one.
+// Drawn in bands and blocks, so that long strings run over row ends.
+TEST(GifRobustness, APictureCutShortHidesWhatTheScreenHeldBefore) {
+    struct Case {
+        int left, top, width, height;
+        bool interlaced;
+    };
+    const Case cases[] = {
+        {0, 0, 320, 200, false},   // the whole screen, in screen order
+        {0, -3, 320, 150, false},  // from above the screen, ending above its foot
+        {0, 0, 320, 200, true},
+        {10, 5, 300, 190, false},
+    };
+    gifencoder::GifPicture earlier;
+    earlier.width = kScreenWidth;
+    earlier.height = kScreenHeight;
+    earlier.background = 200;
+    for (int i = 0; i < kScreenBytes; ++i) {
+        earlier.pixels.push_back(static_cast<std::uint8_t>(i * 7 % 251));
+    }
+    const ScratchDir dir;
+    const std::string earlierName = dir.write("earlier.gif", gifencoder::encodeGif(earlier));
+    for (const Case& c : cases) {
+        gifencoder::GifPicture picture;
+        picture.left = c.left;
+        picture.top = c.top;
+        picture.width = c.width;
+        picture.height = c.height;
+        picture.interlaced = c.interlaced;
+        picture.background = 5;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                picture.pixels.push_back(static_cast<std::uint8_t>(x / 37 + y / 23 * 3 + (x * y % 97 == 0 ? 50 : 0)));
+            }
+        }
+        const Bytes file = gifencoder::encodeGif(picture);
+        // From inside the first rows to the last byte.
+        for (std::size_t length = 800; length < file.size(); length += 13) {
+            const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length));
+            const LoadResult fresh = loadBytes(cut);
+            testing::FakeHost host;
+            Console console(host);
+            std::string name = earlierName;
+            loadGifImage(console, name);
+            name = dir.write("cut.gif", cut);
+            try {
+                loadGifImage(console, name);
+            } catch (const RuntimeFailure&) {
+                // data cut short: "Illegal function call", as in the fresh load
+            }
+            ASSERT_TRUE(console.screenMemory() == fresh.screen) << c.left << "," << c.top << " cut at " << length;
+        }
+    }
+}
+
 TEST(GifRobustness, EveryCorpusFileEndsAsSpecified) {
     const fs::path corpus = fs::path(FOODWEB_SHARED_DIR) / "gif-corpus";
     if (!fs::is_directory(corpus)) {

@@ -157,7 +157,7 @@ TEST(RasterWriter, WideStoresStayInsideTheImageRowAndAreClearedWhenDecodingStops
         const std::uint8_t string[8] = {2, 2, 2, 0, 0, 0, 0, 0};  // 3 pixels, then 5 bytes of padding
         std::copy(std::begin(string), std::end(string), span);
         raster.advanceOverWide(3, 8);
-        raster.clearWrittenAhead();
+        raster.finish();
         const auto row = screen.begin() + 3 * kScreenWidth;
         EXPECT_EQ(std::count(row, row + kScreenWidth, 2), 3) << c.left << " " << c.x;
         EXPECT_EQ(std::count(row, row + kScreenWidth, 0), 0) << c.left << " " << c.x;
