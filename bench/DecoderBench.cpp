@@ -10,7 +10,9 @@
 // (giflib's image placed on a background-coloured screen).
 //
 // After the usual table the run prints ns per pixel for both and the ratio
-// giflib time / our time for each picture.
+// giflib time / our time for each picture: of the medians, when the runs
+// are repeated (as make bench does, the repetitions of all ten interleaved
+// at random, so that a slow spell of a shared machine falls on both sides).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -174,9 +177,17 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                nanoseconds_[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.error_occurred) {
+                continue;
+            }
+            // The median of repeated runs where there is one, else the run.
+            const std::string name = run.run_name.str();
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && medianTaken_.count(name) == 0)) {
+                nanoseconds_[name] = run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            }
+            if (median) {
+                medianTaken_.insert(name);
             }
         }
     }
@@ -202,6 +213,7 @@ public:
 
 private:
     std::map<std::string, double> nanoseconds_;
+    std::set<std::string> medianTaken_;
 };
 
 }  // namespace

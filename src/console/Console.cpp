@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -139,12 +140,16 @@ void Console::putCharacter(char character) {
 }
 
 void Console::paintCell(int row, int column, unsigned char character) {
-    const Glyph& glyph = glyphFor(character);
-    const int left = (column - 1) * kCellSize;
-    const int top = (row - 1) * kCellSize;
+    // The glyph's eight row bytes in one word, row 0 lowest, so that no
+    // pixel stored can be taken to change them.
+    static_assert(std::endian::native == std::endian::little);
+    std::uint64_t glyphRows;
+    std::memcpy(&glyphRows, glyphFor(character).data(), sizeof glyphRows);
+    std::uint8_t* const cell =
+        &screen_[static_cast<std::size_t>((row - 1) * kCellSize * kScreenWidth + (column - 1) * kCellSize)];
     for (int dy = 0; dy < kCellSize; ++dy) {
-        std::memcpy(&screen_[static_cast<std::size_t>((top + dy) * kScreenWidth + left)],
-                    kCellRows[glyph[static_cast<std::size_t>(dy)]].data(), kCellSize);
+        std::memcpy(cell + dy * kScreenWidth, kCellRows[glyphRows & 0xFF].data(), kCellSize);
+        glyphRows >>= 8;
     }
 }
 

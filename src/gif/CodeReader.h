@@ -53,8 +53,10 @@ public:
         }
         return takeLastBytes(codeSize);
     }
-    int take(int codeSize) {
-        const int code = static_cast<int>(bits_ & ((std::uint64_t{1} << codeSize) - 1));
+    int take(int codeSize) { return take(codeSize, (1 << codeSize) - 1); }
+    // The same, with the caller's (1 << codeSize) - 1 at hand.
+    int take(int codeSize, int codeMask) {
+        const int code = static_cast<int>(bits_) & codeMask;
         bits_ >>= codeSize;
         bitCount_ -= codeSize;
         return code;

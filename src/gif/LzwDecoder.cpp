@@ -223,27 +223,32 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
     int code = nextCode;
     int nextFreeCode = state.nextFreeCode;
     int codeSize = state.codeSize;
+    // The largest code of codeSize bits: it masks a code out of the bits
+    // read, and the table outgrows the width once its next free code
+    // passes it.
+    int codeMask = (1 << codeSize) - 1;
+    // Where a short string may start: its 8-byte store stays inside the run.
+    const int lastShortStart = runEnd - kHeadPixels - 1;
     // The string of the previous code, carried from one code to the next:
-    // its entry holds the same, exact in a trusted chain. After the first
-    // code it stands just before `position`; where it stood before the run
-    // matters only when it is there too, since each entry made here starts
-    // with it and goes on into the string after it.
-    int previousCode = state.previousCode;
-    int previousLength = tables->entries[static_cast<std::size_t>(previousCode)].length();
-    std::uint64_t previousHead = tables->entries[static_cast<std::size_t>(previousCode)].head;
-    int previousOffset =
-        state.lastOffset >= 0 && state.lastOffset + state.lastLength == runStart ? state.lastOffset : -1;
+    // its head, and the place word of the entry the next code makes, which
+    // starts with that string and goes on into the next: where the string
+    // stands (after the first code, just before `position`; before it, only
+    // where it is there too), the previous code as the prefix, and one
+    // pixel more than the previous string.
+    std::uint64_t previousHead = tables->entries[static_cast<std::size_t>(state.previousCode)].head;
+    std::uint64_t nextPlace = LzwEntry::placeOf(
+        state.lastOffset >= 0 && state.lastOffset + state.lastLength == runStart ? state.lastOffset : -1,
+        state.previousCode, tables->entries[static_cast<std::size_t>(state.previousCode)].length() + 1);
     // The clear and end codes stop the loop as strings it cannot copy.
     while (code <= nextFreeCode) {
-        const int room = runEnd - position;
         std::uint64_t head;
         int length;
         int source;
         if (code == nextFreeCode) {
             // The previous string followed by its own first pixel.
-            length = previousLength + 1;
-            head = extendedHead(previousHead, previousLength, static_cast<std::uint8_t>(previousHead));
-            source = previousOffset;
+            length = LzwEntry::lengthIn(nextPlace);
+            head = extendedHead(previousHead, length - 1, static_cast<std::uint8_t>(previousHead));
+            source = LzwEntry::screenOffsetIn(nextPlace);
         } else {
             const LzwEntry& entry = tables->entries[static_cast<std::size_t>(code)];
             length = entry.length();
@@ -252,7 +257,7 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
         }
         std::uint8_t* const out = screen + position;
         if (length <= kHeadPixels) {
-            if (room <= kHeadPixels) {
+            if (position > lastShortStart) {
                 break;
             }
             std::memcpy(out, &head, sizeof head);
@@ -265,7 +270,7 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
             const int copied = code == nextFreeCode ? length - 1 : length;
             const int blocksEnd = copied + kCopyBytes;
             if (!mayCopy || static_cast<unsigned>(source) > static_cast<unsigned>(kScreenBytes - blocksEnd) ||
-                room <= blocksEnd) {
+                position + blocksEnd >= runEnd) {
                 break;
             }
             const std::uint8_t* const from = screen + source;
@@ -281,26 +286,27 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
             }
         }
         // While the table is full, the entry goes to the spare one past it.
-        storeEntry(tables->entries.data(), tables->suffixTable.data(), nextFreeCode, previousCode,
-                   static_cast<std::uint8_t>(head), previousLength, previousHead, previousOffset);
+        const auto index = static_cast<std::size_t>(nextFreeCode);
+        const auto pixel = static_cast<std::uint8_t>(head);
+        tables->entries[index] = {extendedHead(previousHead, LzwEntry::lengthIn(nextPlace) - 1, pixel), nextPlace};
+        tables->suffixTable[index] = pixel;
         ++nextFreeCode;
-        if ((nextFreeCode >> codeSize) != 0) {
+        if (nextFreeCode > codeMask) {
             if (codeSize < kMaxCodeSize) {
                 ++codeSize;
+                codeMask = codeMask * 2 + 1;
             } else {
                 nextFreeCode = kTableSize;
             }
         }
-        previousOffset = position;
+        nextPlace = LzwEntry::placeOf(position, code, length + 1);
         position += length;
-        previousCode = code;
-        previousLength = length;
         previousHead = head;
         if (!reader.holdsQuickly(codeSize)) {
             code = CodeReader::kNeedsStream;
             break;
         }
-        code = reader.take(codeSize);
+        code = reader.take(codeSize, codeMask);
     }
     codeReader = reader;
     nextCode = code;
@@ -309,10 +315,10 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
     }
     state.nextFreeCode = nextFreeCode;
     state.codeSize = codeSize;
-    state.previousCode = previousCode;
+    state.previousCode = LzwEntry::prefixIn(nextPlace);
     state.firstChar = static_cast<std::uint8_t>(previousHead);
-    state.lastOffset = previousOffset;
-    state.lastLength = previousLength;
+    state.lastOffset = LzwEntry::screenOffsetIn(nextPlace);
+    state.lastLength = LzwEntry::lengthIn(nextPlace) - 1;
     run.next = screen + position;
     // No store reached more than kCopyBytes - 1 bytes past the end of its
     // string, and none past the run's end.

@@ -30,9 +30,12 @@ struct LzwEntry {
         return static_cast<std::uint32_t>(screenOffset) | std::uint64_t{static_cast<std::uint16_t>(prefix)} << 32 |
                std::uint64_t{static_cast<std::uint16_t>(length)} << 48;
     }
-    int screenOffset() const { return static_cast<std::int32_t>(static_cast<std::uint32_t>(place)); }
-    int prefix() const { return static_cast<std::uint16_t>(place >> 32); }
-    int length() const { return static_cast<std::uint16_t>(place >> 48); }
+    static int screenOffsetIn(std::uint64_t place) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(place)); }
+    static int prefixIn(std::uint64_t place) { return static_cast<std::uint16_t>(place >> 32); }
+    static int lengthIn(std::uint64_t place) { return static_cast<int>(place >> 48); }
+    int screenOffset() const { return screenOffsetIn(place); }
+    int prefix() const { return prefixIn(place); }
+    int length() const { return lengthIn(place); }
 };
 
 // The string table. The pixel values kept are the low 8 bits, which is all
