@@ -239,6 +239,12 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
     std::uint64_t nextPlace = LzwEntry::placeOf(
         state.lastOffset >= 0 && state.lastOffset + state.lastLength == runStart ? state.lastOffset : -1,
         state.previousCode, tables->entries[static_cast<std::size_t>(state.previousCode)].length() + 1);
+    // Where the previous string's pixels stand whole (-1: nowhere known),
+    // written as long ago as known: where it was copied from, if it was
+    // copied whole. A string that repeats the one before it is copied from
+    // there, not from pixels just stored, which the processor would have
+    // to finish storing before it could read them back.
+    int previousSource = state.lastOffset;
     // The clear and end codes stop the loop as strings it cannot copy.
     while (code <= nextFreeCode) {
         std::uint64_t head;
@@ -248,7 +254,7 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
             // The previous string followed by its own first pixel.
             length = LzwEntry::lengthIn(nextPlace);
             head = extendedHead(previousHead, length - 1, static_cast<std::uint8_t>(previousHead));
-            source = LzwEntry::screenOffsetIn(nextPlace);
+            source = previousSource;
         } else {
             const LzwEntry& entry = tables->entries[static_cast<std::size_t>(code)];
             length = entry.length();
@@ -261,6 +267,7 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
                 break;
             }
             std::memcpy(out, &head, sizeof head);
+            previousSource = position;
         } else {
             // The source was written before and lies behind the raster, or
             // in another row: no block stored here reaches the pixels of it
@@ -284,6 +291,7 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
             if (copied != length) {
                 out[copied] = static_cast<std::uint8_t>(head);
             }
+            previousSource = copied == length ? source : position;
         }
         // While the table is full, the entry goes to the spare one past it.
         const auto index = static_cast<std::size_t>(nextFreeCode);
