@@ -214,15 +214,29 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     }
 }
 
+bool Console::updateShownScreen() {
+    // A band of one text row: most frames change only a few of them.
+    constexpr std::size_t kBandBytes = kCellSize * kScreenWidth;
+    static_assert(kScreenBytes % kBandBytes == 0);
+    bool changed = false;
+    for (std::size_t start = 0; start < kScreenBytes; start += kBandBytes) {
+        if (std::memcmp(&shownScreen_[start], &screen_[start], kBandBytes) != 0) {
+            std::memcpy(&shownScreen_[start], &screen_[start], kBandBytes);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 void Console::presentIfChanged() {
     if (!graphicsMode_) {
         return;
     }
-    if (frameShown_ && shownScreen_ == screen_ && shownPalette_ == palette_) {
+    const bool screenChanged = updateShownScreen();
+    if (frameShown_ && !screenChanged && shownPalette_ == palette_) {
         return;
     }
     host_.showFrame(screen_, palette_);
-    shownScreen_ = screen_;
     shownPalette_ = palette_;
     frameShown_ = true;
 }

@@ -124,6 +124,9 @@ private:
     void putCharacter(char character);
     void paintCell(int row, int column, unsigned char character);
     void scrollUp();
+    // Brings shownScreen_ up to the screen, copying only the bands that
+    // differ; true when any did.
+    bool updateShownScreen();
 
     Host& host_;
     ScreenMemory screen_{};

@@ -264,6 +264,24 @@ TEST_F(GraphicsConsole, PollKeyShowsAFrameOnlyWhenSomethingChanged) {
     EXPECT_EQ(host.framesShown, 3);
 }
 
+// One changed pixel anywhere is a new frame, however little else changed:
+// the first and last pixels, and the pixels either side of a text row's
+// foot.
+TEST_F(GraphicsConsole, ASinglePixelChangedAnywhereIsANewFrame) {
+    host.endOfInputWhenEmpty = false;
+    EXPECT_EQ(console.pollKey(), "");
+    int frames = host.framesShown;
+    for (const std::size_t offset : {std::size_t{0}, std::size_t{8 * kScreenWidth - 1}, std::size_t{8 * kScreenWidth},
+                                     std::size_t{kScreenBytes - 1}}) {
+        console.screenMemory()[offset] ^= 0x5A;
+        EXPECT_EQ(console.pollKey(), "");
+        EXPECT_EQ(host.framesShown, ++frames) << offset;
+        EXPECT_TRUE(host.lastPixels == console.screenMemory()) << offset;
+        EXPECT_EQ(console.pollKey(), "");
+        EXPECT_EQ(host.framesShown, frames) << offset << ": nothing changed since";
+    }
+}
+
 TEST_F(GraphicsConsole, PollKeyReturnsKeysAndSwallowsCtrlBreak) {
     host.endOfInputWhenEmpty = false;
     host.queueEvent({InputKind::Break, {}});
