@@ -34,12 +34,9 @@ public:
         return take(codeSize);
     }
 
-    // The next code when it can be read without going to the stream;
-    // kNeedsStream, with nothing read, when it cannot.
+    // What a decoding loop hands back for a code it left because reading
+    // it needs the stream.
     static constexpr int kNeedsStream = -1;
-    int readQuickly(int codeSize) {
-        return holdsQuickly(codeSize) ? take(codeSize) : kNeedsStream;
-    }
 
     // Whether the bits of a code of `codeSize` bits are held, or can be
     // taken from the current sub-block; then take(codeSize) reads it.

@@ -72,8 +72,12 @@ private:
     int stringLengthOf(int code) const { return entryOf(code).length(); }
     std::uint64_t stringHeadOf(int code) const { return entryOf(code).head; }
     // The head of a string of `length` pixels followed by one more pixel.
+    // A length of -1 is a stale entry's 65535 wrapped round (see addEntry):
+    // a full head, like any length from kHeadPixels on.
     static std::uint64_t extendedHead(std::uint64_t head, int length, int pixel) {
-        return length < kHeadPixels ? head | std::uint64_t{static_cast<std::uint8_t>(pixel)} << (8 * length) : head;
+        return static_cast<unsigned>(length) < kHeadPixels
+                   ? head | std::uint64_t{static_cast<std::uint8_t>(pixel)} << (8 * length)
+                   : head;
     }
     // Whether decodeDirectRun takes `code` as its first code: not a control
     // code nor an invalid one, in a trusted chain, and a string short enough
@@ -82,8 +86,8 @@ private:
     // run would hand straight back costs no call; the run spells the same
     // test out in its own shape, which g++ keeps in registers.
     bool directRunTakes(int code, const CodeState& state, bool mayCopy) const {
-        // The clear and end codes are the two from the clear code on.
-        if (!state.chainsTrusted || code > state.nextFreeCode || static_cast<unsigned>(code - codes_.clearCode) < 2) {
+        // The clear and end codes fail the length and place tests below.
+        if (!state.chainsTrusted || code > state.nextFreeCode) {
             return false;
         }
         if (code == state.nextFreeCode) {
@@ -100,14 +104,13 @@ private:
     // of the previous code, `previousLength` pixels with the head
     // `previousHead`, followed by the first pixel of the one just written.
     void addEntry(CodeState& state, int emittedOffset, int previousLength, std::uint64_t previousHead) const;
-    // Makes entry `code`: the string of `prefix`, `prefixLength` pixels with
-    // the head `prefixHead`, followed by `pixel`.
-    static void storeEntry(LzwEntry* entries, std::uint8_t* suffixes, int code, int prefix, int pixel,
-                           int prefixLength, std::uint64_t prefixHead, int screenOffset) {
+    // Makes entry `code`: the string whose place word is `place`, a prefix
+    // string with the head `prefixHead` followed by `pixel`.
+    static void storeEntry(LzwTables& tables, int code, std::uint64_t prefixHead, std::uint64_t place,
+                           std::uint8_t pixel) {
         const auto index = static_cast<std::size_t>(code);
-        entries[index] = {extendedHead(prefixHead, prefixLength, pixel),
-                          LzwEntry::placeOf(screenOffset, prefix, prefixLength + 1)};
-        suffixes[index] = static_cast<std::uint8_t>(pixel);
+        tables.entries[index] = {extendedHead(prefixHead, LzwEntry::lengthIn(place) - 1, pixel), place};
+        tables.suffixTable[index] = pixel;
     }
 
     const LzwCodes& codes_;
@@ -294,10 +297,7 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
             previousSource = copied == length ? source : position;
         }
         // While the table is full, the entry goes to the spare one past it.
-        const auto index = static_cast<std::size_t>(nextFreeCode);
-        const auto pixel = static_cast<std::uint8_t>(head);
-        tables->entries[index] = {extendedHead(previousHead, LzwEntry::lengthIn(nextPlace) - 1, pixel), nextPlace};
-        tables->suffixTable[index] = pixel;
+        storeEntry(*tables, nextFreeCode, previousHead, nextPlace, static_cast<std::uint8_t>(head));
         ++nextFreeCode;
         if (nextFreeCode > codeMask) {
             if (codeSize < kMaxCodeSize) {
@@ -438,8 +438,9 @@ inline void Decoder::addEntry(CodeState& state, int emittedOffset, int previousL
     const bool followsOnScreen = state.lastOffset >= 0 && emittedOffset == state.lastOffset + state.lastLength;
     // The length is exact while chains are trusted; otherwise it is never
     // read before the entry is made again after a clear code.
-    storeEntry(tables_.entries.data(), tables_.suffixTable.data(), state.nextFreeCode, state.previousCode,
-               state.firstChar, previousLength, previousHead, followsOnScreen ? state.lastOffset : -1);
+    storeEntry(tables_, state.nextFreeCode, previousHead,
+               LzwEntry::placeOf(followsOnScreen ? state.lastOffset : -1, state.previousCode, previousLength + 1),
+               static_cast<std::uint8_t>(state.firstChar));
     ++state.nextFreeCode;
     if (state.nextFreeCode > (1 << state.codeSize) - 1 && state.codeSize < kMaxCodeSize) {
         ++state.codeSize;

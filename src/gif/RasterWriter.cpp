@@ -56,13 +56,14 @@ void RasterWriter::emitPixels(const std::uint8_t* pixels, int count) {
 
 void RasterWriter::finish() {
     int from = offsetHere();
+    int to = writtenAheadTo_;
     if (fillsScreenInOrder()) {
         // The raster has written everything before it and nothing after.
         from = y_ < 0 ? 0 : std::min(y_ * kScreenWidth + x_, kScreenBytes);
-        writtenAheadTo_ = kScreenBytes;
+        to = kScreenBytes;
     }
-    if (from >= 0 && writtenAheadTo_ > from) {
-        std::memset(&screen_[static_cast<std::size_t>(from)], background_, static_cast<std::size_t>(writtenAheadTo_ - from));
+    if (from >= 0 && to > from) {
+        std::memset(&screen_[static_cast<std::size_t>(from)], background_, static_cast<std::size_t>(to - from));
     }
     writtenAheadTo_ = 0;
 }
