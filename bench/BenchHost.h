@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "console/host/Host.h"
+#include "host/Host.h"
 
 namespace foodweb::bench {
 
@@ -17,12 +17,13 @@ public:
 
     bool enterGraphicsMode() override { return true; }
     void leaveGraphicsMode() override {}
-    void showFrame(const ScreenMemory&, const Palette&) override {}
+    void showFrame(const ScreenMemory&, const Palette&, const FrameChange&) override {}
     void writeText(std::string_view) override {}
     void writeDiagnostic(std::string_view) override {}
-    InputEvent pollInput() override { return nextInput_ ? nextInput_() : InputEvent{InputKind::EndOfInput, {}}; }
+    InputEvent pollInput(PollWait) override { return nextInput_ ? nextInput_() : InputEvent{InputKind::EndOfInput, {}}; }
     void discardTypedAhead() override {}
     void pauseBeforeFailureWait() override {}
+    void showNotice(std::string_view) override {}
     void endSession(int) override {}
 
 private:

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "GifEncoder.h"
+#include "gif/GifEncoder.h"
 
 namespace {
 

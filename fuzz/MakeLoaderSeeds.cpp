@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "GifEncoder.h"
+#include "gif/GifEncoder.h"
 
 namespace {
 

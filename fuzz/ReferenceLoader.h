@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "console/host/Host.h"
+#include "host/Host.h"
 
 namespace foodweb::fuzzing {
 

@@ -16,7 +16,7 @@
 #include <iostream>
 #include <vector>
 
-#include "GifEncoder.h"
+#include "gif/GifEncoder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "console/ProgramEnd.h"
 #include "console/RuntimeFailure.h"
 #include "console/StandardPalette.h"
-#include "console/host/Font8x8.h"
+#include "console/Font8x8.h"
 
 namespace foodweb {
 
@@ -214,15 +214,14 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     }
 }
 
-bool Console::updateShownScreen() {
-    // A band of one text row: most frames change only a few of them.
-    constexpr std::size_t kBandBytes = kCellSize * kScreenWidth;
-    static_assert(kScreenBytes % kBandBytes == 0);
-    bool changed = false;
-    for (std::size_t start = 0; start < kScreenBytes; start += kBandBytes) {
+std::uint32_t Console::updateShownScreen() {
+    // Most frames change only a few bands.
+    std::uint32_t changed = 0;
+    for (int band = 0; band < kBandCount; ++band) {
+        const std::size_t start = static_cast<std::size_t>(band) * kBandBytes;
         if (std::memcmp(&shownScreen_[start], &screen_[start], kBandBytes) != 0) {
             std::memcpy(&shownScreen_[start], &screen_[start], kBandBytes);
-            changed = true;
+            changed |= std::uint32_t{1} << band;
         }
     }
     return changed;
@@ -232,21 +231,27 @@ void Console::presentIfChanged() {
     if (!graphicsMode_) {
         return;
     }
-    const bool screenChanged = updateShownScreen();
-    if (frameShown_ && !screenChanged && shownPalette_ == palette_) {
+    const std::uint32_t changedBands = updateShownScreen();
+    const bool paletteChanged = shownPalette_ != palette_;
+    if (frameShown_ && changedBands == 0 && !paletteChanged) {
         return;
     }
-    host_.showFrame(screen_, palette_);
+    FrameChange change{changedBands, paletteChanged};
+    if (!frameShown_) {
+        change = FrameChange{};  // the first frame of graphics mode: everything is new
+    }
+    host_.showFrame(screen_, palette_, change);
     shownPalette_ = palette_;
     frameShown_ = true;
 }
 
 InputEvent Console::pollInput() {
     presentIfChanged();
-    InputEvent event = host_.pollInput();
+    InputEvent event = host_.pollInput(PollWait::MayWait);
     switch (event.kind) {
         case InputKind::EndOfInput: endProgram(kExitScriptEnded);
         case InputKind::Quit: endProgram(kExitNormal);
+        case InputKind::HostCommand: return {};  // a host key no layer took: not the program's
         default: return event;
     }
 }
@@ -262,7 +267,7 @@ void Console::waitForFailureKey() {
     host_.discardTypedAhead();
     while (true) {
         presentIfChanged();
-        const InputEvent event = host_.pollInput();
+        const InputEvent event = host_.pollInput(PollWait::MayWait);
         if (event.kind == InputKind::Key || event.kind == InputKind::EndOfInput ||
             event.kind == InputKind::Quit) {
             return;

@@ -12,7 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/host/Host.h"
+#include "host/Host.h"
+#include "host/Screen.h"
 
 namespace foodweb {
 
@@ -125,8 +126,8 @@ private:
     void paintCell(int row, int column, unsigned char character);
     void scrollUp();
     // Brings shownScreen_ up to the screen, copying only the bands that
-    // differ; true when any did.
-    bool updateShownScreen();
+    // differ; returns the bands that did.
+    std::uint32_t updateShownScreen();
 
     Host& host_;
     ScreenMemory screen_{};

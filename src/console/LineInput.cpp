@@ -4,7 +4,7 @@
 
 #include "console/FailureEnd.h"
 #include "console/ProgramEnd.h"
-#include "console/host/Keys.h"
+#include "host/Keys.h"
 
 namespace foodweb {
 

@@ -1,7 +1,7 @@
 // The standard default palette of the 320x200 256-colour screen.
 #pragma once
 
-#include "console/host/Host.h"
+#include "host/Screen.h"
 
 namespace foodweb {
 

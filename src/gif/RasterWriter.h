@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "console/host/Host.h"
+#include "host/Screen.h"
 
 namespace foodweb {
 

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "GifBytes.h"
-#include "GifEncoder.h"
+#include "gif/GifEncoder.h"
 #include "GifTestSupport.h"
 
 namespace foodweb::giftest {

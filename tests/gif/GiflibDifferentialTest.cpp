@@ -9,7 +9,7 @@
 #include <random>
 #include <sstream>
 
-#include "GifEncoder.h"
+#include "gif/GifEncoder.h"
 #include "GifTestSupport.h"
 
 namespace foodweb::giftest {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "GifBytes.h"
-#include "GifEncoder.h"
+#include "gif/GifEncoder.h"
 #include "GifTestSupport.h"
 
 namespace foodweb::giftest {

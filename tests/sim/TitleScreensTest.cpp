@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "GifEncoder.h"
+#include "gif/GifEncoder.h"
 #include "console/ProgramEnd.h"
-#include "console/host/Keys.h"
+#include "host/Keys.h"
 #include "sim/TitleScreens.h"
 #include "support/FakeHost.h"
 #include "support/ScreenText.h"

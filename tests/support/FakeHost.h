@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/host/Host.h"
+#include "host/Host.h"
 
 namespace foodweb::testing {
 
@@ -25,14 +25,15 @@ public:
         return hasGraphicsMode;
     }
     void leaveGraphicsMode() override { ++graphicsModeExits; }
-    void showFrame(const ScreenMemory& pixels, const Palette& palette) override {
+    void showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) override {
         ++framesShown;
+        lastChange = change;
         lastPixels = pixels;
         lastPalette = palette;
     }
     void writeText(std::string_view text) override { textOutput += text; }
     void writeDiagnostic(std::string_view text) override { diagnostics += text; }
-    InputEvent pollInput() override {
+    InputEvent pollInput(PollWait) override {
         ++polls;
         if (events.empty()) {
             return {endOfInputWhenEmpty ? InputKind::EndOfInput : InputKind::None, {}};
@@ -49,6 +50,7 @@ public:
         ++pauses;
         pixelsShownAtPause = lastPixels;
     }
+    void showNotice(std::string_view notice) override { notices += std::string(notice) + "\n"; }
     void endSession(int exitStatus) override { endedWith = exitStatus; }
 
     bool hasGraphicsMode = true;
@@ -64,6 +66,8 @@ public:
     ScreenMemory lastPixels{};
     ScreenMemory pixelsShownAtPause{};  // what the display showed during the pause
     Palette lastPalette{};
+    FrameChange lastChange{};
+    std::string notices;
     std::string textOutput;
     std::string diagnostics;
 };

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/Console.h"
-#include "console/host/Font8x8.h"
+#include "console/Font8x8.h"
 
 namespace foodweb::testing {
 

@@ -1,6 +1,7 @@
 // The real program in its window: keys typed with xdotool reach it, and the
 // window shows, at 4:3, the very frames the headless run shows for the same
-// keys; a recorded window session replays headless to the same screen.
+// keys; a recorded window session replays headless to the same screen; the
+// exports of a window run are those of the headless run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,6 +166,23 @@ TEST_F(ProgramInWindow, ARecordedSessionReplaysHeadlessToTheSameScreen) {
     const IndexedImage replayed = headlessRun_.screenshot();
     EXPECT_EQ(replayed.indexes, windowFrame.indexes) << "recorded keys: " << script.str();
     EXPECT_EQ(replayed.palette, windowFrame.palette);
+}
+
+TEST_F(ProgramInWindow, WritesTheExportsOfTheHeadlessRunOfTheSameKeys) {
+    const std::string script = "{wait} {wait} {wait}1{Enter}{wait}ss{shot mid.png}s+{wait}";
+    start({"--keys", script, "--screenshot", "shot.png", "--text-dump", "dump.txt"});
+    const auto headlessDump = expectWindowShowsHeadlessFrame(script);
+    xvfb_.requestClose(window_);
+    ASSERT_EQ(program_->waitForExit(5s), 0) << programState();
+
+    EXPECT_EQ(windowRun_.textDump(), headlessDump);
+    for (const char* name : {"shot.png", "mid.png"}) {
+        SCOPED_TRACE(name);
+        const IndexedImage fromWindow = e2e::readIndexedPng(windowRun_.file(name));
+        const IndexedImage fromHeadless = e2e::readIndexedPng(headlessRun_.file(name));
+        EXPECT_EQ(fromWindow.indexes, fromHeadless.indexes);
+        EXPECT_EQ(fromWindow.palette, fromHeadless.palette);
+    }
 }
 
 TEST(ProgramWithoutDisplay, SaysSoInOneLineAndExitsWithStatus2) {

@@ -5,13 +5,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "XvfbSession.h"
-#include "console/host/Keys.h"
-#include "console/host/WindowHost.h"
+#include "app/ExportHost.h"
+#include "app/KeyScriptHost.h"
+#include "host/Keys.h"
+#include "host/WindowHost.h"
 
 namespace foodweb {
 namespace {
@@ -24,7 +27,7 @@ constexpr const char* kTitle = "The Thistlebrookery";
 
 // The back end straight from its entry, as the program gets it from the
 // loaded module.
-std::unique_ptr<Host> openWindowHost(const HostOptions& options, std::string& error) {
+std::unique_ptr<Host> openWindowHost(const WindowOptions& options, std::string& error) {
     return std::unique_ptr<Host>(foodwebOpenWindowHost(options, error));
 }
 
@@ -133,15 +136,20 @@ protected:
 
     // Opens a window host in graphics mode showing the test pattern, and
     // waits for its window to appear.
-    void openWindow(HostOptions options = {}) {
+    // `wrap` puts the app's layers around the back end.
+    void openWindow(WindowOptions options = {},
+                    const std::function<std::unique_ptr<Host>(std::unique_ptr<Host>)>& wrap = {}) {
         if (options.scale == 0) {
             options.scale = 3;
         }
         std::string error;
         host_ = openWindowHost(options, error);
         ASSERT_TRUE(host_) << error;
+        if (wrap) {
+            host_ = wrap(std::move(host_));
+        }
         ASSERT_TRUE(host_->enterGraphicsMode());
-        host_->showFrame(pixels_, palette_);
+        host_->showFrame(pixels_, palette_, FrameChange{});
         window_ = xvfb_.findWindow(kTitle);
         ASSERT_NE(window_, 0u) << "no window titled " << kTitle;
         xvfb_.focus(window_);
@@ -154,7 +162,7 @@ protected:
         std::vector<InputEvent> events;
         const auto end = std::chrono::steady_clock::now() + duration;
         while (std::chrono::steady_clock::now() < end) {
-            InputEvent event = host_->pollInput();
+            InputEvent event = host_->pollInput(PollWait::MayWait);
             if (event.kind != InputKind::None) {
                 events.push_back(std::move(event));
             }
@@ -180,7 +188,7 @@ protected:
         std::vector<InputEvent> events;
         const auto end = std::chrono::steady_clock::now() + 2s;
         while (events.size() < count && std::chrono::steady_clock::now() < end) {
-            InputEvent event = host_->pollInput();
+            InputEvent event = host_->pollInput(PollWait::MayWait);
             if (event.kind != InputKind::None) {
                 events.push_back(std::move(event));
             }
@@ -235,8 +243,8 @@ TEST_F(WindowHostTest, ShowsTheLatestFrameWhenFramesComeFasterThanTheDisplay) {
     ScreenMemory pixels = pixels_;
     for (int frame = 0; frame < 50; ++frame) {
         pixels.fill(static_cast<std::uint8_t>(frame));
-        host_->showFrame(pixels, palette_);
-        host_->pollInput();
+        host_->showFrame(pixels, palette_, FrameChange{});
+        host_->pollInput(PollWait::MayWait);
     }
     const Rectangle whole = {0, 0, 960, 720};
     expectFrameShown(awaitFrame(whole, pixels, palette_), whole, pixels, palette_);
@@ -250,8 +258,8 @@ TEST_F(WindowHostTest, AScreenThatKeepsChangingIsStillShown) {
     const auto end = std::chrono::steady_clock::now() + 300ms;
     for (int frame = 1; std::chrono::steady_clock::now() < end; ++frame) {
         pixels.fill(static_cast<std::uint8_t>(1 + frame % 200));
-        host_->showFrame(pixels, palette_);
-        host_->pollInput();
+        host_->showFrame(pixels, palette_, FrameChange{});
+        host_->pollInput(PollWait::MayWait);
     }
     const RgbImage image = xvfb_.capture(window_);
     ASSERT_EQ(image.width, 960);
@@ -318,10 +326,11 @@ TEST_F(WindowHostTest, AHeldKeyRepeats) {
 }
 
 TEST_F(WindowHostTest, TypesTheScriptAheadOfTheKeyboard) {
-    HostOptions options;
-    options.keys = {{KeyScriptStep::Kind::Key, "a"}, {KeyScriptStep::Kind::Wait, {}},
-                    {KeyScriptStep::Kind::Key, "b"}};
-    openWindow(options);
+    const KeyScript script = {{KeyScriptStep::Kind::Key, "a"}, {KeyScriptStep::Kind::Wait, {}},
+                              {KeyScriptStep::Kind::Key, "b"}};
+    openWindow({}, [&](std::unique_ptr<Host> window) {
+        return std::make_unique<KeyScriptHost>(std::move(window), script, [](const std::string&) {});
+    });
     ASSERT_EQ(eventsWhileOpening_.size(), 2u);
     EXPECT_EQ(eventsWhileOpening_[0].text, "a");
     EXPECT_EQ(eventsWhileOpening_[1].text, "b");
@@ -331,12 +340,23 @@ TEST_F(WindowHostTest, TypesTheScriptAheadOfTheKeyboard) {
     EXPECT_EQ(typed[0].text, "x");
 }
 
-TEST_F(WindowHostTest, F12SavesTheFrameAndPrintsItsName) {
+TEST_F(WindowHostTest, F12IsHandedOnAsAHostCommand) {
+    openWindow();
+    ASSERT_TRUE(xvfb_.xdotool({"key", "F12"}));
+    const std::vector<InputEvent> events = collect(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, InputKind::HostCommand);
+    EXPECT_EQ(events[0].command, HostCommand::SaveScreenshot);
+}
+
+TEST_F(WindowHostTest, F12SavesTheFrameAndPrintsItsNameThroughTheExportLayer) {
     const auto folder = std::filesystem::temp_directory_path() / ("foodweb-f12-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
-    openWindow();
+    openWindow({}, [](std::unique_ptr<Host> window) {
+        return std::make_unique<ExportHost>(std::move(window), ExportPaths{});
+    });
     ::testing::internal::CaptureStdout();
     ASSERT_TRUE(xvfb_.xdotool({"key", "F12", "F12"}));
     const std::vector<InputEvent> events = settle();
@@ -360,7 +380,7 @@ TEST_F(WindowHostTest, AltEnterTogglesFullScreen) {
 }
 
 TEST_F(WindowHostTest, FullscreenOptionStartsFullScreen) {
-    HostOptions options;
+    WindowOptions options;
     options.fullscreen = true;
     openWindow(options);
     ASSERT_TRUE(xvfb_.xdotool({"key", "alt+Return"}));

@@ -1,0 +1,40 @@
+// The command line, read by the app layer only: the simulation itself
+// reads no options.
+//
+//   foodweb [--headless] [--keys SCRIPT] [--keys-file FILE]
+//           [--screenshot FILE.png] [--text-dump FILE.txt] [--record-keys FILE]
+//           [--scale N] [--fullscreen] [--help] [--version]
+#pragma once
+
+#include <string>
+
+#include "app/KeyScript.h"
+
+namespace foodweb {
+
+struct HostOptions {
+    bool headless = false;
+    KeyScript keys;               // from --keys or --keys-file, already parsed
+    std::string screenshotPath;   // --screenshot
+    std::string textDumpPath;     // --text-dump
+    std::string recordKeysPath;   // --record-keys
+    int scale = 0;                // --scale; 0 lets the window back end choose
+    bool fullscreen = false;
+};
+
+struct CommandLine {
+    enum class Action { Run, PrintAndExit };
+    Action action = Action::Run;
+    HostOptions options;
+    // For PrintAndExit: the text to print, ending in a new line; it goes to
+    // standard output for status 0 and to standard error otherwise.
+    std::string message;
+    int exitStatus = 0;           // for PrintAndExit: 0 (help, version) or 2 (usage error)
+};
+
+// Reads the options; a usage error is one line "foodweb: ..." with status 2.
+// A --keys-file is read and every script parsed here, so nothing runs (and
+// nothing is written) when either is bad.
+CommandLine parseCommandLine(int argc, const char* const* argv);
+
+}  // namespace foodweb

@@ -1,0 +1,56 @@
+#include "app/KeyScriptHost.h"
+
+#include <utility>
+
+namespace foodweb {
+
+KeyScriptHost::KeyScriptHost(std::unique_ptr<Host> inner, KeyScript script, KeyScriptPlayer::ShotTaker takeShot)
+    : ForwardingHost(std::move(inner)), player_(std::move(script), std::move(takeShot)) {}
+
+void KeyScriptHost::showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) {
+    player_.noteScreenChange();
+    inner().showFrame(pixels, palette, change);
+}
+
+void KeyScriptHost::writeText(std::string_view text) {
+    player_.noteScreenChange();
+    inner().writeText(text);
+}
+
+InputEvent KeyScriptHost::pollInput(PollWait wait) {
+    if (player_.playedOut() && queuedBehind_.empty()) {
+        return inner().pollInput(wait);
+    }
+    // The back end still gets every poll (it presents frames and takes in
+    // its events there), but never sleeps while the script has keys to type.
+    InputEvent own = inner().pollInput(PollWait::NoWait);
+    switch (own.kind) {
+        case InputKind::Quit:
+        case InputKind::HostCommand: return own;
+        case InputKind::Key:
+        case InputKind::Break: queuedBehind_.push_back(std::move(own)); break;
+        case InputKind::None:
+        case InputKind::EndOfInput: break;  // stands only if the script runs out below
+    }
+    if (!player_.playedOut()) {
+        InputEvent scripted = player_.poll();
+        if (scripted.kind != InputKind::None || !player_.playedOut()) {
+            return scripted;
+        }
+    }
+    if (queuedBehind_.empty()) {
+        // The script ran out in this very poll: the back end's answer stands.
+        return own.kind == InputKind::EndOfInput ? own : InputEvent{};
+    }
+    InputEvent next = std::move(queuedBehind_.front());
+    queuedBehind_.pop_front();
+    return next;
+}
+
+void KeyScriptHost::discardTypedAhead() {
+    player_.discardTypedAhead();
+    queuedBehind_.clear();
+    inner().discardTypedAhead();
+}
+
+}  // namespace foodweb

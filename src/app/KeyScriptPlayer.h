@@ -1,0 +1,44 @@
+// Plays a key script to the program, one poll at a time: keys are handed
+// out in order, {wait} and {shot} hold until the program sits idle.
+// KeyScriptHost plays a script this way ahead of any back end's own keys.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "host/Host.h"
+#include "host/IdleWatch.h"
+#include "app/KeyScript.h"
+
+namespace foodweb {
+
+class KeyScriptPlayer {
+public:
+    using ShotTaker = std::function<void(const std::string& path)>;
+
+    KeyScriptPlayer(KeyScript script, ShotTaker takeShot);
+
+    // A frame was shown or text written.
+    void noteScreenChange() { idleWatch_.noteScreenChange(); }
+
+    // Call once for each of the program's polls. Returns the next key or
+    // break, or None while a {wait} or {shot} holds or when the script is
+    // played out. A {shot} reached is handed to the shot taker.
+    InputEvent poll();
+
+    // Drops the keys and breaks before the next {wait} or {shot}: the keys
+    // typed before the program went idle.
+    void discardTypedAhead();
+
+    bool playedOut() const { return next_ == script_.size(); }
+    bool idle() const { return idleWatch_.idle(); }
+
+private:
+    KeyScript script_;
+    ShotTaker takeShot_;
+    std::size_t next_ = 0;
+    IdleWatch idleWatch_;
+};
+
+}  // namespace foodweb

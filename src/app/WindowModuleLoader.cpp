@@ -1,0 +1,62 @@
+// makeWindowHost for builds with the window: loads the window module and
+// asks it for the window.
+//
+// The module is looked for in the running program's own folder only (found
+// through /proc/self/exe), never in the working directory or on a search
+// path the environment sets, so nothing outside the build decides which code
+// is loaded. Once loaded it stays for the rest of the process: the hosts it
+// makes keep their code, virtual functions included, in it.
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/WindowModule.h"
+
+namespace foodweb {
+namespace {
+
+using WindowModuleEntry = decltype(&foodwebOpenWindowHost);
+
+std::string lastLoaderError() {
+    const char* message = ::dlerror();
+    return message ? message : "no reason given";
+}
+
+// The module's entry; null, with the reason in `reason`, when the module
+// cannot be found or loaded.
+WindowModuleEntry loadWindowModule(std::string& reason) {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        reason = "the program's own folder is unknown: " + error.message();
+        return nullptr;
+    }
+    // A path with a slash is opened as it is, without any search.
+    const std::string path = (program.parent_path() / kWindowModuleFile).string();
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        reason = lastLoaderError();
+        return nullptr;
+    }
+    auto* entry = reinterpret_cast<WindowModuleEntry>(::dlsym(module, kWindowModuleEntry));
+    if (!entry) {
+        reason = lastLoaderError();
+        ::dlclose(module);
+    }
+    return entry;
+}
+
+}  // namespace
+
+std::unique_ptr<Host> makeWindowHost(const WindowOptions& options, std::string& error) {
+    std::string reason;
+    const WindowModuleEntry openWindowHost = loadWindowModule(reason);
+    if (!openWindowHost) {
+        error = "foodweb: the window back end could not be loaded (" + reason + "); --headless runs without one";
+        return nullptr;
+    }
+    return std::unique_ptr<Host>(openWindowHost(options, error));
+}
+
+}  // namespace foodweb

@@ -1,0 +1,215 @@
+#include "gif/GifEncoder.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+namespace foodweb::gifencoder {
+
+namespace {
+
+constexpr int kTableSize = 4096;
+constexpr int kMaxCodeSize = 12;
+constexpr int kNoPrefix = -1;
+
+void putWord(std::vector<std::uint8_t>& out, int value) {
+    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+}
+
+// log2 of a colour map's entry count, or -1 when it is not a valid size.
+int mapSizeBits(std::size_t mapBytes) {
+    for (int bits = 1; bits <= 8; ++bits) {
+        if (mapBytes == 3u * (1u << bits)) {
+            return bits;
+        }
+    }
+    return -1;
+}
+
+// The string table of the compressor, with the decoder's code width
+// mirrored: the decoder makes each entry one code later than the
+// compressor, so it widens its codes one code later too.
+class LzwCompressor {
+public:
+    LzwCompressor(int minCodeSize, int clearEvery)
+        : minCodeSize_(minCodeSize), clearCode_(1 << minCodeSize), clearEvery_(clearEvery),
+          children_(static_cast<std::size_t>(kTableSize) << minCodeSize), codeSize_(minCodeSize + 1) {}
+
+    std::vector<std::uint8_t> compress(std::span<const std::uint8_t> pixels) {
+        startTable();
+        int prefix = kNoPrefix;
+        for (const std::uint8_t pixel : pixels) {
+            if (pixel >= clearCode_) {
+                throw std::invalid_argument("pixel value does not fit the minimum code size");
+            }
+            if (prefix == kNoPrefix) {
+                prefix = pixel;
+                continue;
+            }
+            Child& child = children_[(static_cast<std::size_t>(prefix) << minCodeSize_) | pixel];
+            if (child.table == table_) {
+                prefix = child.code;
+                continue;
+            }
+            putDataCode(prefix);
+            if (nextCode_ < kTableSize) {
+                child = {table_, nextCode_++};
+            }
+            if (nextCode_ == kTableSize || (clearEvery_ > 0 && codesSinceClear_ >= clearEvery_)) {
+                startTable();
+            }
+            prefix = pixel;
+        }
+        if (prefix != kNoPrefix) {
+            putDataCode(prefix);
+        }
+        packer_.put(clearCode_ + 1, codeSize_);
+        return packer_.bytes();
+    }
+
+private:
+    // A clear code at the width the decoder reads it with, then a fresh table.
+    void startTable() {
+        packer_.put(clearCode_, codeSize_);
+        codeSize_ = minCodeSize_ + 1;
+        ++table_;
+        nextCode_ = clearCode_ + 2;
+        decoderNextCode_ = nextCode_;
+        codesSinceClear_ = 0;
+    }
+
+    void putDataCode(int code) {
+        packer_.put(code, codeSize_);
+        // After the first code following a clear, the decoder makes an entry
+        // for every code and widens once its next free code passes the mask.
+        if (codesSinceClear_ > 0 && decoderNextCode_ < kTableSize) {
+            ++decoderNextCode_;
+            if (decoderNextCode_ > (1 << codeSize_) - 1 && codeSize_ < kMaxCodeSize) {
+                ++codeSize_;
+            }
+        }
+        ++codesSinceClear_;
+    }
+
+    int minCodeSize_;
+    int clearCode_;
+    int clearEvery_;
+    // The code of the string prefix + pixel at [prefix << minCodeSize |
+    // pixel], valid when made since the last clear code: entries of earlier
+    // tables are told apart by their table number instead of being erased.
+    struct Child {
+        std::uint32_t table = 0;
+        int code = 0;
+    };
+    std::vector<Child> children_;
+    std::uint32_t table_ = 0;
+    int codeSize_;
+    int nextCode_ = 0;
+    int decoderNextCode_ = 0;
+    int codesSinceClear_ = 0;
+    CodePacker packer_;
+};
+
+}  // namespace
+
+void CodePacker::put(int code, int width) {
+    pending_ |= static_cast<std::uint32_t>(code) << pendingBits_;
+    pendingBits_ += width;
+    while (pendingBits_ >= 8) {
+        bytes_.push_back(static_cast<std::uint8_t>(pending_ & 0xFF));
+        pending_ >>= 8;
+        pendingBits_ -= 8;
+    }
+}
+
+std::vector<std::uint8_t> CodePacker::bytes() const {
+    std::vector<std::uint8_t> out = bytes_;
+    if (pendingBits_ > 0) {
+        out.push_back(static_cast<std::uint8_t>(pending_ & 0xFF));
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> toSubBlocks(std::span<const std::uint8_t> data, int maxBlock) {
+    std::vector<std::uint8_t> out;
+    for (std::size_t pos = 0; pos < data.size();) {
+        const std::size_t count = std::min(data.size() - pos, static_cast<std::size_t>(maxBlock));
+        out.push_back(static_cast<std::uint8_t>(count));
+        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(pos),
+                   data.begin() + static_cast<std::ptrdiff_t>(pos + count));
+        pos += count;
+    }
+    out.push_back(0);
+    return out;
+}
+
+std::vector<std::uint8_t> compressLzw(std::span<const std::uint8_t> pixels, int minCodeSize, int clearEvery) {
+    if (minCodeSize < 2 || minCodeSize > 8) {
+        throw std::invalid_argument("minimum code size must be 2 to 8");
+    }
+    return LzwCompressor(minCodeSize, clearEvery).compress(pixels);
+}
+
+std::vector<std::uint8_t> storedPixelOrder(const GifPicture& picture) {
+    if (!picture.interlaced) {
+        return picture.pixels;
+    }
+    struct Pass {
+        int firstRow;
+        int step;
+    };
+    constexpr Pass kPasses[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
+    std::vector<std::uint8_t> out;
+    out.reserve(picture.pixels.size());
+    for (const Pass& pass : kPasses) {
+        for (int row = pass.firstRow; row < picture.height; row += pass.step) {
+            const auto start = picture.pixels.begin() + static_cast<std::ptrdiff_t>(row) * picture.width;
+            out.insert(out.end(), start, start + picture.width);
+        }
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> encodeGif(const GifPicture& picture) {
+    if (picture.width < 0 || picture.height < 0 ||
+        picture.pixels.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height)) {
+        throw std::invalid_argument("pixel count does not match the image size");
+    }
+    const bool hasGlobalMap = !picture.globalColourMap.empty();
+    const int sizeBits = hasGlobalMap ? mapSizeBits(picture.globalColourMap.size()) : 1;
+    if (sizeBits < 0) {
+        throw std::invalid_argument("colour map must hold 2 to 256 entries, a power of two");
+    }
+
+    std::vector<std::uint8_t> out = {'G', 'I', 'F', '8', '7', 'a'};
+    putWord(out, picture.screenWidth);
+    putWord(out, picture.screenHeight);
+    const int colourResolution = 7 << 4;  // 8 bits per primary
+    out.push_back(static_cast<std::uint8_t>((hasGlobalMap ? 0x80 : 0) | colourResolution | (sizeBits - 1)));
+    out.push_back(picture.background);
+    out.push_back(0);  // reserved
+    out.insert(out.end(), picture.globalColourMap.begin(), picture.globalColourMap.end());
+
+    out.push_back(0x2C);
+    putWord(out, picture.left);
+    putWord(out, picture.top);
+    putWord(out, picture.width);
+    putWord(out, picture.height);
+    out.push_back(picture.interlaced ? 0x40 : 0x00);
+    out.push_back(static_cast<std::uint8_t>(picture.minCodeSize));
+    const std::vector<std::uint8_t> data =
+        compressLzw(storedPixelOrder(picture), picture.minCodeSize, picture.clearEvery);
+    const std::vector<std::uint8_t> blocks = toSubBlocks(data);
+    out.insert(out.end(), blocks.begin(), blocks.end());
+    out.push_back(0x3B);  // trailer
+    return out;
+}
+
+bool writeGifFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace foodweb::gifencoder

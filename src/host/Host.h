@@ -1,0 +1,89 @@
+// The narrow interface between the Console and the machine it runs on.
+//
+// A back end shows 320x200 frames of palette indexes, delivers key presses
+// and writes the text that the program prints before it switches to (and
+// after it leaves) the graphics screen. The Console is its only caller;
+// decorators in the app layer (key scripts, key recording, exports) wrap a
+// back end behind this same interface. README.md beside this file is the
+// contract in full and the checklist for writing a back end.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/Screen.h"
+
+namespace foodweb {
+
+// What a host key asks of the layers around the back end. These keys never
+// reach the program.
+enum class HostCommand {
+    SaveScreenshot,  // F12: the last frame shown, under the next free numbered name
+};
+
+enum class InputKind {
+    None,         // nothing typed
+    Key,          // `text` holds the key: one character, or "\0" + scan code
+    Break,        // Ctrl-Break
+    EndOfInput,   // a key script ran out and the program sat idle
+    Quit,         // the user closed the window
+    HostCommand,  // a host key was pressed: `command` says which
+};
+
+struct InputEvent {
+    InputKind kind = InputKind::None;
+    std::string text;
+    HostCommand command{};
+};
+
+// Whether a poll with nothing queued may sleep on the back end's event
+// queue. A decorator that has an answer of its own at hand asks its back
+// end not to wait.
+enum class PollWait { MayWait, NoWait };
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Switches the display to the 320x200 256-colour screen. Returns false
+    // when the host has no such screen. Called only from text mode.
+    virtual bool enterGraphicsMode() = 0;
+
+    // Gives the display back in the text mode found at start. Called only
+    // from graphics mode.
+    virtual void leaveGraphicsMode() = 0;
+
+    // Hands over a frame. Called in graphics mode, only when the pixels or
+    // the palette differ from the last frame handed over, right before a
+    // poll; `change` says which bands differ. The back end shows it once
+    // the program has settled (see IdleWatch.h).
+    virtual void showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) = 0;
+
+    // Writes text printed in text mode; '\n' ends a line, '\b' steps back.
+    virtual void writeText(std::string_view text) = 0;
+
+    // Writes a line that must survive the display (standard error): failure
+    // reports, refused pictures, the host's own complaints.
+    virtual void writeDiagnostic(std::string_view text) = 0;
+
+    // Returns the next input event. With nothing queued, a back end may
+    // block for a few milliseconds first, but only when `wait` allows it and
+    // the program sits idle.
+    virtual InputEvent pollInput(PollWait wait) = 0;
+
+    // Drops the keys typed ahead that the program has not read yet.
+    virtual void discardTypedAhead() = 0;
+
+    // The short pause before the failure end's key wait.
+    virtual void pauseBeforeFailureWait() = 0;
+
+    // Tells the user, for a few seconds, what a host key did ("saved
+    // foodweb-003.png"): in the window title, on the page, or nowhere.
+    virtual void showNotice(std::string_view notice) = 0;
+
+    // Called once when the program ends, with its exit status: the host
+    // writes what it was asked to write and releases the display.
+    virtual void endSession(int exitStatus) = 0;
+};
+
+}  // namespace foodweb

@@ -1,0 +1,35 @@
+// The text terminal: where the program's text goes before it switches to
+// the graphics screen (and after it leaves it), and where keys come from in
+// that mode when a window back end is used. Text goes to standard output;
+// keys are read from standard input without waiting (raw mode on a tty).
+// The end of standard input is reported as InputKind::EndOfInput.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "host/Host.h"
+
+namespace foodweb {
+
+class TerminalText {
+public:
+    TerminalText();
+    ~TerminalText();
+    TerminalText(const TerminalText&) = delete;
+    TerminalText& operator=(const TerminalText&) = delete;
+
+    // Text to standard output, diagnostics to standard error, both at once.
+    void write(std::string_view text);
+    void writeDiagnostic(std::string_view text);
+
+    // The next key from standard input; when none is waiting and `wait`
+    // allows it, waits a few milliseconds for one before answering None.
+    InputEvent pollKey(PollWait wait);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace foodweb

@@ -1,0 +1,37 @@
+// Program entry: options -> host -> program -> exit status. The app layer
+// reads the command line and composes the host; everything after that
+// happens on the Console.
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "console/Console.h"
+#include "console/ProgramEnd.h"
+#include "app/MakeHost.h"
+#include "sim/Program.h"
+
+int main(int argc, char** argv) {
+    using namespace foodweb;
+
+    const CommandLine commandLine = parseCommandLine(argc, argv);
+    if (commandLine.action == CommandLine::Action::PrintAndExit) {
+        std::ostream& out = commandLine.exitStatus == kExitNormal ? std::cout : std::cerr;
+        out << commandLine.message;
+        if (!commandLine.message.empty() && commandLine.message.back() != '\n') {
+            out << '\n';
+        }
+        return commandLine.exitStatus;
+    }
+
+    std::string error;
+    const std::unique_ptr<Host> host = makeHost(commandLine.options, error);
+    if (!host) {
+        std::cerr << error << '\n';
+        return kExitUsage;
+    }
+
+    Console console(*host);
+    const int exitStatus = runProgram(console);
+    host->endSession(exitStatus);
+    return exitStatus;
+}

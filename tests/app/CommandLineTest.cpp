@@ -1,0 +1,156 @@
+#include "app/CommandLine.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/ExportHost.h"
+#include "app/MakeHost.h"
+#include "app/RecordingHost.h"
+#include "support/ScratchDirectory.h"
+#include "app/TextFile.h"
+
+namespace foodweb {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+CommandLine parse(std::vector<std::string> arguments) {
+    std::vector<const char*> argv{"foodweb"};
+    for (const std::string& argument : arguments) {
+        argv.push_back(argument.c_str());
+    }
+    return parseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(CommandLine, NoOptionsRunsTheWindowWithDefaults) {
+    const CommandLine line = parse({});
+    EXPECT_EQ(line.action, CommandLine::Action::Run);
+    EXPECT_FALSE(line.options.headless);
+    EXPECT_TRUE(line.options.keys.empty());
+    EXPECT_EQ(line.options.screenshotPath, "");
+    EXPECT_EQ(line.options.textDumpPath, "");
+    EXPECT_EQ(line.options.recordKeysPath, "");
+    EXPECT_EQ(line.options.scale, 0);
+    EXPECT_FALSE(line.options.fullscreen);
+}
+
+TEST(CommandLine, EveryOptionSetsItsField) {
+    const test::ScratchDirectory scratch;
+    const std::string keyFile = scratch.file("keys.txt");
+    std::string error;
+    ASSERT_TRUE(writeTextFile(keyFile, "1{Enter}\n3{Enter}\n", error)) << error;
+
+    const CommandLine line = parse({"--headless", "--keys-file", keyFile, "--screenshot", "a.png", "--text-dump",
+                                    "a.txt", "--record-keys", "rec.txt", "--scale", "16", "--fullscreen"});
+    ASSERT_EQ(line.action, CommandLine::Action::Run) << line.message;
+    EXPECT_TRUE(line.options.headless);
+    EXPECT_EQ(line.options.keys.size(), 4u);
+    EXPECT_EQ(line.options.screenshotPath, "a.png");
+    EXPECT_EQ(line.options.textDumpPath, "a.txt");
+    EXPECT_EQ(line.options.recordKeysPath, "rec.txt");
+    EXPECT_EQ(line.options.scale, 16);
+    EXPECT_TRUE(line.options.fullscreen);
+
+    const CommandLine inlineScript = parse({"--keys", "s{wait}q", "--scale", "1"});
+    ASSERT_EQ(inlineScript.action, CommandLine::Action::Run) << inlineScript.message;
+    ASSERT_EQ(inlineScript.options.keys.size(), 3u);
+    EXPECT_EQ(inlineScript.options.keys[1].kind, KeyScriptStep::Kind::Wait);
+    EXPECT_EQ(inlineScript.options.scale, 1);
+}
+
+TEST(CommandLine, HelpAndVersionPrintAndExitWithStatus0) {
+    const CommandLine version = parse({"--version"});
+    EXPECT_EQ(version.action, CommandLine::Action::PrintAndExit);
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.message, "foodweb 1.0.0\n");
+
+    const CommandLine help = parse({"--headless", "--help", "--bogus"});
+    EXPECT_EQ(help.action, CommandLine::Action::PrintAndExit);
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_THAT(help.message, StartsWith("Usage: foodweb"));
+    for (const char* option : {"--headless", "--keys SCRIPT", "--keys-file FILE", "--screenshot FILE.png",
+                               "--text-dump FILE.txt", "--record-keys FILE", "--scale N", "--fullscreen",
+                               "--help", "--version", "{wait}", "{shot FILE.png}", "{Ctrl-Break}"}) {
+        EXPECT_THAT(help.message, HasSubstr(option));
+    }
+}
+
+TEST(CommandLine, UsageErrorsAreOneLineWithStatus2) {
+    const test::ScratchDirectory scratch;
+    const std::string missing = scratch.file("missing.txt");
+    const std::string badFile = scratch.file("bad.txt");
+    std::string error;
+    ASSERT_TRUE(writeTextFile(badFile, "1{Enter}\n{Sapce}", error)) << error;
+
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::string seeHelp = " (see --help)\n";
+    const Case cases[] = {
+        {{"--bogus"}, "foodweb: unknown option --bogus" + seeHelp},
+        {{"-h"}, "foodweb: unknown option -h" + seeHelp},
+        {{"--keys=ab"}, "foodweb: unknown option --keys=ab" + seeHelp},
+        {{"back.gif"}, "foodweb: unexpected argument \"back.gif\"" + seeHelp},
+        {{"--keys"}, "foodweb: --keys needs an argument" + seeHelp},
+        {{"--headless", "--screenshot"}, "foodweb: --screenshot needs an argument" + seeHelp},
+        {{"--text-dump"}, "foodweb: --text-dump needs an argument" + seeHelp},
+        {{"--record-keys"}, "foodweb: --record-keys needs an argument" + seeHelp},
+        {{"--keys-file"}, "foodweb: --keys-file needs an argument" + seeHelp},
+        {{"--scale"}, "foodweb: --scale needs an argument" + seeHelp},
+        {{"--scale", "0"}, "foodweb: --scale needs a whole number from 1 to 16, not \"0\"" + seeHelp},
+        {{"--scale", "17"}, "foodweb: --scale needs a whole number from 1 to 16, not \"17\"" + seeHelp},
+        {{"--scale", "-2"}, "foodweb: --scale needs a whole number from 1 to 16, not \"-2\"" + seeHelp},
+        {{"--scale", "2x"}, "foodweb: --scale needs a whole number from 1 to 16, not \"2x\"" + seeHelp},
+        {{"--scale", ""}, "foodweb: --scale needs a whole number from 1 to 16, not \"\"" + seeHelp},
+        {{"--keys", "1{Entr}"}, "foodweb: --keys: unknown key name \"{Entr}\" at column 2" + seeHelp},
+        {{"--keys", "{wait"}, "foodweb: --keys: \"{\" without a closing \"}\" at column 1" + seeHelp},
+        {{"--keys-file", badFile},
+         "foodweb: " + badFile + ": unknown key name \"{Sapce}\" at line 2, column 1" + seeHelp},
+        {{"--keys-file", missing},
+         "foodweb: cannot read key file " + missing + ": No such file or directory" + seeHelp},
+        {{"--keys-file", scratch.file("")}, "foodweb: cannot read key file " + scratch.file("") +
+                                                ": Is a directory" + seeHelp},
+        {{"--keys", "a", "--keys-file", badFile}, "foodweb: --keys and --keys-file cannot both be given" + seeHelp},
+        {{"--headless", "--headless"}, "foodweb: --headless given twice" + seeHelp},
+        {{"--scale", "2", "--scale", "3"}, "foodweb: --scale given twice" + seeHelp},
+        {{"--version", "--bogus"}, "foodweb 1.0.0\n"},  // stops at the first option that ends the run
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const CommandLine line = parse(c.arguments);
+        EXPECT_EQ(line.action, CommandLine::Action::PrintAndExit);
+        EXPECT_EQ(line.message, c.message);
+        EXPECT_EQ(line.exitStatus, c.message.starts_with("foodweb: ") ? 2 : 0);
+    }
+}
+
+TEST(MakeHost, HeadlessGivesTheExportLayerAroundTheBackEndWrappedForRecording) {
+    HostOptions options;
+    options.headless = true;
+    std::string error;
+    const auto plain = makeHost(options, error);
+    EXPECT_NE(dynamic_cast<ExportHost*>(plain.get()), nullptr);
+
+    options.recordKeysPath = "unused.txt";
+    const auto recording = makeHost(options, error);
+    EXPECT_NE(dynamic_cast<RecordingHost*>(recording.get()), nullptr);
+}
+
+TEST(MakeHost, WithoutAWindowTheMessageSaysToRunHeadless) {
+    std::string error;
+    const auto host = makeHost(HostOptions{}, error);
+    if (host) {
+        GTEST_SKIP() << "this machine opened a window";
+    }
+    EXPECT_THAT(error, StartsWith("foodweb: "));
+    EXPECT_THAT(error, HasSubstr("--headless"));
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace foodweb

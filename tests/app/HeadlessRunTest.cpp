@@ -1,0 +1,229 @@
+// A headless run as makeHost composes it: the headless back end, the key
+// script typed ahead of it and the exports around it.
+#include "app/MakeHost.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/CellDrawing.h"
+#include "support/PngFile.h"
+#include "support/ScratchDirectory.h"
+#include "app/TextFile.h"
+
+namespace foodweb {
+namespace {
+
+using ::testing::HasSubstr;
+
+HostOptions optionsWithScript(const std::string& source) {
+    HostOptions options;
+    options.headless = true;
+    std::string error;
+    auto script = parseKeyScript(source, error);
+    EXPECT_TRUE(script) << error;
+    options.keys = script.value_or(KeyScript{});
+    return options;
+}
+
+std::unique_ptr<Host> headlessHost(const HostOptions& options) {
+    std::string error;
+    std::unique_ptr<Host> host = makeHost(options, error);
+    EXPECT_TRUE(host) << error;
+    return host;
+}
+
+std::string describe(const InputEvent& event) {
+    switch (event.kind) {
+    case InputKind::None: return "-";
+    case InputKind::Key: return event.text[0] == '\0' ? "scan" + std::to_string(int(event.text[1])) : event.text;
+    case InputKind::Break: return "BREAK";
+    case InputKind::EndOfInput: return "END";
+    case InputKind::Quit: return "QUIT";
+    case InputKind::HostCommand: return "HOST";
+    }
+    return "?";
+}
+
+// Drives a host through the program's side of the interface: 'F' shows a
+// frame that differs from the last, 'T' writes text, 'D' drops typed-ahead
+// keys, 'P' polls. Returns what the polls answered, blank-separated.
+std::string runTrace(Host& host, std::string_view actions) {
+    ScreenMemory frame{};
+    const Palette palette{};
+    std::string answers;
+    for (char action : actions) {
+        switch (action) {
+        case 'F':
+            ++frame[0];
+            host.showFrame(frame, palette, FrameChange{});
+            break;
+        case 'T':
+            host.writeText("");
+            break;
+        case 'D':
+            host.discardTypedAhead();
+            break;
+        case 'P':
+            answers += (answers.empty() ? "" : " ") + describe(host.pollInput(PollWait::MayWait));
+            break;
+        default:
+            ADD_FAILURE() << "unknown action " << action;
+        }
+    }
+    return answers;
+}
+
+struct TraceCase {
+    const char* script;
+    const char* actions;
+    const char* answers;
+};
+
+void runTraceCases(std::initializer_list<TraceCase> cases) {
+    for (const TraceCase& c : cases) {
+        SCOPED_TRACE(std::string("script ") + c.script + ", actions " + c.actions);
+        const std::unique_ptr<Host> host = headlessHost(optionsWithScript(c.script));
+        EXPECT_EQ(runTrace(*host, c.actions), c.answers);
+    }
+}
+
+TEST(HeadlessRun, KeysComeOnePerPollWithoutWaiting) {
+    runTraceCases({
+        {"ab", "FPFP", "a b"},
+        {"x{Up}{Ctrl-Break}{Ctrl-C}", "PPPP", "x scan72 BREAK \x03"},
+    });
+}
+
+TEST(HeadlessRun, WaitHoldsUntilTwoPollsInARowSeeNoScreenChange) {
+    runTraceCases({
+        {"{wait}x", "FPP", "- x"},
+        {"{wait}x", "FPFPP", "- - x"},
+        {"{wait}x", "FPTPP", "- - x"},  // text in text mode is a change too
+        {"x{wait}y", "FPFPFPP", "x - - y"},
+        {"{wait}{wait}x", "FPP", "- x"},
+        {"{wait}", "PP", "- END"},
+    });
+}
+
+TEST(HeadlessRun, TheEndOfTheScriptWaitsForIdleThenStaysEndOfInput) {
+    runTraceCases({
+        {"", "PP", "- END"},
+        {"a", "FPFPPP", "a - END END"},
+        {"a", "FPFPPFPP", "a - END - END"},
+    });
+}
+
+TEST(HeadlessRun, DiscardingTypedAheadDropsKeysUpToTheNextWaitOrShot) {
+    runTraceCases({
+        {"abc{wait}d", "PDFPP", "a - d"},
+        {"a{Ctrl-Break}b{wait}c", "PDFPP", "a - c"},  // breaks go with the keys
+        {"ab", "PDFPP", "a - END"},
+        {"a{wait}b", "DFPP", "- b"},
+        {"{wait}ab", "DFPPP", "- a b"},               // nothing typed ahead of the wait
+    });
+}
+
+TEST(HeadlessRun, ShotWaitsForIdleThenWritesTheLastFrameShown) {
+    const test::ScratchDirectory scratch;
+    const std::string path = scratch.file("frame.png");
+    const std::unique_ptr<Host> hostPointer = headlessHost(optionsWithScript("{shot " + path + "}x"));
+    Host& host = *hostPointer;
+    ScreenMemory frame{};
+    frame[321] = 200;
+    Palette palette{};
+    palette[200] = {63, 32, 1};
+    EXPECT_TRUE(host.enterGraphicsMode());
+    host.showFrame(frame, palette, FrameChange{});
+
+    EXPECT_EQ(host.pollInput(PollWait::MayWait).kind, InputKind::None);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    const InputEvent next = host.pollInput(PollWait::MayWait);
+    EXPECT_EQ(describe(next), "x");
+
+    const auto png = test::readPngFile(path);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->pixels[321], 200);
+    EXPECT_EQ(png->pixels[320], 0);
+    ASSERT_EQ(png->palette.size(), 256u);
+    EXPECT_EQ(png->palette[200].red, 255);
+    EXPECT_EQ(png->palette[200].green, 130);
+    EXPECT_EQ(png->palette[200].blue, 4);
+}
+
+TEST(HeadlessRun, AShotBeforeAnyFrameWritesNothingAndSaysSo) {
+    const test::ScratchDirectory scratch;
+    const std::string path = scratch.file("frame.png");
+    const std::unique_ptr<Host> hostPointer = headlessHost(optionsWithScript("{shot " + path + "}"));
+    Host& host = *hostPointer;
+    ::testing::internal::CaptureStderr();
+    runTrace(host, "PP");
+    const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_THAT(diagnostics, HasSubstr("no graphics frame was shown"));
+}
+
+TEST(HeadlessRun, TextGoesToStandardOutputAndDiagnosticsToStandardError) {
+    const std::unique_ptr<Host> hostPointer = headlessHost(optionsWithScript(""));
+    Host& host = *hostPointer;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    host.writeText("Hello\n");
+    host.writeDiagnostic("Overflow\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Overflow\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Hello\n");
+}
+
+TEST(HeadlessRun, EndingTheSessionWritesTheScreenshotAndTextDumpOfTheLastFrame) {
+    const test::ScratchDirectory scratch;
+    HostOptions options = optionsWithScript("");
+    options.screenshotPath = scratch.file("end.png");
+    options.textDumpPath = scratch.file("end.txt");
+    const std::unique_ptr<Host> hostPointer = headlessHost(options);
+    Host& host = *hostPointer;
+    ScreenMemory frame{};
+    test::paintText(frame, 1, 1, "old");
+    host.showFrame(frame, Palette{}, FrameChange{});
+    test::paintText(frame, 2, 39, "Hi");
+    host.showFrame(frame, Palette{}, FrameChange{});
+    test::paintText(frame, 3, 1, "never shown");
+    host.endSession(3);
+
+    std::string error;
+    const auto dump = readTextFile(options.textDumpPath, error);
+    ASSERT_TRUE(dump) << error;
+    EXPECT_EQ(dump->size(), 25u * 41u);
+    EXPECT_EQ(dump->substr(0, 82), "old" + std::string(37, ' ') + "\n" + std::string(38, ' ') + "Hi\n");
+    EXPECT_EQ(dump->substr(82, 41), std::string(40, ' ') + "\n");
+    const auto png = test::readPngFile(options.screenshotPath);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->pixels[static_cast<std::size_t>(8 * kScreenWidth + 38 * 8 + 1)], 15);  // top of the H
+}
+
+TEST(HeadlessRun, EndingWithoutAnyFrameDumpsBlankLinesAndWritesNoScreenshot) {
+    const test::ScratchDirectory scratch;
+    HostOptions options = optionsWithScript("");
+    options.screenshotPath = scratch.file("end.png");
+    options.textDumpPath = scratch.file("end.txt");
+    const std::unique_ptr<Host> hostPointer = headlessHost(options);
+    Host& host = *hostPointer;
+    ::testing::internal::CaptureStderr();
+    host.endSession(0);
+    const std::string diagnostics = ::testing::internal::GetCapturedStderr();
+
+    std::string error;
+    const auto dump = readTextFile(options.textDumpPath, error);
+    ASSERT_TRUE(dump) << error;
+    std::string blankLines;
+    for (int row = 0; row < 25; ++row) {
+        blankLines += std::string(40, ' ') + "\n";
+    }
+    EXPECT_EQ(*dump, blankLines);
+    EXPECT_FALSE(std::filesystem::exists(options.screenshotPath));
+    EXPECT_THAT(diagnostics, HasSubstr("--screenshot: no graphics frame was shown"));
+}
+
+}  // namespace
+}  // namespace foodweb

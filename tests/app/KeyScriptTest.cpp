@@ -1,0 +1,140 @@
+#include "app/KeyScript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/Keys.h"
+
+namespace foodweb {
+namespace {
+
+using Kind = KeyScriptStep::Kind;
+
+KeyScriptStep key(std::string text) {
+    return {Kind::Key, std::move(text)};
+}
+
+std::string extended(keys::ScanCode code) {
+    return keys::extendedKey(code);
+}
+
+struct TokenCase {
+    const char* token;
+    KeyScriptStep step;
+};
+
+// Every spelling the syntax has, with the step it stands for.
+const TokenCase kTokens[] = {
+    {"a", key("a")},
+    {"}", key("}")},
+    {"{{", key("{")},
+    {"{Enter}", key("\r")},
+    {"{Esc}", key("\x1b")},
+    {"{Backspace}", key("\b")},
+    {"{Tab}", key("\t")},
+    {"{Up}", key(extended(keys::kUp))},
+    {"{Down}", key(extended(keys::kDown))},
+    {"{Left}", key(extended(keys::kLeft))},
+    {"{Right}", key(extended(keys::kRight))},
+    {"{Home}", key(extended(keys::kHome))},
+    {"{End}", key(extended(keys::kEnd))},
+    {"{PgUp}", key(extended(keys::kPageUp))},
+    {"{PgDn}", key(extended(keys::kPageDown))},
+    {"{Ins}", key(extended(keys::kInsert))},
+    {"{Del}", key(extended(keys::kDelete))},
+    {"{F1}", key(extended(keys::kF1))},
+    {"{F2}", key(extended(keys::kF2))},
+    {"{F3}", key(extended(keys::kF3))},
+    {"{F4}", key(extended(keys::kF4))},
+    {"{F5}", key(extended(keys::kF5))},
+    {"{F6}", key(extended(keys::kF6))},
+    {"{F7}", key(extended(keys::kF7))},
+    {"{F8}", key(extended(keys::kF8))},
+    {"{F9}", key(extended(keys::kF9))},
+    {"{F10}", key(extended(keys::kF10))},
+    {"{F11}", key(extended(keys::kF11))},
+    {"{F12}", key(extended(keys::kF12))},
+    {"{Ctrl-C}", key("\x03")},
+    {"{Ctrl-Break}", {Kind::Break, ""}},
+    {"{wait}", {Kind::Wait, ""}},
+    {"{shot out/frame 1.png}", {Kind::Shot, "out/frame 1.png"}},
+};
+
+bool sameStep(const KeyScriptStep& a, const KeyScriptStep& b) {
+    return a.kind == b.kind && a.text == b.text;
+}
+
+TEST(KeyScript, EveryTokenParsesToItsStepAndFormatsBackToItself) {
+    for (const TokenCase& c : kTokens) {
+        SCOPED_TRACE(c.token);
+        std::string error;
+        const auto script = parseKeyScript(c.token, error);
+        ASSERT_TRUE(script) << error;
+        ASSERT_EQ(script->size(), 1u);
+        EXPECT_TRUE(sameStep((*script)[0], c.step));
+        EXPECT_EQ(formatKeyScriptStep(c.step), c.token);
+    }
+}
+
+TEST(KeyScript, StepsFollowInOrderAndLineBreaksAreSkipped) {
+    std::string error;
+    const auto script = parseKeyScript("1{Enter}\n{wait}s\r\n{{x", error);
+    ASSERT_TRUE(script) << error;
+    const KeyScript expected{key("1"), key("\r"), {Kind::Wait, ""}, key("s"), key("{"), key("x")};
+    ASSERT_EQ(script->size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_TRUE(sameStep((*script)[i], expected[i])) << "step " << i;
+    }
+}
+
+TEST(KeyScript, AnEmptyScriptHasNoSteps) {
+    std::string error;
+    const auto script = parseKeyScript("", error);
+    ASSERT_TRUE(script);
+    EXPECT_TRUE(script->empty());
+}
+
+TEST(KeyScript, ControlCharactersOtherThanLineBreaksAreTypedAsThemselves) {
+    std::string error;
+    const auto script = parseKeyScript("\t\x03", error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->size(), 2u);
+    EXPECT_TRUE(sameStep((*script)[0], key("\t")));
+    EXPECT_TRUE(sameStep((*script)[1], key("\x03")));
+}
+
+TEST(KeyScript, KeysWithoutASpellingFormatAsNothing) {
+    EXPECT_EQ(formatKeyScriptStep(key("\n")), "");
+    EXPECT_EQ(formatKeyScriptStep(key(std::string(1, '\0'))), "");
+    EXPECT_EQ(formatKeyScriptStep(key(std::string{'\0', 15})), "");  // a scan code with no name
+}
+
+TEST(KeyScript, SyntaxErrorsAreRefusedWithOneLineNamingTheProblem) {
+    struct Case {
+        const char* source;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"ab{enter}", "unknown key name \"{enter}\" at column 3"},
+        {"{}", "unknown key name \"{}\" at column 1"},
+        {"{F13}", "unknown key name \"{F13}\" at column 1"},
+        {"{shot}", "unknown key name \"{shot}\" at column 1"},
+        {"{shot }", "unknown key name \"{shot }\" at column 1"},
+        {"{Wait}", "unknown key name \"{Wait}\" at column 1"},
+        {"abc{Enter", "\"{\" without a closing \"}\" at column 4"},
+        {"{Ent{Enter}", "\"{\" without a closing \"}\" at column 1"},
+        {"x{\n}", "\"{\" without a closing \"}\" at line 1, column 2"},
+        {"1{Enter}\n2{Bogus}", "unknown key name \"{Bogus}\" at line 2, column 2"},
+        {"{", "\"{\" without a closing \"}\" at column 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        std::string error;
+        EXPECT_FALSE(parseKeyScript(c.source, error));
+        EXPECT_EQ(error, c.message);
+    }
+}
+
+}  // namespace
+}  // namespace foodweb
