@@ -1,6 +1,5 @@
 #include "app/ExportHost.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -33,12 +32,7 @@ ExportHost::ExportHost(std::unique_ptr<Host> inner, ExportPaths paths)
     : ForwardingHost(std::move(inner)), paths_(std::move(paths)) {}
 
 void ExportHost::showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) {
-    for (int band = 0; band < kBandCount; ++band) {
-        if (!frameShown_ || change.bandChanged(band)) {
-            const auto start = static_cast<std::ptrdiff_t>(band) * kBandBytes;
-            std::copy_n(pixels.begin() + start, kBandBytes, shownPixels_.begin() + start);
-        }
-    }
+    copyChangedBands(pixels, frameShown_ ? change : FrameChange{}, shownPixels_);
     shownPalette_ = palette;
     frameShown_ = true;
     inner().showFrame(pixels, palette, change);

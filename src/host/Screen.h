@@ -3,7 +3,9 @@
 // holds them.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace foodweb {
@@ -46,5 +48,16 @@ struct FrameChange {
 
     bool bandChanged(int band) const { return palette || (bands >> band & 1u) != 0; }
 };
+
+// Brings a kept copy of the frame up to date, copying only the bands that
+// changed.
+inline void copyChangedBands(const ScreenMemory& frame, const FrameChange& change, ScreenMemory& copy) {
+    for (int band = 0; band < kBandCount; ++band) {
+        if (change.bandChanged(band)) {
+            const auto start = static_cast<std::ptrdiff_t>(band) * kBandBytes;
+            std::copy_n(frame.begin() + start, kBandBytes, copy.begin() + start);
+        }
+    }
+}
 
 }  // namespace foodweb

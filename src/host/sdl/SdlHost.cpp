@@ -182,13 +182,7 @@ public:
     void leaveGraphicsMode() override { closeWindow(); }
 
     void showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) override {
-        for (int band = 0; band < kBandCount; ++band) {
-            if (change.bandChanged(band)) {
-                const std::size_t start = static_cast<std::size_t>(band) * kBandBytes;
-                std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(start), kBandBytes,
-                            shownPixels_.begin() + static_cast<std::ptrdiff_t>(start));
-            }
-        }
+        copyChangedBands(pixels, change, shownPixels_);
         shownPalette_ = palette;
         idleWatch_.noteScreenChange();
         markFramePending();
