@@ -3,10 +3,10 @@
 // file: make_backdrop OUTPUT.gif
 //
 // Its colour map is the palette of the whole run. Index 0 stays black and
-// 15 white for the menu and panel text; the graph's indexes get distinct
-// colours that read well on black: 50 sunlight, 100 Grass, 200 Rabbit,
-// 44 Fox, 144 species 3. The picture is drawn from ramps of shades taken
-// from the remaining indexes, with ordered dithering between neighbours.
+// 15 white for the menu and panel text; the indexes the graph draws in get
+// distinct colours that read well on black. The picture is drawn from ramps
+// of shades taken from the remaining indexes, with ordered dithering
+// between neighbours.
 // Everything is computed, so the same build writes the same bytes.
 #include <algorithm>
 #include <array>
@@ -17,8 +17,11 @@
 #include <vector>
 
 #include "gif/GifEncoder.h"
+#include "sim/GraphColours.h"
 
 namespace {
+
+using foodweb::kGraphSeriesIndexes;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
@@ -40,11 +43,11 @@ struct FixedColour {
 constexpr FixedColour kFixedColours[] = {
     {0, {0, 0, 0}},          // text background
     {15, {255, 255, 255}},   // text
-    {50, {255, 226, 64}},    // sunlight: warm yellow
-    {100, {72, 224, 72}},    // Grass: fresh green
-    {200, {150, 170, 255}},  // Rabbit: periwinkle blue
-    {44, {255, 96, 40}},     // Fox: orange red
-    {144, {232, 88, 232}},   // species 3: magenta
+    {kGraphSeriesIndexes[0], {255, 226, 64}},   // sunlight: warm yellow
+    {kGraphSeriesIndexes[1], {72, 224, 72}},    // Grass: fresh green
+    {kGraphSeriesIndexes[2], {150, 170, 255}},  // Rabbit: periwinkle blue
+    {kGraphSeriesIndexes[3], {255, 96, 40}},    // Fox: orange red
+    {kGraphSeriesIndexes[4], {232, 88, 232}},   // species 3: magenta
 };
 
 bool isFixed(int index) {

@@ -17,9 +17,6 @@ namespace foodweb {
 // -32768..32767 (or a NaN) raises the "Overflow" run-time failure.
 std::int16_t roundToInteger(double value);
 
-// The same with the 32-bit range.
-std::int32_t roundToInteger32(double value);
-
 // A decimal constant at its exact single-precision value.
 constexpr double fromSingle(float value) { return static_cast<double>(value); }
 
@@ -30,11 +27,6 @@ constexpr std::int16_t wrap16(std::int32_t value) {
 constexpr std::int16_t wrappingAdd(std::int16_t a, std::int16_t b) { return wrap16(std::int32_t{a} + b); }
 constexpr std::int16_t wrappingSubtract(std::int16_t a, std::int16_t b) { return wrap16(std::int32_t{a} - b); }
 constexpr std::int16_t wrappingMultiply(std::int16_t a, std::int16_t b) { return wrap16(std::int32_t{a} * b); }
-
-// Low 32 bits of a 32-bit product.
-constexpr std::int32_t wrappingMultiply32(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(a) * b));
-}
 
 // Decimal text of a number: a blank before zero and positive values, "-"
 // before negative ones, then the digits without leading zeros.

@@ -1,5 +1,6 @@
 #include "sim/MainMenu.h"
 
+#include <cstdint>
 #include <string_view>
 
 #include "console/LineInput.h"
@@ -29,12 +30,12 @@ void runMainMenu(Console& console, ProgramState& state) {
             console.printLine(line);
         }
         // The seven lines leave the cursor at row 8, column 1.
-        state.menuChoice = inputNumber(console, "Make Your Choice: ", QuestionMark::Without);
-        if (state.menuChoice == 1) {
+        const std::int16_t menuChoice = inputNumber(console, "Make Your Choice: ", QuestionMark::Without);
+        if (menuChoice == 1) {
             applyBasicSetup(state.ecosystem);
             console.clearScreen();
             runSimulation(console, state);
-        } else if (state.menuChoice == 3) {
+        } else if (menuChoice == 3) {
             return;
         }
         // 2 ("Advanced Config") and every other number: the menu again.

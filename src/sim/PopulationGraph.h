@@ -10,6 +10,7 @@
 #include "console/Console.h"
 #include "console/Numbers.h"
 #include "sim/Ecosystem.h"
+#include "sim/GraphColours.h"
 
 namespace foodweb {
 
@@ -21,14 +22,6 @@ inline constexpr double kGraphXScale = fromSingle(0.32f);
 inline constexpr double kGraphYScale = fromSingle(0.02f);
 inline constexpr std::int16_t kGraphBaseline = 190;  // y of the value 0
 inline constexpr std::int16_t kGraphWrapX = 320;     // a sunlight x1 beyond this ends the sweep
-inline constexpr std::int16_t kGraphAxisColour = 100;
-inline constexpr std::int16_t kGraphSunlightColour = 50;
-
-// Colour number of species i: 100, 200, 300, 400, ... (the screen uses the
-// low 8 bits).
-constexpr std::int16_t graphSpeciesColour(std::int16_t species) {
-    return wrappingAdd(wrappingMultiply(100, species), 100);
-}
 
 // Draws the axes, the sunlight segment and the segments of species 0 to
 // lastSpecies; sets the generation to 0 when the sweep has passed the right

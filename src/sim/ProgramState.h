@@ -1,10 +1,10 @@
 // Everything the program keeps for the whole run: the food web and the
-// values that the menu, the simulation screen and the rate editor read
-// back between visits. It starts all zero and empty and is never reset.
+// graph-only flag. It starts all zero and empty and is never reset.
+//
+// The menu's choice, the latest key and the rate editor's species and rate
+// kind are not kept here: each is read only in the pass or the visit that
+// sets it, so they are locals there.
 #pragma once
-
-#include <cstdint>
-#include <string>
 
 #include "sim/Ecosystem.h"
 
@@ -12,11 +12,7 @@ namespace foodweb {
 
 struct ProgramState {
     Ecosystem ecosystem;
-    std::int16_t menuChoice = 0;  // the number last accepted at the menu
-    bool graphOnly = false;       // set by "g" and kept for the rest of the run
-    std::string commandKey;       // the latest key poll of the simulation screen or the rate editor
-    std::int16_t editedSpecies = 0;
-    std::string rateKind;         // "b" birth rate, "d" death rate, anything else neither
+    bool graphOnly = false;  // set by "g" and kept for the rest of the run
 };
 
 }  // namespace foodweb

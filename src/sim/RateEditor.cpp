@@ -1,5 +1,8 @@
 #include "sim/RateEditor.h"
 
+#include <cstdint>
+#include <string>
+
 #include "console/LineInput.h"
 #include "console/Numbers.h"
 
@@ -28,20 +31,20 @@ void changeRate(std::int16_t& rate, const std::string& key) {
 
 }  // namespace
 
-void editRates(Console& console, ProgramState& state) {
+void editRates(Console& console, Ecosystem& ecosystem) {
     console.clearScreen();
-    state.editedSpecies = inputSpeciesIndex(console);
-    state.rateKind = inputText(console, "Birth or Death b/d : ", QuestionMark::Without);
+    const std::int16_t editedSpecies = inputSpeciesIndex(console);
+    const std::string rateKind = inputText(console, "Birth or Death b/d : ", QuestionMark::Without);
     console.printLine("Use + and - ");
 
-    SpeciesRecord& record = state.ecosystem.species[static_cast<std::size_t>(state.editedSpecies)];
+    SpeciesRecord& record = ecosystem.species[static_cast<std::size_t>(editedSpecies)];
     while (true) {
-        state.commandKey = console.pollKey();
-        if (state.rateKind == "b") {
-            changeRate(record.birthRate, state.commandKey);
+        const std::string commandKey = console.pollKey();
+        if (rateKind == "b") {
+            changeRate(record.birthRate, commandKey);
         }
-        if (state.rateKind == "d") {
-            changeRate(record.deathRate, state.commandKey);
+        if (rateKind == "d") {
+            changeRate(record.deathRate, commandKey);
         }
         // Repainted on every pass without clearing: the blank after each
         // number covers the last digit of one that was a digit longer.
@@ -50,7 +53,7 @@ void editRates(Console& console, ProgramState& state) {
         console.printNumberLine(record.birthRate);
         console.printLine("Death Rate:");
         console.printNumberLine(record.deathRate);
-        if (state.commandKey == "q") {
+        if (commandKey == "q") {
             console.clearScreen();
             return;
         }

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "console/Console.h"
-#include "sim/ProgramState.h"
+#include "sim/Ecosystem.h"
 
 namespace foodweb {
 
 // Clears the screen on entry and on leaving with "q". A species index
 // outside the species table is refused at its prompt like any refused
 // answer, so the editor never reaches beyond the table.
-void editRates(Console& console, ProgramState& state);
+void editRates(Console& console, Ecosystem& ecosystem);
 
 }  // namespace foodweb

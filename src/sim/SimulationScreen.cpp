@@ -75,7 +75,7 @@ void checkPopulations(Console& console, Ecosystem& ecosystem) {
 }
 
 PollOutcome pollCommands(Console& console, ProgramState& state) {
-    state.commandKey = console.pollKey();
+    const std::string commandKey = console.pollKey();
     Ecosystem& ecosystem = state.ecosystem;
     if (!state.graphOnly) {
         paintPopulationRows(console, ecosystem);
@@ -83,29 +83,28 @@ PollOutcome pollCommands(Console& console, ProgramState& state) {
 
     // The tests run in this order on every pass; the floor on the sunlight
     // sits between "b" and "s", so "-" at 0 is undone in the same pass.
-    const std::string& key = state.commandKey;
-    if (key == "+") {
+    if (commandKey == "+") {
         ecosystem.sunlight = wrappingAdd(ecosystem.sunlight, kSunlightStep);
     }
-    if (key == "-") {
+    if (commandKey == "-") {
         ecosystem.sunlight = wrappingSubtract(ecosystem.sunlight, kSunlightStep);
     }
-    if (key == "b") {
-        editRates(console, state);
+    if (commandKey == "b") {
+        editRates(console, ecosystem);
         return PollOutcome::LoopHead;
     }
     if (ecosystem.sunlight < 0) {
         ecosystem.sunlight = 0;
     }
-    if (key == "s") {
+    if (commandKey == "s") {
         stepGeneration(ecosystem, state.graphOnly, console);
         return PollOutcome::LoopHead;
     }
-    if (key == "g") {
+    if (commandKey == "g") {
         state.graphOnly = true;
         console.clearScreen();
     }
-    if (key == "q") {
+    if (commandKey == "q") {
         return PollOutcome::Leave;
     }
     return PollOutcome::NextPass;

@@ -34,8 +34,8 @@ enum class PollOutcome {
     Leave,     // "q": back to the menu
 };
 
-// One pass of the key poll: reads a key into commandKey, repaints the
-// sunlight and population rows in panel mode, and runs the commands.
+// One pass of the key poll: reads a key, repaints the sunlight and
+// population rows in panel mode, and runs the command the key names.
 PollOutcome pollCommands(Console& console, ProgramState& state);
 
 }  // namespace foodweb

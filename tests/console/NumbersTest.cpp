@@ -39,12 +39,6 @@ TEST(RoundToInteger, OutOfRangeIsOverflow) {
     }
 }
 
-TEST(RoundToInteger32, UsesTheWideRange) {
-    EXPECT_EQ(roundToInteger32(40000.5), 40000);
-    EXPECT_EQ(roundToInteger32(-2147483648.5), std::numeric_limits<std::int32_t>::min());
-    EXPECT_THROW(roundToInteger32(2147483647.5), RuntimeFailure);
-}
-
 TEST(FromSingle, GivesTheSinglePrecisionValue) {
     EXPECT_EQ(fromSingle(0.32f), 5368709.0 / 16777216.0);
     EXPECT_EQ(fromSingle(0.02f), 5368709.0 / 268435456.0);
@@ -66,8 +60,6 @@ TEST(WrappingArithmetic, WrapsAtSixteenBits) {
     EXPECT_EQ(wrappingMultiply(300, 300), static_cast<std::int16_t>(90000 - 65536));
     EXPECT_EQ(wrappingMultiply(100, 3), 300);
     EXPECT_EQ(wrap16(65536 + 5), 5);
-    EXPECT_EQ(wrappingMultiply32(65536, 65536), 0);
-    EXPECT_EQ(wrappingMultiply32(-3, 7), -21);
 }
 
 }  // namespace

@@ -1,50 +1,41 @@
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "E2eHarness.h"
-#include "console/Numbers.h"
-#include "sim/Ecosystem.h"
-#include "sim/GenerationStep.h"
-#include "sim/SimulationScreen.h"
-#include "support/FakeHost.h"
+#include "WebModel.h"
 #include "support/ScreenText.h"
 
 namespace foodweb::e2e {
 namespace {
 
-// The keys of the session and what they do to the food web, played on the
-// model by the test itself.
+// The keys of a session, and what they should do, played on the test's own
+// model of the web and of the graph.
 class Session {
 public:
-    Session() {
-        console_.setGraphicsMode();
-        applyBasicSetup(web());
-        script_ = "1{Enter}";
-    }
-    Ecosystem& web() { return *web_; }
+    Session() : script_("1{Enter}") {}
+    const WebModel& web() const { return web_; }
     const std::string& script() const { return script_; }
 
     void steps(int count) {
         for (int i = 0; i < count; ++i) {
             script_ += "s";
-            stepGeneration(web(), graphOnly_, console_);
+            web_.step();
             if (graphOnly_) {
-                drawnGenerations_.push_back({web().generation, web().sunlight, populations()});
+                drawnGenerations_.push_back({web_.generation, web_.sunlight, web_.population});
             } else {
-                checkPopulations(console_, web());
+                web_.checkPopulations();
             }
         }
     }
     void sunlight(int tens) {
-        script_ += std::string(static_cast<std::size_t>(tens < 0 ? -tens : tens), tens < 0 ? '-' : '+');
-        web().sunlight = static_cast<std::int16_t>(std::max(0, web().sunlight + 10 * tens));
+        script_ += std::string(static_cast<std::size_t>(std::abs(tens)), tens < 0 ? '-' : '+');
+        web_.changeSunlight(tens);
     }
-    void raiseBirthRate(std::int16_t species, int by) {
+    void raiseBirthRate(int species, int by) {
         script_ += "b" + std::to_string(species) + "{Enter}b{Enter}" + std::string(static_cast<std::size_t>(by), '+') + "q";
-        web().species[static_cast<std::size_t>(species)].birthRate += static_cast<std::int16_t>(by);
+        web_.birthRate[static_cast<std::size_t>(species)] += by;
         if (!graphOnly_) {
-            checkPopulations(console_, web());
+            web_.checkPopulations();
         }
     }
     void graphOnly() {
@@ -54,7 +45,9 @@ public:
     void then(const std::string& keys) { script_ += keys; }
 
     // What the screen holds after the "g" clear: the axes and one segment per
-    // series for every generation drawn since, in drawing order.
+    // series for every generation drawn since, in drawing order. Pixels per
+    // generation and per individual are 0.32 and 0.02 at single precision;
+    // a colour number shows as its low 8 bits.
     std::vector<std::uint8_t> expectedGraph() const {
         std::vector<std::uint8_t> screen(320 * 200, 0);
         auto plot = [&](int x1, int x2, int y, int colour) {
@@ -84,25 +77,25 @@ public:
 
 private:
     struct Drawing {
-        std::int16_t generation;
-        std::int16_t sunlight;
-        std::vector<std::int16_t> populations;
+        int generation;
+        int sunlight;
+        std::array<int, 4> populations;
     };
-    std::vector<std::int16_t> populations() {
-        std::vector<std::int16_t> values;
-        for (std::int16_t species = 0; species <= web().lastSpecies; ++species) {
-            values.push_back(web().population(species));
-        }
-        return values;
-    }
 
-    testing::FakeHost host_;
-    Console console_{host_};
-    std::unique_ptr<Ecosystem> web_ = std::make_unique<Ecosystem>();
+    WebModel web_;
     std::string script_;
     bool graphOnly_ = false;
     std::vector<Drawing> drawnGenerations_;
 };
+
+TEST(WebModel, FollowsTheWorkedGenerationsFromTheSetup) {
+    WebModel web;
+    const std::array<int, 4> expected[] = {{3093, 344, 4, 0}, {3208, 316, 4, 0}, {3343, 292, 4, 0}};
+    for (const std::array<int, 4>& populations : expected) {
+        web.step();
+        EXPECT_EQ(web.population, populations) << "generation " << web.generation;
+    }
+}
 
 using FullRun = HeadlessRun;
 
@@ -116,7 +109,7 @@ TEST_F(FullRun, AHundredGenerationsWithChangesDrawTheModelsGraph) {
     session.sunlight(-40);
     session.steps(10);
     session.then("{shot panel.png}");
-    const Ecosystem panelWeb = session.web();
+    const WebModel panelWeb = session.web();
     session.graphOnly();
     session.steps(25);
     session.sunlight(+30);
@@ -146,9 +139,9 @@ TEST_F(FullRun, AHundredGenerationsWithChangesDrawTheModelsGraph) {
     };
     expectText(3, "| +/- Change sunlight   |  60");
     expectText(6, "SUN : 2850");
-    expectText(7, "Grass :" + NumberText(panelWeb.population(0)));
-    expectText(8, "Rabbit :" + NumberText(panelWeb.population(1)));
-    expectText(9, "Fox :" + NumberText(panelWeb.population(2)));
+    expectText(7, "Grass :" + panelNumber(panelWeb.population[0]));
+    expectText(8, "Rabbit :" + panelNumber(panelWeb.population[1]));
+    expectText(9, "Fox :" + panelNumber(panelWeb.population[2]));
 }
 
 }  // namespace

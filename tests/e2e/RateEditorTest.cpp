@@ -1,10 +1,5 @@
-#include <memory>
-
 #include "E2eHarness.h"
-#include "console/Numbers.h"
-#include "sim/Ecosystem.h"
-#include "sim/GenerationStep.h"
-#include "support/FakeHost.h"
+#include "WebModel.h"
 
 namespace foodweb::e2e {
 namespace {
@@ -96,28 +91,26 @@ TEST_F(RateEditor, QuitClearsAndRedrawsTheSimulationScreenKeepingTheRate) {
     EXPECT_EQ(program.textDump()[4], padded(" 73"));
 }
 
-// The same session played on the model: ten steps, Rabbit's birth rate
-// raised by five, five more steps.
+// The same session played on the test's model: ten steps, Rabbit's birth
+// rate raised by five, five more steps.
 TEST_F(RateEditor, ANewUsersSessionFollowsTheModel) {
-    testing::FakeHost host;
-    Console console(host);
-    console.setGraphicsMode();
-    auto web = std::make_unique<Ecosystem>();
-    applyBasicSetup(*web);
+    WebModel web;
     for (int i = 0; i < 10; ++i) {
-        stepGeneration(*web, false, console);
+        web.step();
+        web.checkPopulations();
     }
-    web->species[1].birthRate = 75;
+    web.birthRate[1] += 5;
     for (int i = 0; i < 5; ++i) {
-        stepGeneration(*web, false, console);
+        web.step();
+        web.checkPopulations();
     }
 
     EXPECT_EQ(play("1{Enter}ssssssssssb1{Enter}b{Enter}+++++qsssss").exitStatus, 3);
     const std::vector<std::string> screen = program.textDump();
     EXPECT_EQ(screen[2], padded("| +/- Change sunlight   |  15"));
-    EXPECT_EQ(screen[6], padded("Grass :" + NumberText(web->population(0))));
-    EXPECT_EQ(screen[7], padded("Rabbit :" + NumberText(web->population(1))));
-    EXPECT_EQ(screen[8], padded("Fox :" + NumberText(web->population(2))));
+    EXPECT_EQ(screen[6], padded("Grass :" + panelNumber(web.population[0])));
+    EXPECT_EQ(screen[7], padded("Rabbit :" + panelNumber(web.population[1])));
+    EXPECT_EQ(screen[8], padded("Fox :" + panelNumber(web.population[2])));
 }
 
 }  // namespace

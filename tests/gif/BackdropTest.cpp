@@ -6,6 +6,7 @@
 #include <set>
 
 #include "GifTestSupport.h"
+#include "sim/GraphColours.h"
 
 namespace foodweb::giftest {
 namespace {
@@ -29,13 +30,11 @@ TEST(Backdrop, KeepsTheTextColoursAndGivesTheGraphDistinctBrightColours) {
     ASSERT_EQ(result.end, kReturned);
     EXPECT_EQ(result.palette[0], (Rgb6{0, 0, 0}));
     EXPECT_EQ(result.palette[15], (Rgb6{63, 63, 63}));
-    // sunlight, Grass, Rabbit, Fox, species 3
-    const int graphIndexes[] = {50, 100, 200, 44, 144};
-    for (const int index : graphIndexes) {
+    for (const int index : kGraphSeriesIndexes) {
         const Rgb6& colour = result.palette[static_cast<std::size_t>(index)];
         EXPECT_GE(std::max({colour.red, colour.green, colour.blue}), 48) << index << " reads on black";
         EXPECT_GE(distance(colour, result.palette[15]), 30) << index << " differs from the text";
-        for (const int other : graphIndexes) {
+        for (const int other : kGraphSeriesIndexes) {
             if (other != index) {
                 EXPECT_GE(distance(colour, result.palette[static_cast<std::size_t>(other)]), 30) << index << " vs " << other;
             }

@@ -136,6 +136,39 @@ TEST_F(GenerationStep, SpeciesThreeGrowsFromGrassWithoutEatingIt) {
     }
 }
 
+TEST_F(GenerationStep, PreyBelowTheStarvationLevelHalvesItsConsumerAndAboveItFeedsIt) {
+    // Species 1 eats species 2, which nothing else touches: birth rate 1000,
+    // appetite 1, no deaths. Births are prey x 1000 / 5000, the amount eaten
+    // consumer x 1 / 20.
+    const struct {
+        std::int16_t prey;
+        std::int16_t consumer;
+        std::int16_t expectedConsumer;
+        std::int16_t expectedPrey;
+    } cases[] = {
+        {9, 100, 50, 6},     // halved to 50; 9 - 2.5 = 6.5 gives 6
+        {9, 103, 52, 6},     // 51.5 gives 52; 9 - 2.6 = 6.4 gives 6
+        {10, 100, 100, 5},   // exactly at the level: neither halved nor fed; 10 - 5
+        {11, 100, 102, 6},   // 100 + 2.2 gives 102; 11 - 5.1 = 5.9 gives 6
+        {10, 200, 200, 0},   // eaten to exactly 0: not refilled
+        {0, 100, 50, 10},    // halved; 0 - 2.5 = -2.5 gives -2, refilled
+        {-1, 100, 50, 10},   // halved, not eaten, refilled
+    };
+    for (const auto& c : cases) {
+        Ecosystem& web = *ecosystem;
+        web = Ecosystem{};
+        web.lastSpecies = 1;
+        web.species[1].preyCount = 1;
+        web.species[1].preySlots[1] = PreySlot{.preySpecies = 2, .appetite = 1};
+        web.species[1].birthRate = 1000;
+        web.population(1) = c.consumer;
+        web.population(2) = c.prey;
+        step();
+        EXPECT_EQ(web.population(1), c.expectedConsumer) << "prey " << c.prey << ", consumer " << c.consumer;
+        EXPECT_EQ(web.population(2), c.expectedPrey) << "prey " << c.prey << ", consumer " << c.consumer;
+    }
+}
+
 // A web of Grass and one consumer whose only change comes from its births:
 // sunlight 3000 adds 300 to Grass, appetite 0 eats nothing, no deaths.
 Ecosystem& birthsOnlyWeb(Ecosystem& web, std::int16_t grassBeforeSunlight, std::int16_t consumer, std::int16_t birthRate) {

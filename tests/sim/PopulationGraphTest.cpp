@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <memory>
 
@@ -117,6 +118,8 @@ TEST_F(PopulationGraph, ColoursSpeciesByTheLowByteOfHundredTimesIdPlusHundred) {
     EXPECT_EQ(graphSpeciesColour(0), 100);
     EXPECT_EQ(graphSpeciesColour(3), 400);
     EXPECT_EQ(graphSpeciesColour(100), 10100);
+    // The indexes the title picture's colour map reserves for the graph.
+    EXPECT_EQ(kGraphSeriesIndexes, (std::array<std::uint8_t, 5>{50, 100, 200, 44, 144}));
 
     // Species 0-4 spread out in rows 180, 170, ..., with lastSpecies 4.
     web.generation = 100;

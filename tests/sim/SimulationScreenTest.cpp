@@ -81,7 +81,6 @@ TEST_F(SimulationLoop, QuitReturnsAndLeavesTheStateAsItWas) {
     EXPECT_EQ(state->ecosystem.sunlight, 3120);
     EXPECT_EQ(state->ecosystem.generation, 1);
     EXPECT_EQ(state->ecosystem.population(0), 3093 + 11);  // the step ran at sunlight 3110
-    EXPECT_EQ(state->commandKey, "q");
     EXPECT_FALSE(state->graphOnly);
 }
 
