@@ -2,11 +2,11 @@
 // asks it for the window.
 //
 // The module is looked for in the one folder findProgramFolders names for
-// the running program (beside it in a build tree, ../lib/foodweb installed),
-// never in the working directory or on a search path the environment sets,
-// so nothing outside the program's own tree decides which code is loaded.
-// Once loaded it stays for the rest of the process: the hosts it
-// makes keep their code, virtual functions included, in it.
+// the running program (beside it in a build tree, ../libexec/foodweb
+// installed), never in the working directory or on a search path the
+// environment sets, so nothing outside the program's own tree decides which
+// code is loaded. Once loaded it stays for the rest of the process: the
+// hosts it makes keep their code, virtual functions included, in it.
 #include <dlfcn.h>
 
 #include <optional>

@@ -4,9 +4,9 @@
 // decides what it loads or shows.
 //
 // Installed, the program is P/bin/foodweb; the window module and the title
-// picture lie at fixed paths relative to P/bin (the build fills them in from
-// GNUInstallDirs, by default ../lib/foodweb and ../share/foodweb), so P may
-// be moved as a whole. A build tree is recognised by the link that the build
+// picture lie at fixed paths relative to P/bin (the build fills them in
+// from GNUInstallDirs, by default ../libexec/foodweb and ../share/foodweb),
+// so P may be moved as a whole. A build tree is recognised by the link that the build
 // puts beside the program (kSourceAssetsLink, to the source tree's assets/):
 // there the module is beside the program and the picture in assets/.
 #pragma once

@@ -119,14 +119,14 @@ TEST(WindowModule, AProgramWithoutAUsableModuleSaysSoInOneLineAndExitsWithStatus
     for (const Case& c : {Case{"missing", nullptr}, Case{"not a shared object", "#!/bin/sh\n"}}) {
         SCOPED_TRACE(c.name);
         // A copy of the program laid out as installed, P/bin/foodweb, with
-        // P/lib/foodweb/foodweb-window.so as the case has it; it runs in
+        // P/libexec/foodweb/foodweb-window.so as the case has it; it runs in
         // another folder.
         ProgramRun install;
         fs::create_directories(install.file("bin"));
-        fs::create_directories(install.file("lib/foodweb"));
+        fs::create_directories(install.file("libexec/foodweb"));
         const fs::path copy = install.file("bin/foodweb");
         fs::copy_file(FOODWEB_BINARY, copy);
-        const fs::path module = install.file("lib/foodweb/foodweb-window.so");
+        const fs::path module = install.file("libexec/foodweb/foodweb-window.so");
         if (c.moduleBytes) {
             std::ofstream(module) << c.moduleBytes;
         }
