@@ -3,19 +3,22 @@
 #   scripts/install-deps.sh build   what `make run` needs
 #   scripts/install-deps.sh test    what `make test` needs (includes build)
 #   scripts/install-deps.sh bench   what `make bench` needs (includes build)
+#   scripts/install-deps.sh package what `make package` needs (includes build)
 set -euo pipefail
 
 build_packages=(cmake make g++ pkg-config libpng-dev libsdl2-dev)
 test_packages=(googletest libgtest-dev libgif-dev xvfb xdotool imagemagick
                clang libclang-rt-14-dev)
 bench_packages=(libbenchmark-dev libgif-dev libxtst-dev xvfb xdotool)
+package_packages=(dpkg-dev file)
 
 wanted=("${build_packages[@]}")
 case "${1:-build}" in
   build) ;;
-  test) wanted+=("${test_packages[@]}") ;;
+  test) wanted+=("${test_packages[@]}" "${package_packages[@]}") ;;
   bench) wanted+=("${bench_packages[@]}") ;;
-  *) echo "usage: $0 build|test|bench" >&2; exit 2 ;;
+  package) wanted+=("${package_packages[@]}") ;;
+  *) echo "usage: $0 build|test|bench|package" >&2; exit 2 ;;
 esac
 
 missing=()
