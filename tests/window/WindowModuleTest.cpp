@@ -114,7 +114,7 @@ TEST(WindowModule, AModuleInTheWorkingDirectoryIsNeverLoaded) {
 TEST(WindowModule, AProgramWithoutAUsableModuleSaysSoInOneLineAndExitsWithStatus2) {
     struct Case {
         const char* name;
-        const char* moduleBytes;  // null: no module beside the program
+        const char* moduleBytes;  // null: no module installed
     };
     for (const Case& c : {Case{"missing", nullptr}, Case{"not a shared object", "#!/bin/sh\n"}}) {
         SCOPED_TRACE(c.name);
