@@ -1,31 +1,61 @@
-# make run    install what is missing, build, and open the program in a window
+# make run    install what the program needs, build it (tests off), open the window
 # make test   install what the tests need, build, and run every test
+# make install PREFIX=P   install the program under P (default /usr/local)
+# make uninstall          remove what the last make install installed
+# make package            build/foodweb_VERSION_ARCH.deb, with CPack
 # make bench  build and run the benchmarks
 # make fuzz   build the fuzz targets and run each for FUZZ_SECONDS
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 BENCH_DIR ?= build-bench
 FUZZ_DIR ?= build-fuzz
+RUN_BUILD_DIR ?= build-run
+RUN_CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 FUZZ_WORKERS ?= 1
-RUN_DIR := $(BUILD_DIR)/run
+RUN_DIR := $(RUN_BUILD_DIR)/run
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: all build run test bench clean sanitize-test fuzz
+.PHONY: all build program run install uninstall package test bench clean sanitize-test fuzz
 
-all: build
+all: program
 
+# The whole tree, tests included.
 build:
-	scripts/install-deps.sh build
+	scripts/install-deps.sh test
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The program reads back.gif from its working directory.
-run: build
+# The program alone, tests off, in a build folder of its own: it needs only
+# what `install-deps.sh build` installs (a test builds it with the test
+# libraries hidden: RUN_CMAKE_FLAGS).
+program:
+	scripts/install-deps.sh build
+	cmake -S . -B $(RUN_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOODWEB_TESTS=OFF $(RUN_CMAKE_FLAGS)
+	cmake --build $(RUN_BUILD_DIR) -j $(JOBS)
+
+# The program reads back.gif from its working directory, and from the build
+# tree the source tree's assets/back.gif when there is none there.
+run: program
 	mkdir -p $(RUN_DIR)
-	cp -p assets/back.gif $(RUN_DIR)/back.gif
 	cd $(RUN_DIR) && ../foodweb $(ARGS)
+
+install: program
+	cmake --install $(RUN_BUILD_DIR) --prefix $(PREFIX)
+
+# Removes the files the last install listed, then the program's own folders
+# when they are left empty.
+uninstall:
+	@test -f $(RUN_BUILD_DIR)/install_manifest.txt || { echo "make uninstall: nothing installed from $(RUN_BUILD_DIR)" >&2; exit 1; }
+	xargs -d '\n' rm -f -- < $(RUN_BUILD_DIR)/install_manifest.txt
+	xargs -d '\n' -n1 dirname < $(RUN_BUILD_DIR)/install_manifest.txt | sort -ru | grep '/foodweb$$' | xargs -r -d '\n' rmdir --ignore-fail-on-non-empty --
+	rm -f $(RUN_BUILD_DIR)/install_manifest.txt
+
+package: program
+	scripts/install-deps.sh package
+	cd $(RUN_BUILD_DIR) && cpack -B $(abspath $(BUILD_DIR))
 
 test:
 	scripts/install-deps.sh test
@@ -70,4 +100,4 @@ fuzz:
 	fuzz/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_WORKERS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(RUN_BUILD_DIR)

@@ -3,20 +3,37 @@
 #   scripts/install-deps.sh build   what `make run` needs
 #   scripts/install-deps.sh test    what `make test` needs (includes build)
 #   scripts/install-deps.sh bench   what `make bench` needs (includes build)
+#   scripts/install-deps.sh package what `make package` needs (includes build)
+# Without apt-get it only says what the build needs and leaves the rest to
+# the build itself, which stops where something is missing.
 set -euo pipefail
 
 build_packages=(cmake make g++ pkg-config libpng-dev libsdl2-dev)
 test_packages=(googletest libgtest-dev libgif-dev xvfb xdotool imagemagick
                clang libclang-rt-14-dev)
 bench_packages=(libbenchmark-dev libgif-dev libxtst-dev xvfb xdotool)
+package_packages=(dpkg-dev file)
 
 wanted=("${build_packages[@]}")
 case "${1:-build}" in
   build) ;;
-  test) wanted+=("${test_packages[@]}") ;;
+  test) wanted+=("${test_packages[@]}" "${package_packages[@]}") ;;
   bench) wanted+=("${bench_packages[@]}") ;;
-  *) echo "usage: $0 build|test|bench" >&2; exit 2 ;;
+  package) wanted+=("${package_packages[@]}") ;;
+  *) echo "usage: $0 build|test|bench|package" >&2; exit 2 ;;
 esac
+
+if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then
+  cat <<'NEEDS'
+install-deps: no apt-get here, so nothing is installed. The program needs
+  CMake 3.20 or newer, make, a C++20 compiler (GCC 11+ or Clang 14+),
+  pkg-config, libpng (with its headers) and SDL2 (with its headers);
+the tests also GoogleTest, giflib, Xvfb, xdotool and ImageMagick, the
+benchmarks Google Benchmark and giflib. Install them with the system's own
+package manager; the build stops and names whatever is still missing.
+NEEDS
+  exit 0
+fi
 
 missing=()
 for package in "${wanted[@]}"; do

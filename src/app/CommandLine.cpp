@@ -32,8 +32,8 @@ constexpr std::string_view kUsageOptions =
     "                         as a key script that --keys-file replays\n"
     "  --scale N              window size: N times 320x240, the 4:3 shape (1 to 16)\n"
     "  --fullscreen           start the window full screen\n"
-    "  --help                 show this help and exit\n"
-    "  --version              show the version and exit\n"
+    "  -h, --help             show this help and exit\n"
+    "  -V, --version          show the version and exit\n"
     "\n";
 
 // After the list of key names.
@@ -49,10 +49,19 @@ constexpr std::string_view kUsageKeyScripts =
     "  foodweb --headless --keys '{wait} {wait} 1{Enter}{wait}s{wait}' \\\n"
     "          --text-dump out.txt\n"
     "\n"
-    "In the window, F12 saves a screenshot and Alt+Enter toggles full screen.\n"
+    "Keys in the window (they never reach the program):\n"
+    "  F12        save a screenshot in the working directory\n"
+    "  Alt+Enter  toggle full screen\n"
     "\n"
-    "Exit status: 0 normal end, 1 after a run-time failure, 130 after *Break*,\n"
-    "2 bad command line or no display, 3 the key script ran out (--headless).\n";
+    "The title picture is back.gif in the working directory. When there is no\n"
+    "back.gif there, the installed one is read (../share/foodweb/back.gif from\n"
+    "the program's folder, or the source tree's assets/back.gif from a build\n"
+    "tree); when neither exists, an empty back.gif is created in the working\n"
+    "directory and refused as \"Not a GIF87a file.\"\n"
+    "\n"
+    "Exit status: 0 normal end, 1 after a run-time failure or a refused picture,\n"
+    "130 after *Break*, 2 bad command line or no display, 3 the key script ran\n"
+    "out (--headless).\n";
 
 // The whole help: the options, then the key scripts with every key name.
 std::string usageText() {
@@ -102,6 +111,17 @@ bool takesArgument(std::string_view option) {
            option == "--text-dump" || option == "--record-keys" || option == "--scale";
 }
 
+// The short spellings, taken as the long option they stand for.
+std::string_view longOption(std::string_view option) {
+    if (option == "-h") {
+        return "--help";
+    }
+    if (option == "-V") {
+        return "--version";
+    }
+    return option;
+}
+
 bool isFlag(std::string_view option) {
     return option == "--headless" || option == "--fullscreen" || option == "--help" || option == "--version";
 }
@@ -114,7 +134,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     std::set<std::string_view> seen;
     bool haveScript = false;
     for (int i = 1; i < argc; ++i) {
-        const std::string_view option = argv[i];
+        const std::string_view option = longOption(argv[i]);
         if (!takesArgument(option) && !isFlag(option)) {
             return usageError(option.starts_with("-") ? "unknown option " + std::string(option)
                                                       : "unexpected argument \"" + std::string(option) + "\"");

@@ -3,7 +3,7 @@
 //
 //   foodweb [--headless] [--keys SCRIPT] [--keys-file FILE]
 //           [--screenshot FILE.png] [--text-dump FILE.txt] [--record-keys FILE]
-//           [--scale N] [--fullscreen] [--help] [--version]
+//           [--scale N] [--fullscreen] [-h|--help] [-V|--version]
 #pragma once
 
 #include <string>

@@ -1,17 +1,18 @@
 // makeWindowHost for builds with the window: loads the window module and
 // asks it for the window.
 //
-// The module is looked for in the running program's own folder only (found
-// through /proc/self/exe), never in the working directory or on a search
-// path the environment sets, so nothing outside the build decides which code
-// is loaded. Once loaded it stays for the rest of the process: the hosts it
-// makes keep their code, virtual functions included, in it.
+// The module is looked for in the one folder findProgramFolders names for
+// the running program (beside it in a build tree, ../libexec/foodweb
+// installed), never in the working directory or on a search path the
+// environment sets, so nothing outside the program's own tree decides which
+// code is loaded. Once loaded it stays for the rest of the process: the
+// hosts it makes keep their code, virtual functions included, in it.
 #include <dlfcn.h>
 
-#include <filesystem>
-#include <system_error>
+#include <optional>
 
 #include "app/WindowModule.h"
+#include "host/ProgramFolders.h"
 
 namespace foodweb {
 namespace {
@@ -26,14 +27,12 @@ std::string lastLoaderError() {
 // The module's entry; null, with the reason in `reason`, when the module
 // cannot be found or loaded.
 WindowModuleEntry loadWindowModule(std::string& reason) {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) {
-        reason = "the program's own folder is unknown: " + error.message();
+    const std::optional<ProgramFolders> folders = findProgramFolders(reason);
+    if (!folders) {
         return nullptr;
     }
     // A path with a slash is opened as it is, without any search.
-    const std::string path = (program.parent_path() / kWindowModuleFile).string();
+    const std::string path = (folders->modules / kWindowModuleFile).string();
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         reason = lastLoaderError();

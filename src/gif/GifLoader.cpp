@@ -11,6 +11,7 @@
 #include "gif/GifStream.h"
 #include "gif/LzwDecoder.h"
 #include "gif/PictureFile.h"
+#include "gif/PictureLocation.h"
 #include "gif/RasterWriter.h"
 
 namespace foodweb {
@@ -131,7 +132,7 @@ void loadPicture(Console& console, std::string& name) {
     const auto tables = std::make_unique<LzwTables>();
     resolveName(console, name);
 
-    PictureFile file(name);
+    PictureFile file(locatePicture(name));
     GifStream stream(file, name);
     readSignature(console, stream);
     const ScreenDescriptor screen = readScreenDescriptor(console, stream);

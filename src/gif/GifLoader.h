@@ -9,7 +9,8 @@
 namespace foodweb {
 
 // Loads the picture file `name` (asking for a name when it is empty, adding
-// ".gif" when it has no "."), switches to the graphics screen, loads the
+// ".gif" when it has no ".", and taking the program's own copy when the
+// working directory has nothing of that name: PictureLocation.h), switches to the graphics screen, loads the
 // palette, fills the screen with the background colour and decodes the
 // image into screen memory. `name` is the loader's read buffer once the
 // file is open: on return it holds the last data sub-block read, not the

@@ -1,7 +1,7 @@
 // The window back end's entry. The window lives in a module of its own
-// (sdl/, built as foodweb-window.so beside the program) so that a headless
-// run never maps the window system's libraries; the app layer loads it only
-// when a window is asked for.
+// (sdl/, built as foodweb-window.so; ProgramFolders.h says where it lies)
+// so that a headless run never maps the window system's libraries; the app
+// layer loads it only when a window is asked for.
 #pragma once
 
 #include <string>
@@ -16,7 +16,8 @@ struct WindowOptions {
     bool fullscreen = false;
 };
 
-// The window module's file name, looked for only in the program's own folder.
+// The window module's file name, looked for only in the module folder of
+// ProgramFolders.h.
 inline constexpr const char* kWindowModuleFile = "foodweb-window.so";
 // The one symbol the module exports: the function declared below.
 inline constexpr const char* kWindowModuleEntry = "foodwebOpenWindowHost";

@@ -74,9 +74,15 @@ TEST(CommandLine, HelpAndVersionPrintAndExitWithStatus0) {
     EXPECT_THAT(help.message, StartsWith("Usage: foodweb"));
     for (const char* option : {"--headless", "--keys SCRIPT", "--keys-file FILE", "--screenshot FILE.png",
                                "--text-dump FILE.txt", "--record-keys FILE", "--scale N", "--fullscreen",
-                               "--help", "--version", "{wait}", "{shot FILE.png}", "{Ctrl-Break}"}) {
+                               "-h, --help", "-V, --version", "{wait}", "{shot FILE.png}", "{Ctrl-Break}",
+                               "F12", "Alt+Enter", "back.gif in the working directory",
+                               "../share/foodweb/back.gif", "Exit status: 0"}) {
         EXPECT_THAT(help.message, HasSubstr(option));
     }
+
+    // The short spellings are the same options.
+    EXPECT_EQ(parse({"-h"}).message, help.message);
+    EXPECT_EQ(parse({"-V"}).message, version.message);
 }
 
 TEST(CommandLine, UsageErrorsAreOneLineWithStatus2) {
@@ -93,7 +99,8 @@ TEST(CommandLine, UsageErrorsAreOneLineWithStatus2) {
     const std::string seeHelp = " (see --help)\n";
     const Case cases[] = {
         {{"--bogus"}, "foodweb: unknown option --bogus" + seeHelp},
-        {{"-h"}, "foodweb: unknown option -h" + seeHelp},
+        {{"-x"}, "foodweb: unknown option -x" + seeHelp},
+        {{"-help"}, "foodweb: unknown option -help" + seeHelp},
         {{"--keys=ab"}, "foodweb: unknown option --keys=ab" + seeHelp},
         {{"back.gif"}, "foodweb: unexpected argument \"back.gif\"" + seeHelp},
         {{"--keys"}, "foodweb: --keys needs an argument" + seeHelp},

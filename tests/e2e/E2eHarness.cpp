@@ -133,13 +133,18 @@ void ProgramRun::writeFile(const std::string& name, const std::string& bytes) co
 }
 
 RunResult ProgramRun::run(const std::vector<std::string>& arguments, std::chrono::seconds timeout) const {
+    return runProgram(FOODWEB_BINARY, arguments, timeout);
+}
+
+RunResult ProgramRun::runProgram(const fs::path& program, const std::vector<std::string>& arguments,
+                                 std::chrono::seconds timeout) const {
     int outPipe[2];
     int errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "cannot make pipes";
         return {};
     }
-    std::vector<std::string> argvStrings{FOODWEB_BINARY};
+    std::vector<std::string> argvStrings{program.string()};
     argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : argvStrings) {
@@ -163,11 +168,13 @@ RunResult ProgramRun::run(const std::vector<std::string>& arguments, std::chrono
     if (child < 0) {
         close(outPipe[0]);
         close(errPipe[0]);
-        ADD_FAILURE() << "cannot start " << FOODWEB_BINARY;
+        ADD_FAILURE() << "cannot start " << program;
         return {};
     }
     return collect(child, outPipe[0], errPipe[0], timeout);
 }
+
+LoneProgram::LoneProgram() : path_(folder_.file("foodweb")) { fs::copy_file(FOODWEB_BINARY, path_); }
 
 RunResult ProgramRun::runKeys(const std::string& keyScript, std::chrono::seconds timeout) const {
     writeFile("keys.txt", keyScript);

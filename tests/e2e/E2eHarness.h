@@ -79,6 +79,9 @@ public:
     // Runs the program with these arguments; killed after the timeout.
     RunResult run(const std::vector<std::string>& arguments,
                   std::chrono::seconds timeout = std::chrono::seconds(60)) const;
+    // The same with another copy of the program.
+    RunResult runProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                         std::chrono::seconds timeout = std::chrono::seconds(60)) const;
 
     // Runs headless with a key script (through a file, so it may be long),
     // writing the text dump and the screenshot of the last frame.
@@ -92,6 +95,19 @@ public:
 
 private:
     std::filesystem::path directory_;
+};
+
+// A copy of the program alone in a folder of its own: no window module and
+// no title picture of its own, so a run without back.gif in its working
+// directory shows what the program does when there is none anywhere.
+class LoneProgram {
+public:
+    LoneProgram();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    ProgramRun folder_;
+    std::filesystem::path path_;
 };
 
 // The keys that dismiss the two title screens, followed by `keys`.

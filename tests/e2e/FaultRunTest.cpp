@@ -189,9 +189,10 @@ TEST(FaultRun, AMissingPictureInAReadOnlyFolderIsRefusedPermission) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "running as root: a read-only folder does not stop the program from creating back.gif";
     }
+    const LoneProgram lone;
     ProgramRun program;
     fs::permissions(program.directory(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(endingOf(program.run({"--headless"}, kHangGuard)), "Permission denied");
+    EXPECT_EQ(endingOf(program.runProgram(lone.path(), {"--headless"}, kHangGuard)), "Permission denied");
     EXPECT_FALSE(fs::exists(program.file("back.gif")));
 }
 

@@ -27,8 +27,9 @@ void expectFailureReport(const RunResult& result, const std::string& failure) {
 }
 
 TEST(PictureFailure, AMissingPictureIsCreatedEmptyAndRefused) {
+    const LoneProgram lone;
     ProgramRun program;
-    const RunResult result = program.run({"--headless", "--keys", "1{Enter}"});
+    const RunResult result = program.runProgram(lone.path(), {"--headless", "--keys", "1{Enter}"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.standardOutput, "Not a GIF87a file.\n") << "printed before the display switch, nothing after";
     EXPECT_EQ(result.standardError, "");

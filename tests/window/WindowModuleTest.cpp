@@ -1,5 +1,5 @@
 // The window back end as a module of its own: a headless run never maps it
-// or SDL, a window run loads it from the program's own folder only, and a
+// or SDL, a window run loads it from the program's own tree only, and a
 // program without a usable module says so in one line with status 2.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -114,24 +114,28 @@ TEST(WindowModule, AModuleInTheWorkingDirectoryIsNeverLoaded) {
 TEST(WindowModule, AProgramWithoutAUsableModuleSaysSoInOneLineAndExitsWithStatus2) {
     struct Case {
         const char* name;
-        const char* moduleBytes;  // null: no module beside the program
+        const char* moduleBytes;  // null: no module installed
     };
     for (const Case& c : {Case{"missing", nullptr}, Case{"not a shared object", "#!/bin/sh\n"}}) {
         SCOPED_TRACE(c.name);
-        // A copy of the program in a folder of its own, with the module as
-        // the case has it; it runs in another folder.
+        // A copy of the program laid out as installed, P/bin/foodweb, with
+        // P/libexec/foodweb/foodweb-window.so as the case has it; it runs in
+        // another folder.
         ProgramRun install;
-        const fs::path copy = install.file("foodweb");
+        fs::create_directories(install.file("bin"));
+        fs::create_directories(install.file("libexec/foodweb"));
+        const fs::path copy = install.file("bin/foodweb");
         fs::copy_file(FOODWEB_BINARY, copy);
+        const fs::path module = install.file("libexec/foodweb/foodweb-window.so");
         if (c.moduleBytes) {
-            install.writeFile("foodweb-window.so", c.moduleBytes);
+            std::ofstream(module) << c.moduleBytes;
         }
         ProgramRun program;
         program.copyBackGif();
         const Outcome outcome = runWithoutDisplay(copy, program.directory());
         EXPECT_EQ(outcome.exitStatus, 2);
         EXPECT_TRUE(mentions(outcome.standardError, "window back end could not be loaded")) << outcome.standardError;
-        EXPECT_TRUE(mentions(outcome.standardError, (install.directory() / "foodweb-window.so").string()))
+        EXPECT_TRUE(mentions(outcome.standardError, module.string()))
             << outcome.standardError;
         EXPECT_TRUE(mentions(outcome.standardError, "--headless")) << outcome.standardError;
         EXPECT_EQ(lineCount(outcome.standardError), 1) << outcome.standardError;
