@@ -1,10 +1,14 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
+#include "app/OutputFile.h"
 #include "app/TextFile.h"
 
 #ifndef FOODWEB_VERSION
@@ -15,6 +19,11 @@ namespace foodweb {
 namespace {
 
 constexpr int kMaxScale = 16;
+// A key file is read whole before the run; anything larger is no script.
+constexpr std::size_t kMaxKeyFileBytes = std::size_t{64} << 20;
+// The title picture the program reads from its working directory, which no
+// output may replace.
+constexpr const char* kTitlePicture = "back.gif";
 
 constexpr std::string_view kUsageOptions =
     "Usage: foodweb [OPTION]...\n"
@@ -80,6 +89,48 @@ CommandLine usageError(const std::string& problem) {
     return line;
 }
 
+// A refused output path: the option and the reason, nothing else to see.
+CommandLine refusedOutput(std::string_view option, const std::string& reason) {
+    CommandLine line;
+    line.action = CommandLine::Action::PrintAndExit;
+    line.message = "foodweb: " + std::string(option) + ": " + reason + "\n";
+    line.exitStatus = 2;
+    return line;
+}
+
+struct NamedOutput {
+    std::string_view option;
+    std::string path;
+};
+
+// Whether writing `output` would replace the file the run reads at `read`,
+// named directly or through links.
+bool replacesFileRead(const std::string& output, const std::string& read) {
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(read, error);
+    return namesSameFile(output, read) || (!error && namesSameFile(output, resolved.string()));
+}
+
+// The first output that must not be written, as a refusal: one aimed at
+// the title picture or the key file, or at the file of another option.
+std::optional<CommandLine> refusedAmongOutputs(const std::vector<NamedOutput>& outputs, const std::string& keyFile) {
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const NamedOutput& output = outputs[i];
+        if (replacesFileRead(output.path, kTitlePicture)) {
+            return refusedOutput(output.option, output.path + " is the title picture");
+        }
+        if (!keyFile.empty() && replacesFileRead(output.path, keyFile)) {
+            return refusedOutput(output.option, output.path + " is the key file being read");
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (outputs[j].option != output.option && namesSameFile(outputs[j].path, output.path)) {
+                return refusedOutput(output.option, output.path + " is also written by " + std::string(outputs[j].option));
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 CommandLine printAndExit(std::string_view text) {
     CommandLine line;
     line.action = CommandLine::Action::PrintAndExit;
@@ -113,6 +164,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     HostOptions& options = line.options;
     std::set<std::string_view> seen;
     bool haveScript = false;
+    std::string keyFile;
+    std::vector<NamedOutput> outputs;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
         if (!takesArgument(option) && !isFlag(option)) {
@@ -149,12 +202,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             std::string where = "--keys";
             if (option == "--keys-file") {
                 std::string error;
-                std::optional<std::string> text = readTextFile(argument, error);
+                std::optional<std::string> text = readTextFile(argument, error, kMaxKeyFileBytes);
                 if (!text) {
                     return usageError("cannot read key file " + error);
                 }
                 source = std::move(*text);
                 where = argument;
+                keyFile = argument;
             }
             std::string error;
             std::optional<KeyScript> script = parseKeyScript(source, error);
@@ -162,12 +216,15 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                 return usageError(where + ": " + error);
             }
             options.keys = std::move(*script);
-        } else if (option == "--screenshot") {
-            options.screenshotPath = argument;
-        } else if (option == "--text-dump") {
-            options.textDumpPath = argument;
-        } else if (option == "--record-keys") {
-            options.recordKeysPath = argument;
+        } else if (option == "--screenshot" || option == "--text-dump" || option == "--record-keys") {
+            std::string reason;
+            if (!checkOutputPath(argument, reason)) {
+                return refusedOutput(option, reason);
+            }
+            outputs.push_back({option, argument});
+            (option == "--screenshot"    ? options.screenshotPath
+             : option == "--text-dump"   ? options.textDumpPath
+                                         : options.recordKeysPath) = argument;
         } else {
             const std::optional<int> scale = parseScale(argument);
             if (!scale) {
@@ -176,6 +233,16 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             }
             options.scale = *scale;
         }
+    }
+    for (const std::string& shot : options.keys.shotPaths) {
+        std::string reason;
+        if (!checkOutputPath(shot, reason)) {
+            return refusedOutput("{shot}", reason);
+        }
+        outputs.push_back({"{shot}", shot});
+    }
+    if (std::optional<CommandLine> refusal = refusedAmongOutputs(outputs, keyFile)) {
+        return std::move(*refusal);
     }
     return line;
 }

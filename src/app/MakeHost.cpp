@@ -10,7 +10,18 @@
 
 namespace foodweb {
 
-std::unique_ptr<Host> makeHost(const HostOptions& options, std::string& error) {
+std::unique_ptr<Host> makeHost(HostOptions options, OutputFailures& failures, std::string& error) {
+    // Created before the back end, so that a recording that cannot even
+    // start keeps any window from opening.
+    std::unique_ptr<OutputStream> recording;
+    if (!options.recordKeysPath.empty()) {
+        std::string reason;
+        recording = OutputStream::open(options.recordKeysPath, reason);
+        if (!recording) {
+            error = "foodweb: --record-keys: " + reason;
+            return nullptr;
+        }
+    }
     std::unique_ptr<Host> backEnd;
     if (options.headless) {
         backEnd = std::make_unique<HeadlessHost>();
@@ -25,16 +36,16 @@ std::unique_ptr<Host> makeHost(const HostOptions& options, std::string& error) {
     // and asks the exports for its {shot}s; the recording sees every key
     // the program receives, scripted or typed.
     auto exports = std::make_unique<ExportHost>(std::move(backEnd),
-                                                ExportPaths{options.screenshotPath, options.textDumpPath});
+                                                ExportPaths{options.screenshotPath, options.textDumpPath}, failures);
     ExportHost& exportLayer = *exports;
     std::unique_ptr<Host> host = std::move(exports);
     if (!options.keys.empty()) {
-        host = std::make_unique<KeyScriptHost>(std::move(host), options.keys, [&exportLayer](const std::string& path) {
+        host = std::make_unique<KeyScriptHost>(std::move(host), std::move(options.keys), [&exportLayer](const std::string& path) {
             exportLayer.writeScreenshot(path, "{shot}");
         });
     }
-    if (!options.recordKeysPath.empty()) {
-        host = std::make_unique<RecordingHost>(std::move(host), options.recordKeysPath);
+    if (recording) {
+        host = std::make_unique<RecordingHost>(std::move(host), std::move(recording), failures);
     }
     return host;
 }

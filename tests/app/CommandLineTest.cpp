@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ExportHost.h"
 #include "app/MakeHost.h"
+#include "app/ExportHost.h"
 #include "app/RecordingHost.h"
 #include "support/ScratchDirectory.h"
 #include "app/TextFile.h"
@@ -48,7 +48,7 @@ TEST(CommandLine, EveryOptionSetsItsField) {
                                     "a.txt", "--record-keys", "rec.txt", "--scale", "16", "--fullscreen"});
     ASSERT_EQ(line.action, CommandLine::Action::Run) << line.message;
     EXPECT_TRUE(line.options.headless);
-    EXPECT_EQ(line.options.keys.size(), 4u);
+    EXPECT_EQ(line.options.keys.steps.size(), 4u);
     EXPECT_EQ(line.options.screenshotPath, "a.png");
     EXPECT_EQ(line.options.textDumpPath, "a.txt");
     EXPECT_EQ(line.options.recordKeysPath, "rec.txt");
@@ -57,8 +57,8 @@ TEST(CommandLine, EveryOptionSetsItsField) {
 
     const CommandLine inlineScript = parse({"--keys", "s{wait}q", "--scale", "1"});
     ASSERT_EQ(inlineScript.action, CommandLine::Action::Run) << inlineScript.message;
-    ASSERT_EQ(inlineScript.options.keys.size(), 3u);
-    EXPECT_EQ(inlineScript.options.keys[1].kind, KeyScriptStep::Kind::Wait);
+    ASSERT_EQ(inlineScript.options.keys.steps.size(), 3u);
+    EXPECT_EQ(inlineScript.options.keys.steps[1].kind, KeyScriptStep::Kind::Wait);
     EXPECT_EQ(inlineScript.options.scale, 1);
 }
 
@@ -130,20 +130,23 @@ TEST(CommandLine, UsageErrorsAreOneLineWithStatus2) {
 }
 
 TEST(MakeHost, HeadlessGivesTheExportLayerAroundTheBackEndWrappedForRecording) {
+    const test::ScratchDirectory scratch;
     HostOptions options;
     options.headless = true;
+    OutputFailures failures;
     std::string error;
-    const auto plain = makeHost(options, error);
+    const auto plain = makeHost(options, failures, error);
     EXPECT_NE(dynamic_cast<ExportHost*>(plain.get()), nullptr);
 
-    options.recordKeysPath = "unused.txt";
-    const auto recording = makeHost(options, error);
-    EXPECT_NE(dynamic_cast<RecordingHost*>(recording.get()), nullptr);
+    options.recordKeysPath = scratch.file("keys.txt");
+    const auto recording = makeHost(options, failures, error);
+    EXPECT_NE(dynamic_cast<RecordingHost*>(recording.get()), nullptr) << error;
 }
 
 TEST(MakeHost, WithoutAWindowTheMessageSaysToRunHeadless) {
     std::string error;
-    const auto host = makeHost(HostOptions{}, error);
+    OutputFailures failures;
+    const auto host = makeHost(HostOptions{}, failures, error);
     if (host) {
         GTEST_SKIP() << "this machine opened a window";
     }

@@ -48,7 +48,7 @@ std::string endingOf(const RunResult& result) {
     }
     if (result.exitStatus == 1) {
         for (const char* line : kRefusalLines) {
-            if (result.standardOutput == std::string(line) + "\n" && result.standardError.empty()) {
+            if (result.standardOutput == std::string(line) + "\n" && result.standardError == result.standardOutput) {
                 return line;
             }
         }
