@@ -5,6 +5,7 @@
 #include "app/ExportHost.h"
 #include "app/KeyScriptHost.h"
 #include "app/RecordingHost.h"
+#include "app/SignalHost.h"
 #include "app/WindowModule.h"
 #include "host/headless/HeadlessHost.h"
 
@@ -34,7 +35,8 @@ std::unique_ptr<Host> makeHost(HostOptions options, OutputFailures& failures, st
     // From the back end outwards: the exports see every frame shown and
     // take the host keys; the key script types ahead of the back end's keys
     // and asks the exports for its {shot}s; the recording sees every key
-    // the program receives, scripted or typed.
+    // the program receives, scripted or typed; the signals are noticed at
+    // every poll before anything else.
     auto exports = std::make_unique<ExportHost>(std::move(backEnd),
                                                 ExportPaths{options.screenshotPath, options.textDumpPath}, failures);
     ExportHost& exportLayer = *exports;
@@ -47,7 +49,7 @@ std::unique_ptr<Host> makeHost(HostOptions options, OutputFailures& failures, st
     if (recording) {
         host = std::make_unique<RecordingHost>(std::move(host), std::move(recording), failures);
     }
-    return host;
+    return std::make_unique<SignalHost>(std::move(host));
 }
 
 }  // namespace foodweb

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "app/MakeHost.h"
-#include "app/ExportHost.h"
-#include "app/RecordingHost.h"
+#include "app/SignalHost.h"
 #include "support/ScratchDirectory.h"
 #include "app/TextFile.h"
 
@@ -129,18 +128,18 @@ TEST(CommandLine, UsageErrorsAreOneLineWithStatus2) {
     }
 }
 
-TEST(MakeHost, HeadlessGivesTheExportLayerAroundTheBackEndWrappedForRecording) {
+TEST(MakeHost, TheSignalLayerIsOutermostWithAndWithoutARecording) {
     const test::ScratchDirectory scratch;
     HostOptions options;
     options.headless = true;
     OutputFailures failures;
     std::string error;
     const auto plain = makeHost(options, failures, error);
-    EXPECT_NE(dynamic_cast<ExportHost*>(plain.get()), nullptr);
+    EXPECT_NE(dynamic_cast<SignalHost*>(plain.get()), nullptr);
 
     options.recordKeysPath = scratch.file("keys.txt");
     const auto recording = makeHost(options, failures, error);
-    EXPECT_NE(dynamic_cast<RecordingHost*>(recording.get()), nullptr) << error;
+    EXPECT_NE(dynamic_cast<SignalHost*>(recording.get()), nullptr) << error;
 }
 
 TEST(MakeHost, WithoutAWindowTheMessageSaysToRunHeadless) {

@@ -44,6 +44,8 @@ std::string describe(const InputEvent& event) {
     case InputKind::EndOfInput: return "END";
     case InputKind::Quit: return "QUIT";
     case InputKind::HostCommand: return "HOST";
+    case InputKind::Signal: return "SIGNAL";
+    case InputKind::DisplayLost: return "LOST";
     }
     return "?";
 }
