@@ -34,10 +34,11 @@ constexpr std::string_view kUsageOptions =
     "                         script, frames go only to the files below\n"
     "  --keys SCRIPT          type the keys of SCRIPT first (with a window, the\n"
     "                         keyboard follows)\n"
-    "  --keys-file FILE       the same, with the script read from FILE\n"
+    "  --keys-file FILE       the same, with the script read from FILE (at most\n"
+    "                         64 MiB)\n"
     "  --screenshot FILE.png  at the end, save the last graphics frame shown\n"
     "  --text-dump FILE.txt   at the end, save the 40x25 text grid as 25 lines\n"
-    "  --record-keys FILE     at the end, save every key the program received\n"
+    "  --record-keys FILE     save every key the program receives, as it comes,\n"
     "                         as a key script that --keys-file replays\n"
     "  --scale N              window size: N times 320x240, the 4:3 shape (1 to 16)\n"
     "  --fullscreen           start the window full screen\n"
@@ -58,10 +59,17 @@ constexpr std::string_view kUsageKeyScripts =
     "  foodweb --headless --keys '{wait} {wait} 1{Enter}{wait}s{wait}' \\\n"
     "          --text-dump out.txt\n"
     "\n"
-    "In the window, F12 saves a screenshot and Alt+Enter toggles full screen.\n"
+    "In the window, F12 saves a screenshot under the next free name foodweb-NNN.png\n"
+    "and Alt+Enter toggles full screen.\n"
     "\n"
-    "Exit status: 0 normal end, 1 after a run-time failure, 130 after *Break*,\n"
-    "2 bad command line or no display, 3 the key script ran out (--headless).\n";
+    "Output files are checked before the run (a missing folder, a folder, the\n"
+    "title picture back.gif, the key file, one file for two options are refused)\n"
+    "and each replaces its target whole at the end, or leaves it as it was.\n"
+    "\n"
+    "Exit status: 0 normal end; 1 after a run-time failure, a refused picture or\n"
+    "an output that could not be written; 130 after *Break* or SIGINT, 143 after\n"
+    "SIGTERM, 129 after SIGHUP; 2 bad command line, refused output, no display or\n"
+    "the display lost; 3 the key script ran out (--headless).\n";
 
 // The whole help: the options, then the key scripts with every key name.
 std::string usageText() {
@@ -222,9 +230,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                 return refusedOutput(option, reason);
             }
             outputs.push_back({option, argument});
-            (option == "--screenshot"    ? options.screenshotPath
-             : option == "--text-dump"   ? options.textDumpPath
-                                         : options.recordKeysPath) = argument;
+            if (option == "--screenshot") {
+                options.screenshotPath = argument;
+            } else if (option == "--text-dump") {
+                options.textDumpPath = argument;
+            } else {
+                options.recordKeysPath = argument;
+            }
         } else {
             const std::optional<int> scale = parseScale(argument);
             if (!scale) {

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -84,6 +87,10 @@ TEST(CommandLine, UsageErrorsAreOneLineWithStatus2) {
     const std::string badFile = scratch.file("bad.txt");
     std::string error;
     ASSERT_TRUE(writeTextFile(badFile, "1{Enter}\n{Sapce}", error)) << error;
+    // A sparse file one byte over the limit: refused by its size, unread.
+    const std::string hugeFile = scratch.file("huge.keys");
+    std::ofstream{hugeFile}.close();
+    std::filesystem::resize_file(hugeFile, (std::uintmax_t{64} << 20) + 1);
 
     struct Case {
         std::vector<std::string> arguments;
@@ -96,6 +103,9 @@ TEST(CommandLine, UsageErrorsAreOneLineWithStatus2) {
         {{"--keys=ab"}, "foodweb: unknown option --keys=ab" + seeHelp},
         {{"back.gif"}, "foodweb: unexpected argument \"back.gif\"" + seeHelp},
         {{"--keys"}, "foodweb: --keys needs an argument" + seeHelp},
+        {{"--keys-file", hugeFile}, "foodweb: cannot read key file " + hugeFile + ": larger than 64 MiB" + seeHelp},
+        // A device without an end is read up to the limit, never further.
+        {{"--keys-file", "/dev/zero"}, "foodweb: cannot read key file /dev/zero: larger than 64 MiB" + seeHelp},
         {{"--headless", "--screenshot"}, "foodweb: --screenshot needs an argument" + seeHelp},
         {{"--text-dump"}, "foodweb: --text-dump needs an argument" + seeHelp},
         {{"--record-keys"}, "foodweb: --record-keys needs an argument" + seeHelp},
