@@ -25,7 +25,12 @@ SignalHost::SignalHost(std::unique_ptr<Host> inner) : ForwardingHost(std::move(i
     // No SA_RESTART: a poll that waits is cut short and answers at once.
     action.sa_flags = 0;
     for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-        sigaction(kEndingSignals[i], &action, &earlier_[i]);
+        sigaction(kEndingSignals[i], nullptr, &earlier_[i]);
+        // A signal ignored from the start stays ignored (nohup, a job put
+        // in the background by a shell without job control).
+        if (earlier_[i].sa_handler != SIG_IGN) {
+            sigaction(kEndingSignals[i], &action, nullptr);
+        }
     }
 }
 

@@ -4,7 +4,8 @@
 // The program then ends the way it always does, unwinding to main, so the
 // terminal is given back, the recording finished and the exports written,
 // and the process exits with 128 + the signal's number. The program polls
-// for keys whatever screen it is on, so the end comes within a poll.
+// for keys whatever screen it is on, so the end comes within a poll. A
+// signal the process was started with ignored (nohup) stays ignored.
 #pragma once
 
 #include <csignal>

@@ -2,10 +2,11 @@
 // program always ends: with 128 + the signal's number, the key recording
 // so far in place, and the exports written. The program is held at a
 // screen by a long script of keys that screen ignores; the signal is sent
-// once the recording shows that keys are being read.
+// once the recording shows that those keys are being read.
 #include <signal.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,10 +40,11 @@ std::string readAll(const fs::path& path) {
     return text.str();
 }
 
-// Whether a recording in progress (its temporary file) holds keys yet.
-bool recordingHasKeys(const fs::path& folder) {
+// Whether a recording in progress (its temporary file) holds more than
+// `bytes` yet.
+bool recordingHolds(const fs::path& folder, std::uintmax_t bytes) {
     for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().extension() == ".part" && fs::file_size(entry.path()) > 0) {
+        if (entry.path().extension() == ".part" && fs::file_size(entry.path()) > bytes) {
             return true;
         }
     }
@@ -57,6 +59,11 @@ bool anyTemporaryFileLeft(const fs::path& folder) {
     }
     return false;
 }
+
+// More than the keys that lead to a screen take in a recording: once it
+// holds this much, the keys that hold the program at the screen are being
+// read.
+constexpr std::uintmax_t kPastTheLeadingKeys = 200;
 
 struct SignalCase {
     const char* screen;
@@ -84,7 +91,7 @@ TEST(Signal, EndsAHeadlessRunAtEveryScreenWithItsStatusAndEverythingWritten) {
                                   run.directory());
         ASSERT_TRUE(program.started());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!recordingHasKeys(run.directory()) && std::chrono::steady_clock::now() < deadline) {
+        while (!recordingHolds(run.directory(), kPastTheLeadingKeys) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         program.sendSignal(c.signal);
