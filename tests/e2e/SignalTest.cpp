@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "BackgroundProgram.h"
@@ -107,6 +108,43 @@ TEST(Signal, EndsAHeadlessRunAtEveryScreenWithItsStatusAndEverythingWritten) {
         EXPECT_NE(readAll(run.file("dump.txt")).find(c.shows), std::string::npos) << readAll(run.file("dump.txt"));
         EXPECT_TRUE(fs::exists(run.file("shot.png")));
     }
+}
+
+// Killed outright, the program can finish nothing: the target stays as it
+// was, and the keys read so far are in the recording's temporary file.
+TEST(Signal, AfterSIGKILLTheKeysReadSoFarAreInTheRecordingsTemporaryFile) {
+    ProgramRun run;
+    ASSERT_TRUE(run.copyBackGif());
+    const std::string keys = afterTitleScreens("1{Enter}{wait}" + repeated("x", kHoldingKeys));
+    run.writeFile("hold.keys", keys);
+    BackgroundProgram program({FOODWEB_BINARY, "--headless", "--keys-file", "hold.keys", "--record-keys", "received.keys"},
+                              run.directory());
+    ASSERT_TRUE(program.started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!recordingHolds(run.directory(), kPastTheLeadingKeys) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    program.sendSignal(SIGKILL);
+    ASSERT_EQ(program.waitForExit(std::chrono::seconds(30)), -1);
+
+    EXPECT_FALSE(fs::exists(run.file("received.keys")));
+    std::string partial;
+    for (const auto& entry : fs::directory_iterator(run.directory())) {
+        if (entry.path().extension() == ".part") {
+            partial = readAll(entry.path());
+        }
+    }
+    // Each "x" is read with the program idle, so each is recorded as
+    // "{wait}x", in one write.
+    const std::string leading = "tt1{Enter}\n";
+    ASSERT_GT(partial.size(), leading.size() + kPastTheLeadingKeys);
+    EXPECT_EQ(partial.substr(0, leading.size()), leading);
+    const std::string_view idleKey = "{wait}x";
+    std::size_t at = leading.size();
+    while (std::string_view(partial).substr(at).starts_with(idleKey)) {
+        at += idleKey.size();
+    }
+    EXPECT_EQ(partial.substr(at), "") << "only whole keys, in order";
 }
 
 }  // namespace
