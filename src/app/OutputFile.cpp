@@ -30,11 +30,26 @@ std::string folderOf(const std::string& path) {
     return parent.empty() ? std::string(".") : parent.string();
 }
 
-// Whether the path exists and, followed through links, is something other
-// than a regular file or a folder: a device, a pipe, a socket.
-bool isSpecialFile(const std::string& path) {
+// Whether the path names something to write into as it is rather than to
+// replace: a device, a pipe or a socket (followed through links), or any
+// existing name in /dev or /proc, such as /dev/stdout, which names
+// whatever the process's standard output is, a plain file included.
+bool writesStraightThrough(const std::string& path) {
     struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+    if (::stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) {
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return true;
+    }
+    std::error_code error;
+    const std::string folder = fs::weakly_canonical(fs::absolute(folderOf(path), error), error).string();
+    for (const std::string_view system : {"/dev", "/proc"}) {
+        if (folder.starts_with(system) && (folder.size() == system.size() || folder[system.size()] == '/')) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The permission bits a new file gets: those of the regular file it
@@ -78,9 +93,10 @@ void syncFolder(const std::string& folder) {
 // the temporary file's name, or stays empty.
 int openForOutput(const std::string& path, std::string& temporary, std::string& error) {
     temporary.clear();
-    if (isSpecialFile(path)) {
-        // A pipe without a reader refuses at once instead of blocking.
-        const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (writesStraightThrough(path)) {
+        // A pipe without a reader refuses at once instead of blocking; a
+        // file behind /dev/stdout is added to, after what is there.
+        const int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (descriptor < 0) {
             error = reasonFor(path, errno);
             return -1;
@@ -118,7 +134,8 @@ using Placing = OutputStream::Placing;
 bool closeOutput(int descriptor, Placing placing, const std::string& target, const std::string& temporary,
                  int writeErrno, std::string& error) {
     int failure = writeErrno;
-    // A special file (a terminal, a pipe) need not sync; a file must.
+    // What is written straight through (a terminal, a pipe) need not sync;
+    // a file of our own must.
     if (failure == 0 && placing != Placing::StraightThrough && ::fsync(descriptor) != 0) {
         failure = errno;
     }
@@ -195,8 +212,8 @@ bool checkOutputPath(const std::string& path, std::string& reason) {
         reason = folder + " is not a folder";
         return false;
     }
-    if (isSpecialFile(path)) {
-        return true;  // written straight through, as it is
+    if (writesStraightThrough(path)) {
+        return true;  // written into as it is
     }
     if (::access(folder.c_str(), W_OK | X_OK) != 0) {
         reason = "cannot create files in the folder " + folder + ": " + std::strerror(errno);

@@ -14,8 +14,9 @@
 //   - OutputStream, for files written as the run goes (recordings).
 //
 // A target that exists and is no regular file (a terminal, /dev/null, a
-// pipe) is written straight through instead: replacing a device or a pipe
-// by a file is never what was asked.
+// pipe), and any existing name in /dev or /proc (/dev/stdout), is written
+// straight through instead, added to the end: replacing a device, a pipe
+// or a system link by a file is never what was asked.
 //
 // Every reason is one line naming the file and the system's reason, e.g.
 // "out/shot.png: No space left on device".

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "BackgroundProgram.h"
 #include "E2eHarness.h"
 
 namespace foodweb::e2e {
@@ -305,6 +306,21 @@ TEST(FaultRun, OutputsAimedAtBadTargetsChangeNoOtherFile) {
         unchanged.erase(c.output);
         EXPECT_TRUE(after == unchanged) << "a file other than the named output changed, appeared or went";
     }
+}
+
+// /dev/stdout names the process's standard output, here a plain file: the
+// dump goes into it, and the system's link is never replaced.
+TEST(FaultRun, AnExportToStandardOutputGoesIntoWhateverStandardOutputIs) {
+    ProgramRun run;
+    ASSERT_TRUE(run.copyBackGif());
+    testing::BackgroundProgram program(
+        {FOODWEB_BINARY, "--headless", "--keys", afterTitleScreens("1{Enter}{wait}"), "--text-dump", "/dev/stdout"},
+        run.directory());
+    ASSERT_EQ(program.waitForExit(kHangGuard), 3) << program.standardError();
+    const std::string printed = program.standardOutput();
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 25) << printed;
+    EXPECT_NE(printed.find("GENERATION"), std::string::npos) << printed;
+    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
 }
 
 // A random session: keys that take the program through the menu, the
