@@ -12,17 +12,6 @@
 namespace foodweb {
 
 std::unique_ptr<Host> makeHost(HostOptions options, OutputFailures& failures, std::string& error) {
-    // Created before the back end, so that a recording that cannot even
-    // start keeps any window from opening.
-    std::unique_ptr<OutputStream> recording;
-    if (!options.recordKeysPath.empty()) {
-        std::string reason;
-        recording = OutputStream::open(options.recordKeysPath, reason);
-        if (!recording) {
-            error = "foodweb: --record-keys: " + reason;
-            return nullptr;
-        }
-    }
     std::unique_ptr<Host> backEnd;
     if (options.headless) {
         backEnd = std::make_unique<HeadlessHost>();
@@ -31,6 +20,17 @@ std::unique_ptr<Host> makeHost(HostOptions options, OutputFailures& failures, st
     }
     if (!backEnd) {
         return nullptr;
+    }
+    // Started last, once nothing else can refuse the run: a stream that
+    // goes unfinished takes its target's place.
+    std::unique_ptr<OutputStream> recording;
+    if (!options.recordKeysPath.empty()) {
+        std::string reason;
+        recording = OutputStream::open(options.recordKeysPath, reason);
+        if (!recording) {
+            error = "foodweb: --record-keys: " + reason;
+            return nullptr;
+        }
     }
     // From the back end outwards: the exports see every frame shown and
     // take the host keys; the key script types ahead of the back end's keys

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -306,6 +307,30 @@ TEST(FaultRun, OutputsAimedAtBadTargetsChangeNoOtherFile) {
         unchanged.erase(c.output);
         EXPECT_TRUE(after == unchanged) << "a file other than the named output changed, appeared or went";
     }
+}
+
+// A run refused for want of a display writes nothing: the recording it
+// was to replace is left as it was.
+TEST(FaultRun, ARunWithoutADisplayLeavesTheRecordingItWasToReplace) {
+    ProgramRun run;
+    ASSERT_TRUE(run.copyBackGif());
+    run.writeFile("session.keys", "an earlier session");
+    const std::map<fs::path, FileState> before = snapshotOf(run.directory());
+    const char* display = std::getenv("DISPLAY");
+    const std::string savedDisplay = display ? display : "";
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string savedWayland = wayland ? wayland : "";
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    const RunResult result = run.run({"--record-keys", "session.keys"}, kHangGuard);
+    if (display) {
+        ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+    }
+    if (wayland) {
+        ::setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
+    }
+    EXPECT_EQ(result.exitStatus, 2) << result.standardError;
+    EXPECT_TRUE(snapshotOf(run.directory()) == before);
 }
 
 // /dev/stdout names the process's standard output, here a plain file: the
