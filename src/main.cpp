@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "console/Console.h"
 #include "console/ProgramEnd.h"
@@ -13,7 +14,7 @@
 int main(int argc, char** argv) {
     using namespace foodweb;
 
-    const CommandLine commandLine = parseCommandLine(argc, argv);
+    CommandLine commandLine = parseCommandLine(argc, argv);
     if (commandLine.action == CommandLine::Action::PrintAndExit) {
         std::ostream& out = commandLine.exitStatus == kExitNormal ? std::cout : std::cerr;
         out << commandLine.message;
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    const std::unique_ptr<Host> host = makeHost(commandLine.options, error);
+    OutputFailures outputFailures;
+    const std::unique_ptr<Host> host = makeHost(std::move(commandLine.options), outputFailures, error);
     if (!host) {
         std::cerr << error << '\n';
         return kExitUsage;
@@ -33,5 +35,5 @@ int main(int argc, char** argv) {
     Console console(*host);
     const int exitStatus = runProgram(console);
     host->endSession(exitStatus);
-    return exitStatus;
+    return outputFailures.exitStatusAfter(exitStatus);
 }

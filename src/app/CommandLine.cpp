@@ -1,10 +1,14 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
+#include "app/OutputFile.h"
 #include "app/TextFile.h"
 
 #ifndef FOODWEB_VERSION
@@ -15,6 +19,11 @@ namespace foodweb {
 namespace {
 
 constexpr int kMaxScale = 16;
+// A key file is read whole before the run; anything larger is no script.
+constexpr std::size_t kMaxKeyFileBytes = std::size_t{64} << 20;
+// The title picture the program reads from its working directory, which no
+// output may replace.
+constexpr const char* kTitlePicture = "back.gif";
 
 constexpr std::string_view kUsageOptions =
     "Usage: foodweb [OPTION]...\n"
@@ -25,10 +34,11 @@ constexpr std::string_view kUsageOptions =
     "                         script, frames go only to the files below\n"
     "  --keys SCRIPT          type the keys of SCRIPT first (with a window, the\n"
     "                         keyboard follows)\n"
-    "  --keys-file FILE       the same, with the script read from FILE\n"
+    "  --keys-file FILE       the same, with the script read from FILE (at most\n"
+    "                         64 MiB)\n"
     "  --screenshot FILE.png  at the end, save the last graphics frame shown\n"
     "  --text-dump FILE.txt   at the end, save the 40x25 text grid as 25 lines\n"
-    "  --record-keys FILE     at the end, save every key the program received\n"
+    "  --record-keys FILE     save every key the program receives, as it comes,\n"
     "                         as a key script that --keys-file replays\n"
     "  --scale N              window size: N times 320x240, the 4:3 shape (1 to 16)\n"
     "  --fullscreen           start the window full screen\n"
@@ -50,7 +60,7 @@ constexpr std::string_view kUsageKeyScripts =
     "          --text-dump out.txt\n"
     "\n"
     "Keys in the window (they never reach the program):\n"
-    "  F12        save a screenshot in the working directory\n"
+    "  F12        save a screenshot under the next free name foodweb-NNN.png\n"
     "  Alt+Enter  toggle full screen\n"
     "\n"
     "The title picture is back.gif in the working directory. When there is no\n"
@@ -59,9 +69,14 @@ constexpr std::string_view kUsageKeyScripts =
     "tree); when neither exists, an empty back.gif is created in the working\n"
     "directory and refused as \"Not a GIF87a file.\"\n"
     "\n"
-    "Exit status: 0 normal end, 1 after a run-time failure or a refused picture,\n"
-    "130 after *Break*, 2 bad command line or no display, 3 the key script ran\n"
-    "out (--headless).\n";
+    "Output files are checked before the run (a missing folder, a folder, the\n"
+    "title picture back.gif, the key file, one file for two options are refused)\n"
+    "and each replaces its target whole at the end, or leaves it as it was.\n"
+    "\n"
+    "Exit status: 0 normal end; 1 after a run-time failure, a refused picture or\n"
+    "an output that could not be written; 130 after *Break* or SIGINT, 143 after\n"
+    "SIGTERM, 129 after SIGHUP; 2 bad command line, refused output, no display or\n"
+    "the display lost; 3 the key script ran out (--headless).\n";
 
 // The whole help: the options, then the key scripts with every key name.
 std::string usageText() {
@@ -87,6 +102,48 @@ CommandLine usageError(const std::string& problem) {
     line.message = "foodweb: " + problem + " (see --help)\n";
     line.exitStatus = 2;
     return line;
+}
+
+// A refused output path: the option and the reason, nothing else to see.
+CommandLine refusedOutput(std::string_view option, const std::string& reason) {
+    CommandLine line;
+    line.action = CommandLine::Action::PrintAndExit;
+    line.message = "foodweb: " + std::string(option) + ": " + reason + "\n";
+    line.exitStatus = 2;
+    return line;
+}
+
+struct NamedOutput {
+    std::string_view option;
+    std::string path;
+};
+
+// Whether writing `output` would replace the file the run reads at `read`,
+// named directly or through links.
+bool replacesFileRead(const std::string& output, const std::string& read) {
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(read, error);
+    return namesSameFile(output, read) || (!error && namesSameFile(output, resolved.string()));
+}
+
+// The first output that must not be written, as a refusal: one aimed at
+// the title picture or the key file, or at the file of another option.
+std::optional<CommandLine> refusedAmongOutputs(const std::vector<NamedOutput>& outputs, const std::string& keyFile) {
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const NamedOutput& output = outputs[i];
+        if (replacesFileRead(output.path, kTitlePicture)) {
+            return refusedOutput(output.option, output.path + " is the title picture");
+        }
+        if (!keyFile.empty() && replacesFileRead(output.path, keyFile)) {
+            return refusedOutput(output.option, output.path + " is the key file being read");
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (outputs[j].option != output.option && namesSameFile(outputs[j].path, output.path)) {
+                return refusedOutput(output.option, output.path + " is also written by " + std::string(outputs[j].option));
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 CommandLine printAndExit(std::string_view text) {
@@ -133,6 +190,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     HostOptions& options = line.options;
     std::set<std::string_view> seen;
     bool haveScript = false;
+    std::string keyFile;
+    std::vector<NamedOutput> outputs;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = longOption(argv[i]);
         if (!takesArgument(option) && !isFlag(option)) {
@@ -169,12 +228,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             std::string where = "--keys";
             if (option == "--keys-file") {
                 std::string error;
-                std::optional<std::string> text = readTextFile(argument, error);
+                std::optional<std::string> text = readTextFile(argument, error, kMaxKeyFileBytes);
                 if (!text) {
                     return usageError("cannot read key file " + error);
                 }
                 source = std::move(*text);
                 where = argument;
+                keyFile = argument;
             }
             std::string error;
             std::optional<KeyScript> script = parseKeyScript(source, error);
@@ -182,12 +242,19 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                 return usageError(where + ": " + error);
             }
             options.keys = std::move(*script);
-        } else if (option == "--screenshot") {
-            options.screenshotPath = argument;
-        } else if (option == "--text-dump") {
-            options.textDumpPath = argument;
-        } else if (option == "--record-keys") {
-            options.recordKeysPath = argument;
+        } else if (option == "--screenshot" || option == "--text-dump" || option == "--record-keys") {
+            std::string reason;
+            if (!checkOutputPath(argument, reason)) {
+                return refusedOutput(option, reason);
+            }
+            outputs.push_back({option, argument});
+            if (option == "--screenshot") {
+                options.screenshotPath = argument;
+            } else if (option == "--text-dump") {
+                options.textDumpPath = argument;
+            } else {
+                options.recordKeysPath = argument;
+            }
         } else {
             const std::optional<int> scale = parseScale(argument);
             if (!scale) {
@@ -196,6 +263,16 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             }
             options.scale = *scale;
         }
+    }
+    for (const std::string& shot : options.keys.shotPaths) {
+        std::string reason;
+        if (!checkOutputPath(shot, reason)) {
+            return refusedOutput("{shot}", reason);
+        }
+        outputs.push_back({"{shot}", shot});
+    }
+    if (std::optional<CommandLine> refusal = refusedAmongOutputs(outputs, keyFile)) {
+        return std::move(*refusal);
     }
     return line;
 }

@@ -33,8 +33,11 @@ struct CommandLine {
 };
 
 // Reads the options; a usage error is one line "foodweb: ..." with status 2.
-// A --keys-file is read and every script parsed here, so nothing runs (and
-// nothing is written) when either is bad.
+// A --keys-file is read and every script parsed here, and every output path
+// (--screenshot, --text-dump, --record-keys, each {shot}) is checked
+// (OutputFile.h), so nothing runs (and nothing is written) when one is bad.
+// An output aimed at the title picture, at the key file or at another
+// option's file is refused as well.
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
 }  // namespace foodweb

@@ -1,35 +1,17 @@
 #include "app/ExportHost.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
+#include "app/OutputFile.h"
 #include "app/ScreenshotPng.h"
 #include "app/TextDump.h"
 #include "app/TextFile.h"
 
 namespace foodweb {
-namespace {
 
-// The next free foodweb-NNN.png in the working directory.
-std::string nextScreenshotName() {
-    for (int number = 1;; ++number) {
-        char name[32];
-        std::snprintf(name, sizeof name, "foodweb-%03d.png", number);
-        std::error_code error;
-        // A folder that cannot be looked into ends the search: writing
-        // there then fails and says so.
-        if (!std::filesystem::exists(name, error) || error) {
-            return name;
-        }
-    }
-}
-
-}  // namespace
-
-ExportHost::ExportHost(std::unique_ptr<Host> inner, ExportPaths paths)
-    : ForwardingHost(std::move(inner)), paths_(std::move(paths)) {}
+ExportHost::ExportHost(std::unique_ptr<Host> inner, ExportPaths paths, OutputFailures& failures)
+    : ForwardingHost(std::move(inner)), paths_(std::move(paths)), failures_(failures) {}
 
 void ExportHost::showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) {
     copyChangedBands(pixels, frameShown_ ? change : FrameChange{}, shownPixels_);
@@ -51,37 +33,52 @@ void ExportHost::endSession(int exitStatus) {
     if (!paths_.screenshot.empty()) {
         writeScreenshot(paths_.screenshot, "--screenshot");
     }
-    if (!paths_.textDump.empty()) {
+    if (!paths_.textDump.empty() && frameWasShown("--text-dump", paths_.textDump)) {
         std::string error;
         if (!writeTextFile(paths_.textDump, textDumpOf(shownPixels_), error)) {
-            inner().writeDiagnostic("foodweb: --text-dump: " + error + "\n");
+            complain("--text-dump", error);
         }
     }
     inner().endSession(exitStatus);
 }
 
 void ExportHost::writeScreenshot(const std::string& path, std::string_view requestedBy) {
-    const std::string prefix = "foodweb: " + std::string(requestedBy) + ": ";
-    if (!frameShown_) {
-        inner().writeDiagnostic(prefix + "no graphics frame was shown, so " + path + " was not written\n");
+    if (!frameWasShown(requestedBy, path)) {
         return;
     }
     std::string error;
     if (!writeScreenshotPng(path, shownPixels_, shownPalette_, error)) {
-        inner().writeDiagnostic(prefix + error + "\n");
+        complain(requestedBy, error);
     }
 }
 
+bool ExportHost::frameWasShown(std::string_view requestedBy, const std::string& path) {
+    if (!frameShown_) {
+        complain(requestedBy, "no graphics frame was shown, so " + path + " was not written");
+    }
+    return frameShown_;
+}
+
+void ExportHost::complain(std::string_view requestedBy, const std::string& reason) {
+    failures_.note();
+    inner().writeDiagnostic("foodweb: " + std::string(requestedBy) + ": " + reason + "\n");
+}
+
 void ExportHost::saveNumberedScreenshot() {
-    const std::string path = nextScreenshotName();
-    std::string error;
-    if (!frameShown_ || !writeScreenshotPng(path, shownPixels_, shownPalette_, error)) {
-        inner().writeDiagnostic("foodweb: F12: " + (frameShown_ ? error : "no graphics frame was shown") + "\n");
+    if (!frameShown_) {
+        complain("F12", "no graphics frame was shown");
         return;
     }
-    std::printf("%s\n", path.c_str());
+    std::string name;
+    std::string error;
+    if (!writeNumberedFile(kNumberedScreenshotStem, ".png", screenshotPng(shownPixels_, shownPalette_), name,
+                           error)) {
+        complain("F12", error);
+        return;
+    }
+    std::printf("%s\n", name.c_str());
     std::fflush(stdout);
-    inner().showNotice("saved " + path);
+    inner().showNotice("saved " + name);
 }
 
 }  // namespace foodweb

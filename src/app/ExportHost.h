@@ -7,6 +7,9 @@
 //   - the host command SaveScreenshot (F12 in a window): the frame under
 //     the next free name foodweb-NNN.png in the working directory, named on
 //     standard output and in a notice.
+// Each is written as an output file (OutputFile.h). One that cannot be
+// written (no graphics frame was shown, the disk is full) is reported on
+// standard error in one line and noted in the run's OutputFailures.
 #pragma once
 
 #include <memory>
@@ -17,6 +20,11 @@
 
 namespace foodweb {
 
+class OutputFailures;
+
+// The numbered screenshots' names: foodweb-001.png, ...
+inline constexpr std::string_view kNumberedScreenshotStem = "foodweb";
+
 struct ExportPaths {
     std::string screenshot;  // --screenshot, or empty
     std::string textDump;    // --text-dump, or empty
@@ -24,7 +32,7 @@ struct ExportPaths {
 
 class ExportHost final : public ForwardingHost {
 public:
-    ExportHost(std::unique_ptr<Host> inner, ExportPaths paths);
+    ExportHost(std::unique_ptr<Host> inner, ExportPaths paths, OutputFailures& failures);
 
     void showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) override;
     InputEvent pollInput(PollWait wait) override;
@@ -36,8 +44,12 @@ public:
 
 private:
     void saveNumberedScreenshot();
+    // Whether a frame was shown; complains for `requestedBy` when not.
+    bool frameWasShown(std::string_view requestedBy, const std::string& path);
+    void complain(std::string_view requestedBy, const std::string& reason);
 
     ExportPaths paths_;
+    OutputFailures& failures_;
     ScreenMemory shownPixels_{};
     Palette shownPalette_{};
     bool frameShown_ = false;

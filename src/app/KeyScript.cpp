@@ -23,10 +23,10 @@ const std::vector<NamedStep>& namedSteps() {
     static const std::vector<NamedStep> steps = [] {
         std::vector<NamedStep> named;
         for (const keys::NamedKey& key : keys::kNamedKeys) {
-            named.push_back({key.name, {Kind::Key, key.text()}});
+            named.push_back({key.name, KeyScriptStep::key(key.text())});
         }
-        named.push_back({keys::kBreakName, {Kind::Break, ""}});
-        named.push_back({"wait", {Kind::Wait, ""}});
+        named.push_back({keys::kBreakName, KeyScriptStep::breakKey()});
+        named.push_back({"wait", KeyScriptStep::wait()});
         return named;
     }();
     return steps;
@@ -55,32 +55,72 @@ std::string positionText(std::string_view source, std::size_t offset) {
     return "line " + std::to_string(line) + ", " + column;
 }
 
-std::optional<KeyScriptStep> stepNamed(std::string_view name) {
+// The step a braced name stands for; a {shot} adds its file name to the
+// script's. A shot whose name is blank names no file.
+std::optional<KeyScriptStep> stepNamed(std::string_view name, KeyScript& script) {
     for (const NamedStep& named : namedSteps()) {
         if (named.name == name) {
             return named.step;
         }
     }
-    if (name.starts_with(kShotPrefix) && name.size() > kShotPrefix.size()) {
-        return KeyScriptStep{Kind::Shot, std::string(name.substr(kShotPrefix.size()))};
+    if (name.starts_with(kShotPrefix) && name.find_first_not_of(' ', kShotPrefix.size()) != std::string_view::npos) {
+        KeyScriptStep shot{Kind::Shot};
+        shot.shotIndex = static_cast<std::uint32_t>(script.shotPaths.size());
+        script.shotPaths.emplace_back(name.substr(kShotPrefix.size()));
+        return shot;
     }
     return std::nullopt;
 }
 
+// How many steps the source holds at most: one per character outside
+// braces, one per braced name. Reserving that much up front keeps a long
+// script from being copied as its table grows.
+std::size_t stepCountBound(std::string_view source) {
+    std::size_t count = 0;
+    bool inBraces = false;
+    for (const char character : source) {
+        if (inBraces) {
+            inBraces = character != '}';
+        } else if (character == '{') {
+            inBraces = true;
+            ++count;
+        } else if (!isLineBreak(character)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 }  // namespace
+
+KeyScriptStep KeyScriptStep::key(std::string_view text) {
+    KeyScriptStep step{Kind::Key};
+    if (!text.empty()) {
+        step.character = text[0];
+    }
+    if (text.size() > 1) {
+        step.scanCode = static_cast<std::uint8_t>(text[1]);
+    }
+    return step;
+}
+
+std::string KeyScriptStep::keyText() const {
+    return character != '\0' ? std::string(1, character) : std::string{'\0', static_cast<char>(scanCode)};
+}
 
 std::optional<KeyScript> parseKeyScript(std::string_view source, std::string& error) {
     KeyScript script;
+    script.steps.reserve(stepCountBound(source));
     std::size_t offset = 0;
     while (offset < source.size()) {
         const char character = source[offset];
         if (isLineBreak(character)) {
             ++offset;
         } else if (character != '{') {
-            script.push_back({Kind::Key, std::string(1, character)});
+            script.steps.push_back(KeyScriptStep::key(std::string_view(&character, 1)));
             ++offset;
         } else if (offset + 1 < source.size() && source[offset + 1] == '{') {
-            script.push_back({Kind::Key, "{"});
+            script.steps.push_back(KeyScriptStep::key("{"));
             offset += 2;
         } else {
             const std::size_t close = source.find_first_of("{}\n\r", offset + 1);
@@ -89,12 +129,12 @@ std::optional<KeyScript> parseKeyScript(std::string_view source, std::string& er
                 return std::nullopt;
             }
             const std::string_view name = source.substr(offset + 1, close - offset - 1);
-            std::optional<KeyScriptStep> step = stepNamed(name);
+            std::optional<KeyScriptStep> step = stepNamed(name, script);
             if (!step) {
                 error = "unknown key name \"{" + std::string(name) + "}\" at " + positionText(source, offset);
                 return std::nullopt;
             }
-            script.push_back(std::move(*step));
+            script.steps.push_back(*step);
             offset = close + 1;
         }
     }
@@ -123,27 +163,27 @@ std::vector<std::string> keyScriptNames() {
     return names;
 }
 
-std::string formatKeyScriptStep(const KeyScriptStep& step) {
+std::string formatKeyScriptStep(const KeyScriptStep& step, std::string_view shotPath) {
     switch (step.kind) {
     case Kind::Wait:
         return "{wait}";
     case Kind::Shot:
-        return braced(kShotPrefix, step.text);
+        return braced(kShotPrefix, shotPath);
     case Kind::Break:
         return braced(keys::kBreakName);
     case Kind::Key:
         break;
     }
     for (const NamedStep& named : namedSteps()) {
-        if (named.step.kind == Kind::Key && named.step.text == step.text) {
+        if (named.step == step) {
             return braced(named.name);
         }
     }
-    if (step.text == "{") {
+    if (step.character == '{') {
         return "{{";
     }
-    if (step.text.size() == 1 && step.text[0] != '\0' && !isLineBreak(step.text[0])) {
-        return step.text;
+    if (step.character != '\0' && !isLineBreak(step.character)) {
+        return std::string(1, step.character);
     }
     return "";
 }

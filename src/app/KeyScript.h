@@ -2,10 +2,11 @@
 // as themselves; the keys of host/Keys.h by their names in braces ({Enter},
 // {F1}, {Ctrl-C}) and {Ctrl-Break}; "{{" is a literal "{". {wait} waits until the program
 // has polled twice in a row without changing the screen; {shot FILE.png}
-// waits the same way, then writes a screenshot. Line breaks are skipped, so
-// a script can be wrapped over lines.
+// waits the same way, then writes a screenshot (a blank name is refused).
+// Line breaks are skipped, so a script can be wrapped over lines.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,13 +16,33 @@
 
 namespace foodweb {
 
+// One step, packed in 8 bytes so that a long script costs little: a
+// 10-million-key script holds 80 MB at most.
 struct KeyScriptStep {
-    enum class Kind { Key, Break, Wait, Shot };
+    enum class Kind : std::uint8_t { Key, Break, Wait, Shot };
     Kind kind = Kind::Key;
-    std::string text;  // Key: the InputEvent text; Shot: the file name
-};
+    char character = '\0';       // Key: the character, '\0' for a key with a scan code
+    std::uint8_t scanCode = 0;   // Key without a character: its PC scan code
+    std::uint32_t shotIndex = 0; // Shot: its file name in KeyScript::shotPaths
 
-using KeyScript = std::vector<KeyScriptStep>;
+    // A key from its InputEvent text: one character, or "\0" + scan code.
+    static KeyScriptStep key(std::string_view text);
+    static KeyScriptStep breakKey() { return {Kind::Break}; }
+    static KeyScriptStep wait() { return {Kind::Wait}; }
+
+    // The InputEvent text of a Key step.
+    std::string keyText() const;
+
+    friend bool operator==(const KeyScriptStep&, const KeyScriptStep&) = default;
+};
+static_assert(sizeof(KeyScriptStep) <= 8, "a queued key costs at most 8 bytes");
+
+struct KeyScript {
+    std::vector<KeyScriptStep> steps;
+    std::vector<std::string> shotPaths;  // the {shot} file names, in order
+
+    bool empty() const { return steps.empty(); }
+};
 
 // Parses a script; on a syntax error returns nullopt and a one-line message.
 std::optional<KeyScript> parseKeyScript(std::string_view source, std::string& error);
@@ -30,8 +51,9 @@ std::optional<KeyScript> parseKeyScript(std::string_view source, std::string& er
 // help: "{Enter}", ..., "{Ctrl-Break}".
 std::vector<std::string> keyScriptNames();
 
-// Writes one step back in script syntax, so that parsing gives it again.
-// A key the syntax cannot spell ("\n", a scan code without a name) gives "".
-std::string formatKeyScriptStep(const KeyScriptStep& step);
+// Writes one step back in script syntax, so that parsing gives it again; a
+// Shot step's file name is `shotPath`. A key the syntax cannot spell ("\n",
+// a scan code without a name) gives "".
+std::string formatKeyScriptStep(const KeyScriptStep& step, std::string_view shotPath = {});
 
 }  // namespace foodweb

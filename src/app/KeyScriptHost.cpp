@@ -26,7 +26,9 @@ InputEvent KeyScriptHost::pollInput(PollWait wait) {
     InputEvent own = inner().pollInput(PollWait::NoWait);
     switch (own.kind) {
         case InputKind::Quit:
-        case InputKind::HostCommand: return own;
+        case InputKind::HostCommand:
+        case InputKind::Signal:
+        case InputKind::DisplayLost: return own;
         case InputKind::Key:
         case InputKind::Break: queuedBehind_.push_back(std::move(own)); break;
         case InputKind::None:

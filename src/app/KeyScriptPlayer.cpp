@@ -10,11 +10,11 @@ KeyScriptPlayer::KeyScriptPlayer(KeyScript script, ShotTaker takeShot)
 InputEvent KeyScriptPlayer::poll() {
     idleWatch_.notePoll();
     while (!playedOut()) {
-        const KeyScriptStep& step = script_[next_];
+        const KeyScriptStep& step = script_.steps[next_];
         switch (step.kind) {
         case KeyScriptStep::Kind::Key:
             ++next_;
-            return {InputKind::Key, step.text};
+            return {InputKind::Key, step.keyText()};
         case KeyScriptStep::Kind::Break:
             ++next_;
             return {InputKind::Break, ""};
@@ -25,7 +25,7 @@ InputEvent KeyScriptPlayer::poll() {
             }
             ++next_;
             if (step.kind == KeyScriptStep::Kind::Shot) {
-                takeShot_(step.text);
+                takeShot_(script_.shotPaths[step.shotIndex]);
             }
             break;
         }
@@ -34,8 +34,8 @@ InputEvent KeyScriptPlayer::poll() {
 }
 
 void KeyScriptPlayer::discardTypedAhead() {
-    while (!playedOut() && (script_[next_].kind == KeyScriptStep::Kind::Key ||
-                            script_[next_].kind == KeyScriptStep::Kind::Break)) {
+    while (!playedOut() && (script_.steps[next_].kind == KeyScriptStep::Kind::Key ||
+                            script_.steps[next_].kind == KeyScriptStep::Kind::Break)) {
         ++next_;
     }
 }

@@ -31,7 +31,7 @@ public:
     // typed before the program went idle.
     void discardTypedAhead();
 
-    bool playedOut() const { return next_ == script_.size(); }
+    bool playedOut() const { return next_ == script_.steps.size(); }
     bool idle() const { return idleWatch_.idle(); }
 
 private:

@@ -5,12 +5,13 @@
 #include "app/ExportHost.h"
 #include "app/KeyScriptHost.h"
 #include "app/RecordingHost.h"
+#include "app/SignalHost.h"
 #include "app/WindowModule.h"
 #include "host/headless/HeadlessHost.h"
 
 namespace foodweb {
 
-std::unique_ptr<Host> makeHost(const HostOptions& options, std::string& error) {
+std::unique_ptr<Host> makeHost(HostOptions options, OutputFailures& failures, std::string& error) {
     std::unique_ptr<Host> backEnd;
     if (options.headless) {
         backEnd = std::make_unique<HeadlessHost>();
@@ -20,23 +21,35 @@ std::unique_ptr<Host> makeHost(const HostOptions& options, std::string& error) {
     if (!backEnd) {
         return nullptr;
     }
+    // Started last, once nothing else can refuse the run: a stream that
+    // goes unfinished takes its target's place.
+    std::unique_ptr<OutputStream> recording;
+    if (!options.recordKeysPath.empty()) {
+        std::string reason;
+        recording = OutputStream::open(options.recordKeysPath, reason);
+        if (!recording) {
+            error = "foodweb: --record-keys: " + reason;
+            return nullptr;
+        }
+    }
     // From the back end outwards: the exports see every frame shown and
     // take the host keys; the key script types ahead of the back end's keys
     // and asks the exports for its {shot}s; the recording sees every key
-    // the program receives, scripted or typed.
+    // the program receives, scripted or typed; the signals are noticed at
+    // every poll before anything else.
     auto exports = std::make_unique<ExportHost>(std::move(backEnd),
-                                                ExportPaths{options.screenshotPath, options.textDumpPath});
+                                                ExportPaths{options.screenshotPath, options.textDumpPath}, failures);
     ExportHost& exportLayer = *exports;
     std::unique_ptr<Host> host = std::move(exports);
     if (!options.keys.empty()) {
-        host = std::make_unique<KeyScriptHost>(std::move(host), options.keys, [&exportLayer](const std::string& path) {
+        host = std::make_unique<KeyScriptHost>(std::move(host), std::move(options.keys), [&exportLayer](const std::string& path) {
             exportLayer.writeScreenshot(path, "{shot}");
         });
     }
-    if (!options.recordKeysPath.empty()) {
-        host = std::make_unique<RecordingHost>(std::move(host), options.recordKeysPath);
+    if (recording) {
+        host = std::make_unique<RecordingHost>(std::move(host), std::move(recording), failures);
     }
-    return host;
+    return std::make_unique<SignalHost>(std::move(host));
 }
 
 }  // namespace foodweb

@@ -7,12 +7,16 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/OutputFile.h"
 #include "host/Host.h"
 
 namespace foodweb {
 
 // On failure returns null and puts a one-line message "foodweb: ..." (no
 // new line) into `error`; the caller prints it and exits with status 2.
-std::unique_ptr<Host> makeHost(const HostOptions& options, std::string& error);
+// The outputs that fail to be written during the run are noted in
+// `failures`, which must outlive the host. The options' key script is
+// taken over, not copied.
+std::unique_ptr<Host> makeHost(HostOptions options, OutputFailures& failures, std::string& error);
 
 }  // namespace foodweb

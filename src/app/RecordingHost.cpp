@@ -4,12 +4,12 @@
 
 #include "app/KeyScript.h"
 #include "host/Keys.h"
-#include "app/TextFile.h"
 
 namespace foodweb {
 
-RecordingHost::RecordingHost(std::unique_ptr<Host> inner, std::string path)
-    : ForwardingHost(std::move(inner)), path_(std::move(path)) {}
+RecordingHost::RecordingHost(std::unique_ptr<Host> inner, std::unique_ptr<OutputStream> recording,
+                             OutputFailures& failures)
+    : ForwardingHost(std::move(inner)), recording_(std::move(recording)), failures_(failures) {}
 
 void RecordingHost::showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) {
     idleWatch_.noteScreenChange();
@@ -39,32 +39,36 @@ void RecordingHost::endSession(int exitStatus) {
     if (unspellableKeySeen_) {
         inner().writeDiagnostic("foodweb: --record-keys: keys without a key-script name were left out\n");
     }
-    if (!recording_.empty() && recording_.back() != '\n') {
-        recording_ += '\n';
+    if (!endsInNewLine_) {
+        recording_->write("\n");
     }
     std::string error;
-    if (!writeTextFile(path_, recording_, error)) {
+    if (!recording_->finish(error)) {
+        failures_.note();
         inner().writeDiagnostic("foodweb: --record-keys: " + error + "\n");
     }
     inner().endSession(exitStatus);
 }
 
 void RecordingHost::record(const InputEvent& event) {
-    const KeyScriptStep step{event.kind == InputKind::Break ? KeyScriptStep::Kind::Break : KeyScriptStep::Kind::Key,
-                             event.text};
+    const KeyScriptStep step =
+        event.kind == InputKind::Break ? KeyScriptStep::breakKey() : KeyScriptStep::key(event.text);
     const std::string spelling = formatKeyScriptStep(step);
     if (spelling.empty()) {
         unspellableKeySeen_ = true;
         return;
     }
+    std::string written;
     if (idleWatch_.idle() || discardedSinceLastKey_) {
-        recording_ += formatKeyScriptStep({KeyScriptStep::Kind::Wait, ""});
+        written = formatKeyScriptStep(KeyScriptStep::wait());
     }
     discardedSinceLastKey_ = false;
-    recording_ += spelling;
-    if (event.text == std::string(1, keys::kEnter)) {
-        recording_ += '\n';
+    written += spelling;
+    endsInNewLine_ = event.text == std::string(1, keys::kEnter);
+    if (endsInNewLine_) {
+        written += '\n';
     }
+    recording_->write(written);
 }
 
 }  // namespace foodweb

@@ -1,5 +1,7 @@
 // --record-keys: wraps any back end and writes every key and break the
-// program received, in key-script syntax, when the session ends.
+// program received, in key-script syntax, into an OutputStream as it
+// arrives (so a run killed outright loses at most the key in hand); the
+// file takes the target's place when the session ends (OutputFile.h).
 //
 // {wait} goes before a key when the program sat idle before it, and before
 // the first key after typed-ahead keys were dropped: replaying with
@@ -11,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/OutputFile.h"
 #include "host/ForwardingHost.h"
 #include "host/IdleWatch.h"
 
@@ -18,7 +21,7 @@ namespace foodweb {
 
 class RecordingHost final : public ForwardingHost {
 public:
-    RecordingHost(std::unique_ptr<Host> inner, std::string path);
+    RecordingHost(std::unique_ptr<Host> inner, std::unique_ptr<OutputStream> recording, OutputFailures& failures);
 
     void showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) override;
     void writeText(std::string_view text) override;
@@ -29,11 +32,12 @@ public:
 private:
     void record(const InputEvent& event);
 
-    std::string path_;
+    std::unique_ptr<OutputStream> recording_;
+    OutputFailures& failures_;
     IdleWatch idleWatch_;
     bool discardedSinceLastKey_ = false;
     bool unspellableKeySeen_ = false;
-    std::string recording_;
+    bool endsInNewLine_ = true;  // nothing written, or a new line last
 };
 
 }  // namespace foodweb

@@ -9,7 +9,11 @@
 
 namespace foodweb {
 
-// Returns false and a one-line reason when the file cannot be written.
+// The PNG file's bytes.
+std::string screenshotPng(const ScreenMemory& pixels, const Palette& palette);
+
+// Writes them as an output file (OutputFile.h): replaced whole or kept
+// whole. Returns false and a one-line reason when that fails.
 bool writeScreenshotPng(const std::string& path, const ScreenMemory& pixels, const Palette& palette,
                         std::string& error);
 

@@ -1,14 +1,20 @@
 // Whole text files, read and written in one go, with a one-line reason
-// ("PATH: No such file or directory") when that fails.
+// ("PATH: No such file or directory") when that fails. Writing goes through
+// writeFileAtomically (OutputFile.h).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace foodweb {
 
-std::optional<std::string> readTextFile(const std::string& path, std::string& error);
+// Refuses a file of more than `limit` bytes ("PATH: larger than 64 MiB"),
+// whatever it is (a device without end included), having read no more than
+// that.
+std::optional<std::string> readTextFile(const std::string& path, std::string& error,
+                                        std::size_t limit = std::size_t(-1));
 bool writeTextFile(const std::string& path, std::string_view text, std::string& error);
 
 }  // namespace foodweb

@@ -245,12 +245,23 @@ void Console::presentIfChanged() {
     frameShown_ = true;
 }
 
+namespace {
+
+// The status of an end that the host, not the program, asked for.
+int exitStatusForStop(const InputEvent& event) {
+    return event.kind == InputKind::Signal ? exitStatusForSignal(event.signal) : kExitUsage;
+}
+
+}  // namespace
+
 InputEvent Console::pollInput() {
     presentIfChanged();
     InputEvent event = host_.pollInput(PollWait::MayWait);
     switch (event.kind) {
         case InputKind::EndOfInput: endProgram(kExitScriptEnded);
         case InputKind::Quit: endProgram(kExitNormal);
+        case InputKind::Signal:
+        case InputKind::DisplayLost: endProgram(exitStatusForStop(event));
         case InputKind::HostCommand: return {};  // a host key no layer took: not the program's
         default: return event;
     }
@@ -271,6 +282,9 @@ void Console::waitForFailureKey() {
         if (event.kind == InputKind::Key || event.kind == InputKind::EndOfInput ||
             event.kind == InputKind::Quit) {
             return;
+        }
+        if (event.kind == InputKind::Signal || event.kind == InputKind::DisplayLost) {
+            endProgram(exitStatusForStop(event));
         }
     }
 }

@@ -32,9 +32,11 @@ struct ScreenDescriptor {
     std::uint8_t background = 0;
 };
 
-// One of the loader's own refusals: its line, then the end of the program.
+// One of the loader's own refusals: its line, also on standard error (it
+// must outlive a window closing), then the end of the program.
 [[noreturn]] void refuse(Console& console, std::string_view line) {
     console.printLine(line);
+    console.writeDiagnostic(std::string(line) + "\n");
     console.endProgram(kExitFailure);
 }
 

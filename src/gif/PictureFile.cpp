@@ -1,6 +1,7 @@
 #include "gif/PictureFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,15 +9,6 @@
 #include <cstring>
 
 namespace foodweb {
-
-namespace {
-
-// Refusals of write access after which the file is tried read-only.
-bool writeAccessRefused(int errorNumber) {
-    return errorNumber == EACCES || errorNumber == EPERM || errorNumber == EROFS || errorNumber == ETXTBSY;
-}
-
-}  // namespace
 
 FailureNumber fileFailureFor(int errorNumber) {
     switch (errorNumber) {
@@ -37,31 +29,29 @@ FailureNumber fileFailureFor(int errorNumber) {
 }
 
 PictureFile::PictureFile(const std::string& name) {
-    // An existing file is opened as it is, never truncated or changed.
-    descriptor_ = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-    if (descriptor_ >= 0) {
-        return;
-    }
-    const int readWriteError = errno;
-    if (readWriteError == ENOENT) {
+    // Read-only: the program never writes to the picture. O_NONBLOCK lets
+    // a pipe or a device open at once (no writer to wait for) so that the
+    // check below can refuse it; O_NOCTTY keeps a terminal from becoming
+    // the program's own.
+    descriptor_ = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor_ < 0 && errno == ENOENT) {
         // A missing file is created empty. O_EXCL makes the creation refuse
         // a dangling symbolic link instead of creating the file it points
         // to somewhere else. Mode 0666 is narrowed by the umask, as for any
         // file a program creates.
-        descriptor_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor_ >= 0) {
-            return;
-        }
+        descriptor_ = ::open(name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    }
+    if (descriptor_ < 0) {
         throw RuntimeFailure(fileFailureFor(errno));
     }
-    if (!writeAccessRefused(readWriteError)) {
-        throw RuntimeFailure(fileFailureFor(readWriteError));
+    // Only a regular file is read: a pipe, a socket, a device or a folder
+    // (also behind a link) is refused before anything is read from it.
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor_);
+        descriptor_ = -1;
+        throw RuntimeFailure(FailureNumber::PathFileAccessError);
     }
-    descriptor_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor_ >= 0) {
-        return;
-    }
-    throw RuntimeFailure(fileFailureFor(errno));
 }
 
 PictureFile::~PictureFile() {
@@ -86,7 +76,7 @@ bool PictureFile::refill() {
             return false;
         }
         if (errno != EINTR) {
-            throw RuntimeFailure(errno == EISDIR ? FailureNumber::PathFileAccessError : FailureNumber::DeviceIoError);
+            throw RuntimeFailure(FailureNumber::DeviceIoError);
         }
     }
 }

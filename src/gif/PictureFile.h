@@ -1,6 +1,6 @@
-// The picture file as the loader reads it: opened by name for reading and
-// writing (created empty when missing, read-only when writing is refused),
-// then read strictly forward through a buffer, and closed on destruction.
+// The picture file as the loader reads it: opened by name, read-only
+// (created empty when missing), only when it is a regular file, then read
+// strictly forward through a buffer, and closed on destruction.
 #pragma once
 
 #include <array>
@@ -18,7 +18,8 @@ FailureNumber fileFailureFor(int errorNumber);
 
 class PictureFile {
 public:
-    // Raises the RuntimeFailure of fileFailureFor when no way of opening works.
+    // Raises the RuntimeFailure of fileFailureFor when it cannot be opened or
+    // created, and "Path/File access error" when it is no regular file.
     explicit PictureFile(const std::string& name);
     ~PictureFile();
     PictureFile(const PictureFile&) = delete;

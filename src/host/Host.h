@@ -28,12 +28,15 @@ enum class InputKind {
     EndOfInput,   // a key script ran out and the program sat idle
     Quit,         // the user closed the window
     HostCommand,  // a host key was pressed: `command` says which
+    Signal,       // a signal asks the process to end: `signal` says which
+    DisplayLost,  // the display went away (its server died, the window was destroyed)
 };
 
 struct InputEvent {
     InputKind kind = InputKind::None;
     std::string text;
     HostCommand command{};
+    int signal = 0;  // for Signal: SIGINT, SIGTERM or SIGHUP
 };
 
 // Whether a poll with nothing queued may sleep on the back end's event

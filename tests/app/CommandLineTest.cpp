@@ -3,12 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "app/ExportHost.h"
 #include "app/MakeHost.h"
-#include "app/RecordingHost.h"
+#include "app/SignalHost.h"
 #include "support/ScratchDirectory.h"
 #include "app/TextFile.h"
 
@@ -48,7 +50,7 @@ TEST(CommandLine, EveryOptionSetsItsField) {
                                     "a.txt", "--record-keys", "rec.txt", "--scale", "16", "--fullscreen"});
     ASSERT_EQ(line.action, CommandLine::Action::Run) << line.message;
     EXPECT_TRUE(line.options.headless);
-    EXPECT_EQ(line.options.keys.size(), 4u);
+    EXPECT_EQ(line.options.keys.steps.size(), 4u);
     EXPECT_EQ(line.options.screenshotPath, "a.png");
     EXPECT_EQ(line.options.textDumpPath, "a.txt");
     EXPECT_EQ(line.options.recordKeysPath, "rec.txt");
@@ -57,8 +59,8 @@ TEST(CommandLine, EveryOptionSetsItsField) {
 
     const CommandLine inlineScript = parse({"--keys", "s{wait}q", "--scale", "1"});
     ASSERT_EQ(inlineScript.action, CommandLine::Action::Run) << inlineScript.message;
-    ASSERT_EQ(inlineScript.options.keys.size(), 3u);
-    EXPECT_EQ(inlineScript.options.keys[1].kind, KeyScriptStep::Kind::Wait);
+    ASSERT_EQ(inlineScript.options.keys.steps.size(), 3u);
+    EXPECT_EQ(inlineScript.options.keys.steps[1].kind, KeyScriptStep::Kind::Wait);
     EXPECT_EQ(inlineScript.options.scale, 1);
 }
 
@@ -91,6 +93,10 @@ TEST(CommandLine, UsageErrorsAreOneLineWithStatus2) {
     const std::string badFile = scratch.file("bad.txt");
     std::string error;
     ASSERT_TRUE(writeTextFile(badFile, "1{Enter}\n{Sapce}", error)) << error;
+    // A sparse file one byte over the limit: refused by its size, unread.
+    const std::string hugeFile = scratch.file("huge.keys");
+    std::ofstream{hugeFile}.close();
+    std::filesystem::resize_file(hugeFile, (std::uintmax_t{64} << 20) + 1);
 
     struct Case {
         std::vector<std::string> arguments;
@@ -104,6 +110,9 @@ TEST(CommandLine, UsageErrorsAreOneLineWithStatus2) {
         {{"--keys=ab"}, "foodweb: unknown option --keys=ab" + seeHelp},
         {{"back.gif"}, "foodweb: unexpected argument \"back.gif\"" + seeHelp},
         {{"--keys"}, "foodweb: --keys needs an argument" + seeHelp},
+        {{"--keys-file", hugeFile}, "foodweb: cannot read key file " + hugeFile + ": larger than 64 MiB" + seeHelp},
+        // A device without an end is read up to the limit, never further.
+        {{"--keys-file", "/dev/zero"}, "foodweb: cannot read key file /dev/zero: larger than 64 MiB" + seeHelp},
         {{"--headless", "--screenshot"}, "foodweb: --screenshot needs an argument" + seeHelp},
         {{"--text-dump"}, "foodweb: --text-dump needs an argument" + seeHelp},
         {{"--record-keys"}, "foodweb: --record-keys needs an argument" + seeHelp},
@@ -136,21 +145,24 @@ TEST(CommandLine, UsageErrorsAreOneLineWithStatus2) {
     }
 }
 
-TEST(MakeHost, HeadlessGivesTheExportLayerAroundTheBackEndWrappedForRecording) {
+TEST(MakeHost, TheSignalLayerIsOutermostWithAndWithoutARecording) {
+    const test::ScratchDirectory scratch;
     HostOptions options;
     options.headless = true;
+    OutputFailures failures;
     std::string error;
-    const auto plain = makeHost(options, error);
-    EXPECT_NE(dynamic_cast<ExportHost*>(plain.get()), nullptr);
+    const auto plain = makeHost(options, failures, error);
+    EXPECT_NE(dynamic_cast<SignalHost*>(plain.get()), nullptr);
 
-    options.recordKeysPath = "unused.txt";
-    const auto recording = makeHost(options, error);
-    EXPECT_NE(dynamic_cast<RecordingHost*>(recording.get()), nullptr);
+    options.recordKeysPath = scratch.file("keys.txt");
+    const auto recording = makeHost(options, failures, error);
+    EXPECT_NE(dynamic_cast<SignalHost*>(recording.get()), nullptr) << error;
 }
 
 TEST(MakeHost, WithoutAWindowTheMessageSaysToRunHeadless) {
     std::string error;
-    const auto host = makeHost(HostOptions{}, error);
+    OutputFailures failures;
+    const auto host = makeHost(HostOptions{}, failures, error);
     if (host) {
         GTEST_SKIP() << "this machine opened a window";
     }

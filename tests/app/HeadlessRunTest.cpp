@@ -30,7 +30,8 @@ HostOptions optionsWithScript(const std::string& source) {
 
 std::unique_ptr<Host> headlessHost(const HostOptions& options) {
     std::string error;
-    std::unique_ptr<Host> host = makeHost(options, error);
+    static OutputFailures failures;  // no test here looks at write failures
+    std::unique_ptr<Host> host = makeHost(options, failures, error);
     EXPECT_TRUE(host) << error;
     return host;
 }
@@ -43,6 +44,8 @@ std::string describe(const InputEvent& event) {
     case InputKind::EndOfInput: return "END";
     case InputKind::Quit: return "QUIT";
     case InputKind::HostCommand: return "HOST";
+    case InputKind::Signal: return "SIGNAL";
+    case InputKind::DisplayLost: return "LOST";
     }
     return "?";
 }
@@ -202,27 +205,27 @@ TEST(HeadlessRun, EndingTheSessionWritesTheScreenshotAndTextDumpOfTheLastFrame) 
     EXPECT_EQ(png->pixels[static_cast<std::size_t>(8 * kScreenWidth + 38 * 8 + 1)], 15);  // top of the H
 }
 
-TEST(HeadlessRun, EndingWithoutAnyFrameDumpsBlankLinesAndWritesNoScreenshot) {
+// Without a graphics frame there is nothing to dump or to save: both
+// refuse alike, and the run's status then tells of it.
+TEST(HeadlessRun, EndingWithoutAnyFrameWritesNeitherTheDumpNorTheScreenshot) {
     const test::ScratchDirectory scratch;
     HostOptions options = optionsWithScript("");
     options.screenshotPath = scratch.file("end.png");
     options.textDumpPath = scratch.file("end.txt");
-    const std::unique_ptr<Host> hostPointer = headlessHost(options);
-    Host& host = *hostPointer;
+    OutputFailures failures;
+    std::string error;
+    const std::unique_ptr<Host> host = makeHost(options, failures, error);
+    ASSERT_TRUE(host) << error;
     ::testing::internal::CaptureStderr();
-    host.endSession(0);
+    host->endSession(0);
     const std::string diagnostics = ::testing::internal::GetCapturedStderr();
 
-    std::string error;
-    const auto dump = readTextFile(options.textDumpPath, error);
-    ASSERT_TRUE(dump) << error;
-    std::string blankLines;
-    for (int row = 0; row < 25; ++row) {
-        blankLines += std::string(40, ' ') + "\n";
-    }
-    EXPECT_EQ(*dump, blankLines);
+    EXPECT_FALSE(std::filesystem::exists(options.textDumpPath));
     EXPECT_FALSE(std::filesystem::exists(options.screenshotPath));
-    EXPECT_THAT(diagnostics, HasSubstr("--screenshot: no graphics frame was shown"));
+    EXPECT_EQ(diagnostics, "foodweb: --screenshot: no graphics frame was shown, so " + options.screenshotPath +
+                               " was not written\nfoodweb: --text-dump: no graphics frame was shown, so " +
+                               options.textDumpPath + " was not written\n");
+    EXPECT_EQ(failures.exitStatusAfter(0), 1);
 }
 
 }  // namespace

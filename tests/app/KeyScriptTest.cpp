@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "host/Keys.h"
 
@@ -11,8 +12,8 @@ namespace {
 
 using Kind = KeyScriptStep::Kind;
 
-KeyScriptStep key(std::string text) {
-    return {Kind::Key, std::move(text)};
+KeyScriptStep key(const std::string& text) {
+    return KeyScriptStep::key(text);
 }
 
 std::string extended(keys::ScanCode code) {
@@ -22,6 +23,7 @@ std::string extended(keys::ScanCode code) {
 struct TokenCase {
     const char* token;
     KeyScriptStep step;
+    const char* shotPath = "";
 };
 
 // Every spelling the syntax has, with the step it stands for.
@@ -56,13 +58,14 @@ const TokenCase kTokens[] = {
     {"{F11}", key(extended(keys::kF11))},
     {"{F12}", key(extended(keys::kF12))},
     {"{Ctrl-C}", key("\x03")},
-    {"{Ctrl-Break}", {Kind::Break, ""}},
-    {"{wait}", {Kind::Wait, ""}},
-    {"{shot out/frame 1.png}", {Kind::Shot, "out/frame 1.png"}},
+    {"{Ctrl-Break}", KeyScriptStep::breakKey()},
+    {"{wait}", KeyScriptStep::wait()},
+    {"{shot out/frame 1.png}", {Kind::Shot}, "out/frame 1.png"},
+    {"{shot  x}", {Kind::Shot}, " x"},
 };
 
 bool sameStep(const KeyScriptStep& a, const KeyScriptStep& b) {
-    return a.kind == b.kind && a.text == b.text;
+    return a == b;
 }
 
 TEST(KeyScript, EveryTokenParsesToItsStepAndFormatsBackToItself) {
@@ -71,9 +74,12 @@ TEST(KeyScript, EveryTokenParsesToItsStepAndFormatsBackToItself) {
         std::string error;
         const auto script = parseKeyScript(c.token, error);
         ASSERT_TRUE(script) << error;
-        ASSERT_EQ(script->size(), 1u);
-        EXPECT_TRUE(sameStep((*script)[0], c.step));
-        EXPECT_EQ(formatKeyScriptStep(c.step), c.token);
+        ASSERT_EQ(script->steps.size(), 1u);
+        EXPECT_TRUE(sameStep(script->steps[0], c.step));
+        if (c.step.kind == Kind::Shot) {
+            EXPECT_EQ(script->shotPaths, std::vector<std::string>{c.shotPath});
+        }
+        EXPECT_EQ(formatKeyScriptStep(c.step, c.shotPath), c.token);
     }
 }
 
@@ -81,10 +87,10 @@ TEST(KeyScript, StepsFollowInOrderAndLineBreaksAreSkipped) {
     std::string error;
     const auto script = parseKeyScript("1{Enter}\n{wait}s\r\n{{x", error);
     ASSERT_TRUE(script) << error;
-    const KeyScript expected{key("1"), key("\r"), {Kind::Wait, ""}, key("s"), key("{"), key("x")};
-    ASSERT_EQ(script->size(), expected.size());
+    const std::vector<KeyScriptStep> expected{key("1"), key("\r"), KeyScriptStep::wait(), key("s"), key("{"), key("x")};
+    ASSERT_EQ(script->steps.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_TRUE(sameStep((*script)[i], expected[i])) << "step " << i;
+        EXPECT_TRUE(sameStep(script->steps[i], expected[i])) << "step " << i;
     }
 }
 
@@ -99,9 +105,9 @@ TEST(KeyScript, ControlCharactersOtherThanLineBreaksAreTypedAsThemselves) {
     std::string error;
     const auto script = parseKeyScript("\t\x03", error);
     ASSERT_TRUE(script) << error;
-    ASSERT_EQ(script->size(), 2u);
-    EXPECT_TRUE(sameStep((*script)[0], key("\t")));
-    EXPECT_TRUE(sameStep((*script)[1], key("\x03")));
+    ASSERT_EQ(script->steps.size(), 2u);
+    EXPECT_TRUE(sameStep(script->steps[0], key("\t")));
+    EXPECT_TRUE(sameStep(script->steps[1], key("\x03")));
 }
 
 TEST(KeyScript, KeysWithoutASpellingFormatAsNothing) {
@@ -121,6 +127,7 @@ TEST(KeyScript, SyntaxErrorsAreRefusedWithOneLineNamingTheProblem) {
         {"{F13}", "unknown key name \"{F13}\" at column 1"},
         {"{shot}", "unknown key name \"{shot}\" at column 1"},
         {"{shot }", "unknown key name \"{shot }\" at column 1"},
+        {"{shot    }", "unknown key name \"{shot    }\" at column 1"},
         {"{Wait}", "unknown key name \"{Wait}\" at column 1"},
         {"abc{Enter", "\"{\" without a closing \"}\" at column 4"},
         {"{Ent{Enter}", "\"{\" without a closing \"}\" at column 1"},

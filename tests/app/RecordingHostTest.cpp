@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -64,7 +65,10 @@ struct RecordedRun {
 
 RecordedRun runRecorded(const std::string& script, const std::string& recordingPath) {
     std::string error;
-    RecordingHost host(makeHost(headlessOptions(script), error), recordingPath);
+    OutputFailures failures;
+    std::unique_ptr<OutputStream> recording = OutputStream::open(recordingPath, error);
+    EXPECT_TRUE(recording) << error;
+    RecordingHost host(makeHost(headlessOptions(script), failures, error), std::move(recording), failures);
     RecordedRun run;
     run.finalFrame = runMarkingProgram(host);
     run.recording = readTextFile(recordingPath, error).value_or("unreadable: " + error);
@@ -91,13 +95,43 @@ TEST(RecordingHost, ReplayingTheRecordingGivesTheSameFinalFrameAndRecording) {
     EXPECT_EQ(original.finalFrame[0], 'a');
 }
 
-TEST(RecordingHost, ARecordingThatCannotBeWrittenIsReported) {
+// The recording is written as the keys come: a run killed outright leaves
+// them in the temporary file beside the target, which stays as it was
+// until the session ends.
+TEST(RecordingHost, KeysReachTheFileAsTheyArriveAndTheTargetOnlyAtTheEnd) {
     const test::ScratchDirectory scratch;
-    const std::string path = scratch.file("no-such-folder/keys.txt");
-    ::testing::internal::CaptureStderr();
-    runRecorded("a", path);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "foodweb: --record-keys: " + path + ": No such file or directory\n");
+    const std::string path = scratch.file("keys.txt");
+    std::string error;
+    ASSERT_TRUE(writeTextFile(path, "before", error)) << error;
+    OutputFailures failures;
+    std::unique_ptr<OutputStream> stream = OutputStream::open(path, error);
+    ASSERT_TRUE(stream) << error;
+    RecordingHost host(makeHost(headlessOptions("ab{wait}"), failures, error), std::move(stream), failures);
+    host.enterGraphicsMode();
+    host.pollInput(PollWait::MayWait);
+    host.pollInput(PollWait::MayWait);
+
+    std::string partial;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.file(""))) {
+        if (entry.path().extension() == ".part") {
+            partial = readTextFile(entry.path().string(), error).value_or("");
+        }
+    }
+    EXPECT_EQ(partial, "a{wait}b");  // the second poll found the program idle
+    EXPECT_EQ(readTextFile(path, error), "before");
+    host.endSession(3);
+    EXPECT_EQ(readTextFile(path, error), "a{wait}b\n");
+    EXPECT_FALSE(failures.any());
+}
+
+TEST(RecordingHost, ARecordingThatCannotStartIsRefusedBeforeTheRun) {
+    const test::ScratchDirectory scratch;
+    HostOptions options = headlessOptions("a");
+    options.recordKeysPath = scratch.file("no-such-folder/keys.txt");
+    OutputFailures failures;
+    std::string error;
+    EXPECT_FALSE(makeHost(options, failures, error));
+    EXPECT_EQ(error, "foodweb: --record-keys: " + options.recordKeysPath + ": No such file or directory");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "BackgroundProgram.h"
 #include "E2eHarness.h"
 
 namespace foodweb::e2e {
@@ -48,7 +50,7 @@ std::string endingOf(const RunResult& result) {
     }
     if (result.exitStatus == 1) {
         for (const char* line : kRefusalLines) {
-            if (result.standardOutput == std::string(line) + "\n" && result.standardError.empty()) {
+            if (result.standardOutput == std::string(line) + "\n" && result.standardError == result.standardOutput) {
                 return line;
             }
         }
@@ -194,6 +196,157 @@ TEST(FaultRun, AMissingPictureInAReadOnlyFolderIsRefusedPermission) {
     fs::permissions(program.directory(), fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EQ(endingOf(program.runProgram(lone.path(), {"--headless"}, kHangGuard)), "Permission denied");
     EXPECT_FALSE(fs::exists(program.file("back.gif")));
+}
+
+// What a file is before and after a run: its bytes, size and modification
+// time, or for a link where it points.
+struct FileState {
+    std::string bytes;
+    std::uintmax_t size = 0;
+    fs::file_time_type modified{};
+    std::string linkTarget;
+    friend bool operator==(const FileState&, const FileState&) = default;
+};
+
+// Every file and link in the folder and its subfolders, by path.
+std::map<fs::path, FileState> snapshotOf(const fs::path& folder) {
+    std::map<fs::path, FileState> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        FileState state;
+        if (entry.is_symlink()) {
+            state.linkTarget = fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            state.bytes = readAll(entry.path());
+            state.size = entry.file_size();
+            state.modified = entry.last_write_time();
+        } else {
+            continue;
+        }
+        files[entry.path().lexically_relative(folder)] = state;
+    }
+    return files;
+}
+
+// Outputs aimed at every target they must not hit, and at targets where
+// the write can only fail. A refused target stops the run before anything
+// runs (status 2, one line naming the option and the reason); a write that
+// fails at the end turns the run's status into 1. Either way no file that
+// existed before the run changes, but the named output itself, and
+// nothing new appears but the named output.
+TEST(FaultRun, OutputsAimedAtBadTargetsChangeNoOtherFile) {
+    const std::string keys = afterTitleScreens("1{Enter}{wait}s{wait}");
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string error;        // standard error, whole
+        std::string output = "";  // the one file the run may write
+    };
+    const std::vector<Case> cases = {
+        {{"--screenshot", "back.gif"}, 2, "foodweb: --screenshot: back.gif is the title picture\n"},
+        {{"--text-dump", "./back.gif"}, 2, "foodweb: --text-dump: ./back.gif is the title picture\n"},
+        {{"--record-keys", "picture-link.gif"}, 0, "", "picture-link.gif"},  // the link is replaced
+        {{"--record-keys", "folder/../back.gif"}, 2, "foodweb: --record-keys: folder/../back.gif is the title picture\n"},
+        {{"--keys", "{shot back.gif}"}, 2, "foodweb: {shot}: back.gif is the title picture\n"},
+        {{"--keys-file", "session.keys", "--record-keys", "session.keys"}, 2,
+         "foodweb: --record-keys: session.keys is the key file being read\n"},
+        {{"--keys-file", "session.keys", "--screenshot", "keys-link.keys"}, 0, "", "keys-link.keys"},
+        {{"--keys-file", "keys-link.keys", "--text-dump", "session.keys"}, 2,
+         "foodweb: --text-dump: session.keys is the key file being read\n"},
+        {{"--screenshot", "same.out", "--text-dump", "same.out"}, 2,
+         "foodweb: --text-dump: same.out is also written by --screenshot\n"},
+        {{"--keys", "{shot old.png}", "--screenshot", "./old.png"}, 2,
+         "foodweb: {shot}: old.png is also written by --screenshot\n"},
+        {{"--screenshot", ""}, 2, "foodweb: --screenshot: the file name is empty\n"},
+        {{"--screenshot", "folder"}, 2, "foodweb: --screenshot: folder is a folder\n"},
+        {{"--text-dump", "missing/dump.txt"}, 2, "foodweb: --text-dump: the folder missing does not exist\n"},
+        {{"--record-keys", "old.png/keys"}, 2, "foodweb: --record-keys: old.png is not a folder\n"},
+        {{"--keys", "{shot   }"}, 2, "foodweb: --keys: unknown key name \"{shot   }\" at column 1 (see --help)\n"},
+        {{"--screenshot", "/dev/full"}, 1, "foodweb: --screenshot: /dev/full: No space left on device\n"},
+        {{"--text-dump", "/dev/full"}, 1, "foodweb: --text-dump: /dev/full: No space left on device\n"},
+        {{"--record-keys", "/dev/full"}, 1, "foodweb: --record-keys: /dev/full: No space left on device\n"},
+        {{"--screenshot", "old.png"}, 0, "", "old.png"},
+        {{"--screenshot", "link.png"}, 0, "", "link.png"},
+        {{"--screenshot", "dangling.png"}, 0, "", "dangling.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        ProgramRun program;
+        ASSERT_TRUE(program.copyBackGif());
+        fs::create_directory(program.file("folder"));
+        program.writeFile("session.keys", keys);
+        program.writeFile("old.png", "an old screenshot");
+        program.writeFile("precious.png", "what the link names");
+        fs::create_symlink("precious.png", program.file("link.png"));
+        fs::create_symlink("folder/nowhere.png", program.file("dangling.png"));
+        fs::create_symlink("back.gif", program.file("picture-link.gif"));
+        fs::create_symlink("session.keys", program.file("keys-link.keys"));
+        const std::map<fs::path, FileState> before = snapshotOf(program.directory());
+
+        std::vector<std::string> arguments = {"--headless"};
+        const bool hasScript = std::find(c.arguments.begin(), c.arguments.end(), "--keys") != c.arguments.end() ||
+                               std::find(c.arguments.begin(), c.arguments.end(), "--keys-file") != c.arguments.end();
+        if (!hasScript) {
+            arguments.insert(arguments.end(), {"--keys", keys});
+        }
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const RunResult result = program.run(arguments, kHangGuard);
+        // A run that ends by itself here is the script running out (3), or a
+        // failed write turning that into 1.
+        EXPECT_EQ(result.exitStatus, c.status == 0 ? 3 : c.status);
+        EXPECT_EQ(result.standardError, c.error);
+        if (c.status == 2) {
+            EXPECT_EQ(result.standardOutput, "") << "nothing runs after a refusal";
+        }
+
+        std::map<fs::path, FileState> after = snapshotOf(program.directory());
+        if (!c.output.empty()) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(program.file(c.output)))) << "the output replaces a link";
+            EXPECT_NE(after[c.output], before.at(c.output));
+            after.erase(c.output);
+        }
+        std::map<fs::path, FileState> unchanged = before;
+        unchanged.erase(c.output);
+        EXPECT_TRUE(after == unchanged) << "a file other than the named output changed, appeared or went";
+    }
+}
+
+// A run refused for want of a display writes nothing: the recording it
+// was to replace is left as it was.
+TEST(FaultRun, ARunWithoutADisplayLeavesTheRecordingItWasToReplace) {
+    ProgramRun run;
+    ASSERT_TRUE(run.copyBackGif());
+    run.writeFile("session.keys", "an earlier session");
+    const std::map<fs::path, FileState> before = snapshotOf(run.directory());
+    const char* display = std::getenv("DISPLAY");
+    const std::string savedDisplay = display ? display : "";
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string savedWayland = wayland ? wayland : "";
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    const RunResult result = run.run({"--record-keys", "session.keys"}, kHangGuard);
+    if (display) {
+        ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+    }
+    if (wayland) {
+        ::setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
+    }
+    EXPECT_EQ(result.exitStatus, 2) << result.standardError;
+    EXPECT_TRUE(snapshotOf(run.directory()) == before);
+}
+
+// /dev/stdout names the process's standard output, here a plain file: the
+// dump goes into it, and the system's link is never replaced.
+TEST(FaultRun, AnExportToStandardOutputGoesIntoWhateverStandardOutputIs) {
+    ProgramRun run;
+    ASSERT_TRUE(run.copyBackGif());
+    testing::BackgroundProgram program(
+        {FOODWEB_BINARY, "--headless", "--keys", afterTitleScreens("1{Enter}{wait}"), "--text-dump", "/dev/stdout"},
+        run.directory());
+    ASSERT_EQ(program.waitForExit(kHangGuard), 3) << program.standardError();
+    const std::string printed = program.standardOutput();
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 25) << printed;
+    EXPECT_NE(printed.find("GENERATION"), std::string::npos) << printed;
+    EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
 }
 
 // A random session: keys that take the program through the menu, the

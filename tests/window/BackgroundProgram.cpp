@@ -1,6 +1,8 @@
 #include "BackgroundProgram.h"
 
 #include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -23,8 +25,11 @@ std::string readWholeFile(const std::filesystem::path& path) {
 }  // namespace
 
 BackgroundProgram::BackgroundProgram(const std::vector<std::string>& arguments,
-                                     const std::filesystem::path& directory)
+                                     const std::filesystem::path& directory, Input input)
     : outputFile_(directory / "program-stdout.txt"), errorFile_(directory / "program-stderr.txt") {
+    if (input == Input::Terminal && ::openpty(&terminal_, &terminalInput_, nullptr, nullptr, nullptr) != 0) {
+        return;
+    }
     std::vector<std::string> strings = arguments;
     std::vector<char*> argv;
     for (std::string& argument : strings) {
@@ -38,7 +43,16 @@ BackgroundProgram::BackgroundProgram(const std::vector<std::string>& arguments,
     if (process_ == 0) {
         // Only async-signal-safe calls until exec.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const int input = ::open("/dev/null", O_RDONLY);
+        int input = -1;
+        if (terminalInput_ >= 0) {
+            // A session of its own with the terminal as its controlling one.
+            ::close(terminal_);
+            ::setsid();
+            ::ioctl(terminalInput_, TIOCSCTTY, 0);
+            input = terminalInput_;
+        } else {
+            input = ::open("/dev/null", O_RDONLY);
+        }
         const int output = ::open(outputName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int error = ::open(errorName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (input < 0 || output < 0 || error < 0 || ::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 ||
@@ -59,6 +73,25 @@ BackgroundProgram::~BackgroundProgram() {
         ::kill(process_, SIGKILL);
         ::waitpid(process_, nullptr, 0);
     }
+    for (const int descriptor : {terminal_, terminalInput_}) {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+    }
+}
+
+void BackgroundProgram::sendSignal(int signal) const {
+    if (started() && !exitStatus_) {
+        ::kill(process_, signal);
+    }
+}
+
+std::optional<termios> BackgroundProgram::terminalMode() const {
+    termios mode{};
+    if (terminalInput_ < 0 || ::tcgetattr(terminalInput_, &mode) != 0) {
+        return std::nullopt;
+    }
+    return mode;
 }
 
 std::optional<int> BackgroundProgram::waitForExit(std::chrono::milliseconds timeout) {

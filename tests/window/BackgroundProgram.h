@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,10 +15,15 @@ namespace foodweb::testing {
 
 class BackgroundProgram {
 public:
-    // Starts the program in `directory`, standard input empty, standard
-    // output and error into files there. started() tells whether it did.
-    // The program is killed if the test dies.
-    BackgroundProgram(const std::vector<std::string>& arguments, const std::filesystem::path& directory);
+    // Where the program's standard input comes from: nowhere (empty), or a
+    // pseudo-terminal of its own, as when a user starts it from a shell.
+    enum class Input { Empty, Terminal };
+
+    // Starts the program in `directory`, standard output and error into
+    // files there. started() tells whether it did. The program is killed if
+    // the test dies.
+    BackgroundProgram(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
+                      Input input = Input::Empty);
     ~BackgroundProgram();
     BackgroundProgram(const BackgroundProgram&) = delete;
     BackgroundProgram& operator=(const BackgroundProgram&) = delete;
@@ -32,10 +38,17 @@ public:
     // running after the timeout; -1 when it was killed by a signal.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);
 
+    void sendSignal(int signal) const;
+
+    // With Input::Terminal: the terminal's mode as it stands now.
+    std::optional<termios> terminalMode() const;
+
 private:
     std::filesystem::path outputFile_;
     std::filesystem::path errorFile_;
     pid_t process_ = -1;
+    int terminal_ = -1;         // the pseudo-terminal's controlling side
+    int terminalInput_ = -1;    // the program's side, kept open to read its mode
     std::optional<int> exitStatus_;
 };
 

@@ -12,6 +12,7 @@
 
 #include "XvfbSession.h"
 #include "app/ExportHost.h"
+#include "app/OutputFile.h"
 #include "app/KeyScriptHost.h"
 #include "host/Keys.h"
 #include "host/WindowHost.h"
@@ -326,8 +327,7 @@ TEST_F(WindowHostTest, AHeldKeyRepeats) {
 }
 
 TEST_F(WindowHostTest, TypesTheScriptAheadOfTheKeyboard) {
-    const KeyScript script = {{KeyScriptStep::Kind::Key, "a"}, {KeyScriptStep::Kind::Wait, {}},
-                              {KeyScriptStep::Kind::Key, "b"}};
+    const KeyScript script = {{KeyScriptStep::key("a"), KeyScriptStep::wait(), KeyScriptStep::key("b")}, {}};
     openWindow({}, [&](std::unique_ptr<Host> window) {
         return std::make_unique<KeyScriptHost>(std::move(window), script, [](const std::string&) {});
     });
@@ -354,8 +354,9 @@ TEST_F(WindowHostTest, F12SavesTheFrameAndPrintsItsNameThroughTheExportLayer) {
     std::filesystem::create_directories(folder);
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
-    openWindow({}, [](std::unique_ptr<Host> window) {
-        return std::make_unique<ExportHost>(std::move(window), ExportPaths{});
+    OutputFailures failures;
+    openWindow({}, [&failures](std::unique_ptr<Host> window) {
+        return std::make_unique<ExportHost>(std::move(window), ExportPaths{}, failures);
     });
     ::testing::internal::CaptureStdout();
     ASSERT_TRUE(xvfb_.xdotool({"key", "F12", "F12"}));

@@ -111,6 +111,18 @@ XvfbSession::~XvfbSession() {
     }
 }
 
+void XvfbSession::killServer() {
+    if (display_) {
+        XCloseDisplay(display_);
+        display_ = nullptr;
+    }
+    if (server_ > 0) {
+        ::kill(server_, SIGKILL);
+        ::waitpid(server_, nullptr, 0);
+        server_ = -1;
+    }
+}
+
 WindowId XvfbSession::findWindow(std::string_view title, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     do {

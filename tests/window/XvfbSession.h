@@ -62,6 +62,10 @@ public:
     // Asks the window to close, as a window manager's close button does.
     void requestClose(WindowId window);
 
+    // Kills the server outright, as a crash would: every client loses its
+    // connection. The session's own connection is closed first.
+    void killServer();
+
 private:
     pid_t server_ = -1;
     ::_XDisplay* display_ = nullptr;

@@ -18,7 +18,12 @@
 //    Ctrl+Pause as a Break. Modifiers alone deliver nothing; key repeat
 //    delivers repeats. Printable characters outside ASCII are not delivered.
 //  - Closing the window is reported as InputKind::Quit, ahead of any keys
-//    still queued.
+//    still queued. A lost display (the X server gone, the window's client
+//    killed) is reported as InputKind::DisplayLost with one line on
+//    standard error, where libX11 lets the back end take that end over
+//    (X11ConnectionWatch.h); the window is then dropped without another
+//    call to the dead connection.
+//  - Signals are left to the layers around: SDL installs no handlers.
 //  - A frame is presented once the program has settled (IdleWatch.h), so
 //    half-drawn screens never show; at most once per display refresh and
 //    within one refresh of the change. Once the program is idle, polls that
@@ -49,6 +54,7 @@
 #include "host/Keys.h"
 #include "host/TerminalText.h"
 #include "host/WindowHost.h"
+#include "X11ConnectionWatch.h"
 
 namespace foodweb {
 namespace {
@@ -171,7 +177,9 @@ public:
 
     ~SdlHost() override {
         closeWindow();
-        SDL_Quit();
+        if (!displayLost_) {
+            SDL_Quit();
+        }
     }
 
     SdlHost(const SdlHost&) = delete;
@@ -234,6 +242,7 @@ public:
         // attempt (with its own complaints) at a display that is not
         // configured. The user's SDL_VIDEODRIVER still wins.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, videoDrivers.c_str());
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -247,6 +256,9 @@ public:
 private:
     InputEvent nextInput(PollWait wait) {
         pumpEvents(0);
+        if (noticeDisplayLost()) {
+            return {InputKind::DisplayLost, {}};
+        }
         if (quitRequested_) {
             return {InputKind::Quit, {}};
         }
@@ -257,6 +269,9 @@ private:
         // drawing gets its answer at once and goes on at full speed.
         if (typed_.empty() && idleWatch_.idle() && wait == PollWait::MayWait) {
             pumpEvents(millisecondsUntilPresent());
+        }
+        if (noticeDisplayLost()) {
+            return {InputKind::DisplayLost, {}};
         }
         if (quitRequested_) {
             return {InputKind::Quit, {}};
@@ -298,11 +313,26 @@ private:
         if (!notice_.empty()) {
             SDL_SetWindowTitle(window_, notice_.c_str());
         }
+        watchX11Connection(window_);
         SDL_ShowWindow(window_);
         refreshInterval_ = displayRefreshInterval();
         lastPresent_ = Clock::now() - refreshInterval_;
         SDL_StartTextInput();
         return true;
+    }
+
+    // Whether the display was lost; the first time, says so and lets go of
+    // the window, whose connection takes no more calls.
+    bool noticeDisplayLost() {
+        if (!displayLost_ && x11ConnectionLost()) {
+            displayLost_ = true;
+            terminal_.writeDiagnostic("foodweb: the display was lost\n");
+            texture_ = nullptr;
+            renderer_ = nullptr;
+            window_ = nullptr;
+            framePending_ = false;
+        }
+        return displayLost_;
     }
 
     void closeWindow() {
@@ -503,6 +533,7 @@ private:
     std::optional<InputEvent> keypadKey_;
     // Closing the window overtakes the keys still queued.
     bool quitRequested_ = false;
+    bool displayLost_ = false;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

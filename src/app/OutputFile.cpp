@@ -1,0 +1,317 @@
+#include "app/OutputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "console/ProgramEnd.h"
+
+namespace foodweb {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kTemporarySuffix = ".part";
+
+std::string reasonFor(const std::string& path, int errorNumber) {
+    return path + ": " + std::strerror(errorNumber);
+}
+
+// The folder a path's file lives in ("." for a bare name).
+std::string folderOf(const std::string& path) {
+    const fs::path parent = fs::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+// Whether the path names something to write into as it is rather than to
+// replace: a device, a pipe or a socket (followed through links), or any
+// existing name in /dev or /proc, such as /dev/stdout, which names
+// whatever the process's standard output is, a plain file included.
+bool writesStraightThrough(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) {
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return true;
+    }
+    std::error_code error;
+    const std::string folder = fs::weakly_canonical(fs::absolute(folderOf(path), error), error).string();
+    for (const std::string_view system : {"/dev", "/proc"}) {
+        if (folder.starts_with(system) && (folder.size() == system.size() || folder[system.size()] == '/')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The permission bits a new file gets: those of the regular file it
+// replaces, else 0666 narrowed by the umask, as for any file created.
+mode_t modeForReplacing(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+        return status.st_mode & 07777;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool writeAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Makes a rename in the folder last through a power cut. Best effort:
+// some file systems refuse to sync a folder, which loses nothing written.
+void syncFolder(const std::string& folder) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+// Opens the file a stream or a whole write goes into: a special file
+// itself, else a new temporary file beside the target. `temporary` gets
+// the temporary file's name, or stays empty.
+int openForOutput(const std::string& path, std::string& temporary, std::string& error) {
+    temporary.clear();
+    if (writesStraightThrough(path)) {
+        // A pipe without a reader refuses at once instead of blocking; a
+        // file behind /dev/stdout is added to, after what is there.
+        const int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (descriptor < 0) {
+            error = reasonFor(path, errno);
+            return -1;
+        }
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+        return descriptor;
+    }
+    std::string pattern = path + ".XXXXXX" + std::string(kTemporarySuffix);
+    const int descriptor = ::mkostemps(pattern.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC);
+    if (descriptor < 0) {
+        error = reasonFor(path, errno);
+        return -1;
+    }
+    ::fchmod(descriptor, modeForReplacing(path));
+    temporary = pattern;
+    return descriptor;
+}
+
+}  // namespace
+
+// How an output's descriptor is put in place when it is closed.
+enum class OutputStream::Placing : unsigned char {
+    StraightThrough,  // a special file, written as it is
+    RenameTemporary,  // a temporary file, renamed over the target
+    NewFile,          // a numbered file of our own, removed if it failed
+};
+
+namespace {
+
+using Placing = OutputStream::Placing;
+
+// Syncs (a file) and closes the descriptor and puts the file in place; on
+// failure removes what this run created. `writeErrno` is the first failed
+// write's errno, or 0.
+bool closeOutput(int descriptor, Placing placing, const std::string& target, const std::string& temporary,
+                 int writeErrno, std::string& error) {
+    int failure = writeErrno;
+    // What is written straight through (a terminal, a pipe) need not sync;
+    // a file of our own must.
+    if (failure == 0 && placing != Placing::StraightThrough && ::fsync(descriptor) != 0) {
+        failure = errno;
+    }
+    if (::close(descriptor) != 0 && failure == 0) {
+        failure = errno;
+    }
+    if (failure == 0 && placing == Placing::RenameTemporary) {
+        if (::rename(temporary.c_str(), target.c_str()) != 0) {
+            failure = errno;
+        } else {
+            syncFolder(folderOf(target));
+        }
+    }
+    if (failure != 0) {
+        if (placing == Placing::RenameTemporary) {
+            ::unlink(temporary.c_str());
+        } else if (placing == Placing::NewFile) {
+            ::unlink(target.c_str());
+        }
+        error = reasonFor(target, failure);
+        return false;
+    }
+    return true;
+}
+
+Placing placingOf(const std::string& temporary) {
+    return temporary.empty() ? Placing::StraightThrough : Placing::RenameTemporary;
+}
+
+// STEM-NNN.EXT for the number.
+std::string numberedName(std::string_view stem, std::string_view extension, int number) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%03d", number);
+    return std::string(stem) + "-" + digits + std::string(extension);
+}
+
+// Creates the first free numbered name with O_EXCL (which also refuses a
+// link of that name, dangling or not) and returns its descriptor.
+int createNumbered(std::string_view stem, std::string_view extension, std::string& name, std::string& error) {
+    for (int number = 1; number > 0; ++number) {
+        name = numberedName(stem, extension, number);
+        const int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor >= 0) {
+            return descriptor;
+        }
+        if (errno != EEXIST) {
+            error = reasonFor(name, errno);
+            return -1;
+        }
+    }
+    error = reasonFor(numberedName(stem, extension, 1), EEXIST);
+    return -1;
+}
+
+}  // namespace
+
+bool checkOutputPath(const std::string& path, std::string& reason) {
+    if (path.empty()) {
+        reason = "the file name is empty";
+        return false;
+    }
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        reason = path + " is a folder";
+        return false;
+    }
+    const std::string folder = folderOf(path);
+    struct stat folderStatus {};
+    if (::stat(folder.c_str(), &folderStatus) != 0) {
+        reason = "the folder " + folder + " does not exist";
+        return false;
+    }
+    if (!S_ISDIR(folderStatus.st_mode)) {
+        reason = folder + " is not a folder";
+        return false;
+    }
+    if (writesStraightThrough(path)) {
+        return true;  // written into as it is
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        reason = "cannot create files in the folder " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    // A file made read-only is kept so, although the folder would let a
+    // new one take its name.
+    if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(path.c_str(), W_OK) != 0) {
+        reason = path + " is read-only";
+        return false;
+    }
+    return true;
+}
+
+bool namesSameFile(const std::string& first, const std::string& second) {
+    struct stat a {};
+    struct stat b {};
+    if (::lstat(first.c_str(), &a) == 0 && ::lstat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+        a.st_ino == b.st_ino) {
+        return true;
+    }
+    std::error_code error;
+    const fs::path one = fs::weakly_canonical(fs::absolute(fs::path(folderOf(first)), error), error) /
+                         fs::path(first).filename();
+    const fs::path other = fs::weakly_canonical(fs::absolute(fs::path(folderOf(second)), error), error) /
+                           fs::path(second).filename();
+    return !error && one == other;
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string& error) {
+    std::string temporary;
+    const int descriptor = openForOutput(path, temporary, error);
+    if (descriptor < 0) {
+        return false;
+    }
+    const int writeErrno = writeAll(descriptor, bytes) ? 0 : errno;
+    return closeOutput(descriptor, placingOf(temporary), path, temporary, writeErrno, error);
+}
+
+bool writeNumberedFile(std::string_view stem, std::string_view extension, std::string_view bytes,
+                       std::string& name, std::string& error) {
+    const int descriptor = createNumbered(stem, extension, name, error);
+    if (descriptor < 0) {
+        return false;
+    }
+    const int writeErrno = writeAll(descriptor, bytes) ? 0 : errno;
+    return closeOutput(descriptor, Placing::NewFile, name, {}, writeErrno, error);
+}
+
+std::unique_ptr<OutputStream> OutputStream::open(const std::string& path, std::string& error) {
+    std::string temporary;
+    const int descriptor = openForOutput(path, temporary, error);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    return std::unique_ptr<OutputStream>(new OutputStream(descriptor, placingOf(temporary), path, temporary));
+}
+
+std::unique_ptr<OutputStream> OutputStream::openNumbered(std::string_view stem, std::string_view extension,
+                                                         std::string& error) {
+    std::string name;
+    const int descriptor = createNumbered(stem, extension, name, error);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    return std::unique_ptr<OutputStream>(new OutputStream(descriptor, Placing::NewFile, name, {}));
+}
+
+OutputStream::OutputStream(int descriptor, Placing placing, std::string target, std::string temporary)
+    : descriptor_(descriptor), placing_(placing), target_(std::move(target)), temporary_(std::move(temporary)) {}
+
+OutputStream::~OutputStream() {
+    std::string ignored;
+    finish(ignored);
+}
+
+void OutputStream::write(std::string_view bytes) {
+    if (finished_ || firstErrno_ != 0) {
+        return;
+    }
+    if (!writeAll(descriptor_, bytes)) {
+        firstErrno_ = errno;
+    }
+}
+
+bool OutputStream::finish(std::string& error) {
+    if (finished_) {
+        return true;
+    }
+    finished_ = true;
+    return closeOutput(descriptor_, placing_, target_, temporary_, firstErrno_, error);
+}
+
+int OutputFailures::exitStatusAfter(int exitStatus) const {
+    if (failed_ && (exitStatus == kExitNormal || exitStatus == kExitScriptEnded)) {
+        return kExitFailure;
+    }
+    return exitStatus;
+}
+
+}  // namespace foodweb

@@ -1,0 +1,110 @@
+// Output files: every file the program writes (the exports, the key
+// recording, the numbered screenshots of a host key) goes through here, so
+// that none of them is ever left cut short or written somewhere unexpected.
+//
+//   - checkOutputPath, before the run: a path that cannot work is refused
+//     with its reason while nothing has run yet.
+//   - writeFileAtomically: the bytes go to a new temporary file in the
+//     target's folder, are flushed and synced, and the temporary file is
+//     renamed over the target. An existing file is kept whole or replaced
+//     whole; a symbolic link at the target is replaced by the new file and
+//     the file it pointed to is left alone.
+//   - createNumberedFile: STEM-NNN.EXT at the next free number, created with
+//     O_EXCL, so it never overwrites a file nor follows a link.
+//   - OutputStream, for files written as the run goes (recordings).
+//
+// A target that exists and is no regular file (a terminal, /dev/null, a
+// pipe), and any existing name in /dev or /proc (/dev/stdout), is written
+// straight through instead, added to the end: replacing a device, a pipe
+// or a system link by a file is never what was asked.
+//
+// Every reason is one line naming the file and the system's reason, e.g.
+// "out/shot.png: No space left on device".
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace foodweb {
+
+// Refuses, with a one-line reason, a path that cannot be written as an
+// output: an empty one, a folder, one in a folder that does not exist or
+// takes no new files, an existing file that is read-only.
+bool checkOutputPath(const std::string& path, std::string& reason);
+
+// Whether two paths name the same file, existing or still to be created:
+// the same name in the same folder (links in the folders resolved), or the
+// same existing file under two names (hard links).
+bool namesSameFile(const std::string& first, const std::string& second);
+
+// Writes the whole file at once, atomically (see above).
+bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
+
+// Creates STEM-NNN.EXT (NNN from 001, more digits past 999) in the working
+// directory under the first free number and writes `bytes` into it; `name`
+// gets the name taken. A file whose write fails is removed again.
+bool writeNumberedFile(std::string_view stem, std::string_view extension, std::string_view bytes,
+                       std::string& name, std::string& error);
+
+// A file written as the run goes.
+//
+// Atomicity: the stream writes into a new temporary file beside the target,
+// TARGET.XXXXXX.part, straight through to the system with every write (no
+// buffer in the process), so a process killed outright leaves what was
+// written so far in that file. finish() syncs it and renames it over the
+// target: until then the target is what it was before the run. A stream
+// whose write failed removes its temporary file at finish() and leaves the
+// target as it was. A numbered stream writes into its own new numbered file
+// directly (there is nothing there to keep).
+class OutputStream {
+public:
+    // Null, with the reason in `error`, when the temporary file cannot be
+    // created.
+    static std::unique_ptr<OutputStream> open(const std::string& path, std::string& error);
+    // STEM-NNN.EXT as for writeNumberedFile; name() tells which.
+    static std::unique_ptr<OutputStream> openNumbered(std::string_view stem, std::string_view extension,
+                                                      std::string& error);
+
+    // Finishes the stream if finish() was not called; a failure then goes
+    // unreported, so callers that report call finish() themselves.
+    ~OutputStream();
+    OutputStream(const OutputStream&) = delete;
+    OutputStream& operator=(const OutputStream&) = delete;
+
+    // Writes the bytes through. After a failure, later writes are dropped
+    // and finish() reports the first failure.
+    void write(std::string_view bytes);
+
+    // Syncs, closes and puts the file in place; false with the reason when
+    // any write or this failed. Later calls do nothing and return true.
+    bool finish(std::string& error);
+
+    const std::string& name() const { return target_; }
+
+    enum class Placing : unsigned char;  // how finish() puts the file in place
+
+private:
+    OutputStream(int descriptor, Placing placing, std::string target, std::string temporary);
+
+    int descriptor_;
+    Placing placing_;
+    std::string target_;
+    std::string temporary_;  // empty when writing into the target itself
+    int firstErrno_ = 0;
+    bool finished_ = false;
+};
+
+// Whether an output of the run could not be written; the exit status of a
+// normal end (0, or 3 when a headless key script ran out) then becomes 1.
+class OutputFailures {
+public:
+    void note() { failed_ = true; }
+    bool any() const { return failed_; }
+    int exitStatusAfter(int exitStatus) const;
+
+private:
+    bool failed_ = false;
+};
+
+}  // namespace foodweb

@@ -1,0 +1,53 @@
+#include "app/SignalHost.h"
+
+#include <array>
+#include <utility>
+
+namespace foodweb {
+namespace {
+
+constexpr std::array<int, 3> kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
+
+// The signal noted, 0 while none came. Only the handler writes it.
+volatile std::sig_atomic_t signalNoted = 0;
+
+extern "C" void noteSignal(int signal) {
+    signalNoted = signal;
+}
+
+}  // namespace
+
+SignalHost::SignalHost(std::unique_ptr<Host> inner) : ForwardingHost(std::move(inner)) {
+    signalNoted = 0;
+    struct sigaction action {};
+    action.sa_handler = noteSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a poll that waits is cut short and answers at once.
+    action.sa_flags = 0;
+    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+        sigaction(kEndingSignals[i], nullptr, &earlier_[i]);
+        // A signal ignored from the start stays ignored (nohup, a job put
+        // in the background by a shell without job control).
+        if (earlier_[i].sa_handler != SIG_IGN) {
+            sigaction(kEndingSignals[i], &action, nullptr);
+        }
+    }
+}
+
+SignalHost::~SignalHost() {
+    for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
+        sigaction(kEndingSignals[i], &earlier_[i], nullptr);
+    }
+}
+
+InputEvent SignalHost::pollInput(PollWait wait) {
+    if (signalNoted == 0) {
+        return inner().pollInput(wait);
+    }
+    InputEvent ending;
+    ending.kind = InputKind::Signal;
+    ending.signal = signalNoted;
+    return ending;
+}
+
+}  // namespace foodweb

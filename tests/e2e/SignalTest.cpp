@@ -1,0 +1,151 @@
+// Signals end a headless run at whichever screen it is on, the way the
+// program always ends: with 128 + the signal's number, the key recording
+// so far in place, and the exports written. The program is held at a
+// screen by a long script of keys that screen ignores; the signal is sent
+// once the recording shows that those keys are being read.
+#include <signal.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "BackgroundProgram.h"
+#include "E2eHarness.h"
+
+namespace foodweb::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BackgroundProgram;
+
+constexpr int kHoldingKeys = 1000000;
+
+std::string repeated(const std::string& key, int count) {
+    std::string keys;
+    keys.reserve(key.size() * static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        keys += key;
+    }
+    return keys;
+}
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Whether a recording in progress (its temporary file) holds more than
+// `bytes` yet.
+bool recordingHolds(const fs::path& folder, std::uintmax_t bytes) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".part" && fs::file_size(entry.path()) > bytes) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool anyTemporaryFileLeft(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".part") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// More than the keys that lead to a screen take in a recording: once it
+// holds this much, the keys that hold the program at the screen are being
+// read.
+constexpr std::uintmax_t kPastTheLeadingKeys = 200;
+
+struct SignalCase {
+    const char* screen;
+    std::string keys;     // brings the program to the screen and holds it there
+    const char* shows;    // a text of the screen in the text dump
+    int signal;
+};
+
+TEST(Signal, EndsAHeadlessRunAtEveryScreenWithItsStatusAndEverythingWritten) {
+    const SignalCase cases[] = {
+        {"title", repeated("{Ctrl-Break}", kHoldingKeys), "The Thistlebrookery", SIGINT},
+        {"menu", afterTitleScreens(repeated("{Up}", kHoldingKeys)), "Make Your Choice:", SIGTERM},
+        {"simulation", afterTitleScreens("1{Enter}{wait}" + repeated("x", kHoldingKeys)), "GENERATION", SIGHUP},
+        {"simulation", afterTitleScreens("1{Enter}{wait}" + repeated("x", kHoldingKeys)), "GENERATION", SIGINT},
+        {"rate editor", afterTitleScreens("1{Enter}{wait}b" + repeated("{Up}", kHoldingKeys)), "Animal ID to Change:",
+         SIGTERM},
+    };
+    for (const SignalCase& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + ", signal " + std::to_string(c.signal));
+        ProgramRun run;
+        ASSERT_TRUE(run.copyBackGif());
+        run.writeFile("hold.keys", c.keys);
+        BackgroundProgram program({FOODWEB_BINARY, "--headless", "--keys-file", "hold.keys", "--record-keys",
+                                   "received.keys", "--text-dump", "dump.txt", "--screenshot", "shot.png"},
+                                  run.directory());
+        ASSERT_TRUE(program.started());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!recordingHolds(run.directory(), kPastTheLeadingKeys) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        program.sendSignal(c.signal);
+        const std::optional<int> status = program.waitForExit(std::chrono::seconds(30));
+        ASSERT_TRUE(status) << "still running";
+        EXPECT_EQ(*status, 128 + c.signal) << program.standardError();
+        EXPECT_EQ(program.standardError(), "");
+
+        const std::string received = readAll(run.file("received.keys"));
+        EXPECT_FALSE(received.empty());
+        EXPECT_LT(received.size(), c.keys.size()) << "the signal came after the script ran out";
+        EXPECT_FALSE(anyTemporaryFileLeft(run.directory()));
+        EXPECT_NE(readAll(run.file("dump.txt")).find(c.shows), std::string::npos) << readAll(run.file("dump.txt"));
+        EXPECT_TRUE(fs::exists(run.file("shot.png")));
+    }
+}
+
+// Killed outright, the program can finish nothing: the target stays as it
+// was, and the keys read so far are in the recording's temporary file.
+TEST(Signal, AfterSIGKILLTheKeysReadSoFarAreInTheRecordingsTemporaryFile) {
+    ProgramRun run;
+    ASSERT_TRUE(run.copyBackGif());
+    const std::string keys = afterTitleScreens("1{Enter}{wait}" + repeated("x", kHoldingKeys));
+    run.writeFile("hold.keys", keys);
+    BackgroundProgram program({FOODWEB_BINARY, "--headless", "--keys-file", "hold.keys", "--record-keys", "received.keys"},
+                              run.directory());
+    ASSERT_TRUE(program.started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!recordingHolds(run.directory(), kPastTheLeadingKeys) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    program.sendSignal(SIGKILL);
+    ASSERT_EQ(program.waitForExit(std::chrono::seconds(30)), -1);
+
+    EXPECT_FALSE(fs::exists(run.file("received.keys")));
+    std::string partial;
+    for (const auto& entry : fs::directory_iterator(run.directory())) {
+        if (entry.path().extension() == ".part") {
+            partial = readAll(entry.path());
+        }
+    }
+    // Each "x" is read with the program idle, so each is recorded as
+    // "{wait}x", in one write.
+    const std::string leading = "tt1{Enter}\n";
+    ASSERT_GT(partial.size(), leading.size() + kPastTheLeadingKeys);
+    EXPECT_EQ(partial.substr(0, leading.size()), leading);
+    const std::string_view idleKey = "{wait}x";
+    std::size_t at = leading.size();
+    while (std::string_view(partial).substr(at).starts_with(idleKey)) {
+        at += idleKey.size();
+    }
+    EXPECT_EQ(partial.substr(at), "") << "only whole keys, in order";
+}
+
+}  // namespace
+}  // namespace foodweb::e2e
