@@ -2,8 +2,10 @@
 // as themselves; the keys of host/Keys.h by their names in braces ({Enter},
 // {F1}, {Ctrl-C}) and {Ctrl-Break}; "{{" is a literal "{". {wait} waits until the program
 // has polled twice in a row without changing the screen; {shot FILE.png}
-// waits the same way, then writes a screenshot. Line breaks are skipped, so
-// a script can be wrapped over lines.
+// waits the same way, then writes a screenshot. {repeat N KEY} types one key
+// N times: KEY is one character other than a brace, or a key's name without
+// its braces ({repeat 1000 s}, {repeat 2 Enter}). Line breaks are skipped,
+// so a script can be wrapped over lines.
 #pragma once
 
 #include <optional>
@@ -19,7 +21,10 @@ struct KeyScriptStep {
     enum class Kind { Key, Break, Wait, Shot };
     Kind kind = Kind::Key;
     std::string text;  // Key: the InputEvent text; Shot: the file name
+    int repeat = 1;    // Key and Break: how many times in a row
 };
+
+inline constexpr int kMaxKeyRepeat = 1'000'000;
 
 using KeyScript = std::vector<KeyScriptStep>;
 

@@ -13,11 +13,15 @@ InputEvent KeyScriptPlayer::poll() {
         const KeyScriptStep& step = script_[next_];
         switch (step.kind) {
         case KeyScriptStep::Kind::Key:
-            ++next_;
-            return {InputKind::Key, step.text};
         case KeyScriptStep::Kind::Break:
-            ++next_;
-            return {InputKind::Break, ""};
+            if (++typedOfStep_ >= step.repeat) {
+                typedOfStep_ = 0;
+                ++next_;
+            }
+            if (step.kind == KeyScriptStep::Kind::Break) {
+                return {InputKind::Break, ""};
+            }
+            return {InputKind::Key, step.text};
         case KeyScriptStep::Kind::Wait:
         case KeyScriptStep::Kind::Shot:
             if (!idle()) {
@@ -34,6 +38,7 @@ InputEvent KeyScriptPlayer::poll() {
 }
 
 void KeyScriptPlayer::discardTypedAhead() {
+    typedOfStep_ = 0;
     while (!playedOut() && (script_[next_].kind == KeyScriptStep::Kind::Key ||
                             script_[next_].kind == KeyScriptStep::Kind::Break)) {
         ++next_;

@@ -38,6 +38,7 @@ private:
     KeyScript script_;
     ShotTaker takeShot_;
     std::size_t next_ = 0;
+    int typedOfStep_ = 0;  // times the step at next_ was typed, for a repeat
     IdleWatch idleWatch_;
 };
 
