@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sim/Ecosystem.h"
+#include "sim/GraphObserver.h"
 
 namespace foodweb {
 
@@ -17,6 +18,7 @@ struct ProgramState {
     std::string commandKey;       // the latest key poll of the simulation screen or the rate editor
     std::int16_t editedSpecies = 0;
     std::string rateKind;         // "b" birth rate, "d" death rate, anything else neither
+    GraphObserver* graphObserver = nullptr;  // told of every point plotted, when set
 };
 
 }  // namespace foodweb

@@ -47,8 +47,11 @@ void paintPopulationRows(Console& console, const Ecosystem& ecosystem) {
     }
 }
 
-void runLoopHead(Console& console, ProgramState& state) {
+void runLoopHead(Console& console, ProgramState& state, bool newSetup) {
     drawPopulationGraph(console, state.ecosystem);
+    if (state.graphObserver != nullptr) {
+        state.graphObserver->pointPlotted(state.ecosystem, newSetup);
+    }
     if (state.graphOnly) {
         return;
     }
@@ -112,8 +115,11 @@ PollOutcome pollCommands(Console& console, ProgramState& state) {
 }
 
 void runSimulation(Console& console, ProgramState& state) {
+    // The screen is entered only right after a Basic Setup.
+    bool newSetup = true;
     while (true) {
-        runLoopHead(console, state);
+        runLoopHead(console, state, newSetup);
+        newSetup = false;
         PollOutcome outcome = PollOutcome::NextPass;
         while (outcome == PollOutcome::NextPass) {
             outcome = pollCommands(console, state);
