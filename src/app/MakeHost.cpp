@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/AutoRunHost.h"
 #include "app/ExportHost.h"
 #include "app/KeyScriptHost.h"
 #include "app/RecordingHost.h"
@@ -22,8 +23,9 @@ std::unique_ptr<Host> makeHost(const HostOptions& options, std::string& error) {
     }
     // From the back end outwards: the exports see every frame shown and
     // take the host keys; the key script types ahead of the back end's keys
-    // and asks the exports for its {shot}s; the recording sees every key
-    // the program receives, scripted or typed.
+    // and asks the exports for its {shot}s; auto-run types "s" over both,
+    // and their keys stop it; the recording sees every key the program
+    // receives, scripted, typed or auto-run.
     auto exports = std::make_unique<ExportHost>(std::move(backEnd),
                                                 ExportPaths{options.screenshotPath, options.textDumpPath});
     ExportHost& exportLayer = *exports;
@@ -33,6 +35,7 @@ std::unique_ptr<Host> makeHost(const HostOptions& options, std::string& error) {
             exportLayer.writeScreenshot(path, "{shot}");
         });
     }
+    host = std::make_unique<AutoRunHost>(std::move(host), options.runRate);
     if (!options.recordKeysPath.empty()) {
         host = std::make_unique<RecordingHost>(std::move(host), options.recordKeysPath);
     }

@@ -78,7 +78,7 @@ void checkPopulations(Console& console, Ecosystem& ecosystem) {
 }
 
 PollOutcome pollCommands(Console& console, ProgramState& state) {
-    state.commandKey = console.pollKey();
+    state.commandKey = console.pollKey(WaitKind::CommandPoll);
     Ecosystem& ecosystem = state.ecosystem;
     if (!state.graphOnly) {
         paintPopulationRows(console, ecosystem);

@@ -185,6 +185,42 @@ TEST_F(ProgramInWindow, WritesTheExportsOfTheHeadlessRunOfTheSameKeys) {
     }
 }
 
+// The generation the panel's header shows (row 3).
+int shownGeneration(const std::vector<std::string>& rows) {
+    const std::size_t bar = rows.at(2).rfind('|');
+    return bar == std::string::npos ? -1 : std::atoi(rows[2].c_str() + bar + 1);
+}
+
+TEST_F(ProgramInWindow, AutoRunStepsAtItsRateOnlyAtTheSimulationScreensCommandPoll) {
+    constexpr int kRate = 50;
+    start({"--keys", "{wait} {wait} {wait}", "--run-rate", std::to_string(kRate), "--text-dump", "dump.txt"});
+    type({"F5"});  // at the menu's line input: on, but nothing typed
+    std::this_thread::sleep_for(300ms);
+    expectWindowShowsHeadlessFrame("  ");
+    type({"1", "Return"});  // a key stops it and is delivered as usual
+    std::this_thread::sleep_for(300ms);
+    expectWindowShowsHeadlessFrame("  1{Enter}");
+
+    using Clock = std::chrono::steady_clock;
+    const auto onFrom = Clock::now();
+    type({"F5"});
+    const auto onTo = Clock::now();
+    std::this_thread::sleep_for(2s);
+    const auto offFrom = Clock::now();
+    type({"F5"});
+    const auto offTo = Clock::now();
+    std::this_thread::sleep_for(300ms);
+    xvfb_.requestClose(window_);
+    ASSERT_EQ(program_->waitForExit(5s), 0) << programState();
+
+    // Between the middles of the two key presses, measured, not assumed.
+    const double seconds = std::chrono::duration<double>((offFrom + (offTo - offFrom) / 2) -
+                                                         (onFrom + (onTo - onFrom) / 2)).count();
+    const double expected = kRate * seconds;
+    const int generations = shownGeneration(windowRun_.textDump());
+    EXPECT_NEAR(generations, expected, 0.1 * expected) << "over " << seconds << " s at " << kRate << "/s";
+}
+
 TEST(ProgramWithoutDisplay, SaysSoInOneLineAndExitsWithStatus2) {
     // No display configured, and one configured that is not there.
     for (const char* display : {"", ":65000"}) {

@@ -1,0 +1,75 @@
+#include "app/AutoRunHost.h"
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <utility>
+
+namespace foodweb {
+namespace {
+
+// The longest an idle poll sleeps waiting for the next "s", as long as a
+// back end's own idle poll may sleep.
+constexpr auto kMaxSleep = std::chrono::milliseconds(10);
+
+}  // namespace
+
+AutoRunHost::AutoRunHost(std::unique_ptr<Host> inner, int generationsPerSecond)
+    : ForwardingHost(std::move(inner)), rate_(generationsPerSecond),
+      period_(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / generationsPerSecond) {}
+
+void AutoRunHost::showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) {
+    idleWatch_.noteScreenChange();
+    inner().showFrame(pixels, palette, change);
+}
+
+void AutoRunHost::writeText(std::string_view text) {
+    idleWatch_.noteScreenChange();
+    inner().writeText(text);
+}
+
+void AutoRunHost::noteWait(WaitKind kind) {
+    waitKind_ = kind;
+    inner().noteWait(kind);
+}
+
+InputEvent AutoRunHost::pollInput(PollWait wait) {
+    idleWatch_.notePoll();
+    if (!running_ || waitKind_ != WaitKind::CommandPoll) {
+        return handle(inner().pollInput(wait));
+    }
+    InputEvent event = inner().pollInput(PollWait::NoWait);
+    if (event.kind != InputKind::None) {
+        return handle(std::move(event));
+    }
+    if (Clock::now() < nextStep_ && wait == PollWait::MayWait && idleWatch_.idle()) {
+        std::this_thread::sleep_until(std::min(nextStep_, Clock::now() + kMaxSleep));
+    }
+    const Clock::time_point now = Clock::now();
+    if (now < nextStep_) {
+        return {};
+    }
+    // On schedule while the program keeps up; one that fell behind goes on
+    // from now rather than catching up in a burst.
+    nextStep_ = std::max(nextStep_ + period_, now);
+    return {InputKind::Key, "s"};
+}
+
+InputEvent AutoRunHost::handle(InputEvent event) {
+    if (event.kind == InputKind::HostCommand && event.command == HostCommand::ToggleAutoRun) {
+        setRunning(!running_);
+        return {};
+    }
+    if (running_ && (event.kind == InputKind::Key || event.kind == InputKind::Break)) {
+        setRunning(false);
+    }
+    return event;
+}
+
+void AutoRunHost::setRunning(bool running) {
+    running_ = running;
+    nextStep_ = Clock::now();
+    inner().showNotice(running ? "auto-run " + std::to_string(rate_) + "/s" : std::string("auto-run off"));
+}
+
+}  // namespace foodweb
