@@ -1,9 +1,11 @@
 #include "app/MakeHost.h"
 
+#include <optional>
 #include <utility>
 
 #include "app/AutoRunHost.h"
 #include "app/ExportHost.h"
+#include "app/GifRecordingHost.h"
 #include "app/KeyScriptHost.h"
 #include "app/RecordingHost.h"
 #include "app/WindowModule.h"
@@ -21,11 +23,21 @@ std::unique_ptr<Host> makeHost(const HostOptions& options, std::string& error) {
     if (!backEnd) {
         return nullptr;
     }
+    std::optional<StreamingFile> wholeRunGif;
+    if (!options.recordGifPath.empty()) {
+        std::string reason;
+        wholeRunGif = StreamingFile::create(options.recordGifPath, reason);
+        if (!wholeRunGif) {
+            error = "foodweb: --record-gif: " + reason;
+            return nullptr;
+        }
+    }
     // From the back end outwards: the exports see every frame shown and
     // take the host keys; the key script types ahead of the back end's keys
     // and asks the exports for its {shot}s; auto-run types "s" over both,
-    // and their keys stop it; the recording sees every key the program
-    // receives, scripted, typed or auto-run.
+    // and their keys stop it; the GIF capture sees every key the program
+    // reads, so it keeps the frames each was read on; the recording sees
+    // every key the program receives, scripted, typed or auto-run.
     auto exports = std::make_unique<ExportHost>(std::move(backEnd),
                                                 ExportPaths{options.screenshotPath, options.textDumpPath});
     ExportHost& exportLayer = *exports;
@@ -36,6 +48,9 @@ std::unique_ptr<Host> makeHost(const HostOptions& options, std::string& error) {
         });
     }
     host = std::make_unique<AutoRunHost>(std::move(host), options.runRate);
+    host = std::make_unique<GifRecordingHost>(
+        std::move(host), std::move(wholeRunGif),
+        options.headless ? GifRecording::Timing::FixedFrameRate : GifRecording::Timing::RealTime);
     if (!options.recordKeysPath.empty()) {
         host = std::make_unique<RecordingHost>(std::move(host), options.recordKeysPath);
     }
