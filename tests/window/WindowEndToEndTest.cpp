@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -183,6 +184,37 @@ TEST_F(ProgramInWindow, WritesTheExportsOfTheHeadlessRunOfTheSameKeys) {
         EXPECT_EQ(fromWindow.indexes, fromHeadless.indexes);
         EXPECT_EQ(fromWindow.palette, fromHeadless.palette);
     }
+}
+
+TEST_F(ProgramInWindow, F9RecordsToTheNextFreeNumberedGifWithoutFollowingALink) {
+    std::filesystem::create_symlink("elsewhere.gif", windowRun_.file("foodweb-001.gif"));
+    start({"--keys", "{wait} {wait} {wait}1{Enter}"});
+    expectWindowShowsHeadlessFrame("  1{Enter}");
+    type({"F9", "s", "s", "plus"});
+    std::this_thread::sleep_for(300ms);
+    type({"F9"});
+    const std::filesystem::path recording = windowRun_.file("foodweb-002.gif");
+    for (auto deadline = std::chrono::steady_clock::now() + 5s;
+         program_->standardOutput().find("foodweb-002.gif\n") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(20ms);
+    }
+    xvfb_.requestClose(window_);
+    ASSERT_EQ(program_->waitForExit(5s), 0) << programState();
+    EXPECT_NE(program_->standardOutput().find("foodweb-002.gif\n"), std::string::npos)
+        << "the finished recording is named on standard output";
+    EXPECT_FALSE(std::filesystem::exists(windowRun_.file("elsewhere.gif"))) << "written through the link";
+    std::ifstream in(recording, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 800u);
+    EXPECT_EQ(bytes.substr(0, 6), "GIF89a");
+    EXPECT_EQ(bytes.back(), '\x3B') << "finished with the trailer";
+    // One image per frame: the screen at F9, two steps, the sunlight.
+    std::size_t images = 0;
+    for (std::size_t at = bytes.find("\x21\xF9\x04"); at != std::string::npos; at = bytes.find("\x21\xF9\x04", at + 1)) {
+        ++images;
+    }
+    EXPECT_GE(images, 4u);
 }
 
 // The generation the panel's header shows (row 3).
