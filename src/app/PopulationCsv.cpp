@@ -36,7 +36,10 @@ void PopulationCsv::write(const PlottedValues& values) {
     if (!headerWritten_) {
         row_ += "setup,generation,sunlight";
         for (std::size_t species = 0; species < values.populations.size(); ++species) {
-            const std::string_view name = species < values.names.size() ? values.names[species] : "";
+            std::string_view name;
+            if (species < values.names.size()) {
+                name = values.names[species];
+            }
             row_ += ',';
             row_ += name.empty() ? "species" + std::to_string(species) : csvField(name);
         }
