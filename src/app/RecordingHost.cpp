@@ -36,6 +36,7 @@ void RecordingHost::discardTypedAhead() {
 }
 
 void RecordingHost::endSession(int exitStatus) {
+    endRun();
     if (unspellableKeySeen_) {
         inner().writeDiagnostic("foodweb: --record-keys: keys without a key-script name were left out\n");
     }
@@ -57,14 +58,38 @@ void RecordingHost::record(const InputEvent& event) {
         unspellableKeySeen_ = true;
         return;
     }
-    if (idleWatch_.idle() || discardedSinceLastKey_) {
-        recording_ += formatKeyScriptStep({KeyScriptStep::Kind::Wait, ""});
+    const bool wait = idleWatch_.idle() || discardedSinceLastKey_;
+    std::string written = wait ? formatKeyScriptStep({KeyScriptStep::Kind::Wait, ""}) + spelling : spelling;
+    if (event.text == std::string(1, keys::kEnter)) {
+        written += '\n';
+    }
+    if (run_ && run_->spelling == spelling && !discardedSinceLastKey_) {
+        ++run_->step.repeat;
+        run_->asTyped += written;
+    } else {
+        endRun();
+        run_ = KeyRun{step, spelling, written, wait};
     }
     discardedSinceLastKey_ = false;
-    recording_ += spelling;
-    if (event.text == std::string(1, keys::kEnter)) {
-        recording_ += '\n';
+}
+
+void RecordingHost::endRun() {
+    if (!run_) {
+        return;
     }
+    std::string repeated = formatKeyScriptStep(run_->step);
+    if (run_->step.repeat > 1 && !repeated.empty()) {
+        if (run_->startsWithWait) {
+            repeated = formatKeyScriptStep({KeyScriptStep::Kind::Wait, ""}) + repeated;
+        }
+        if (run_->asTyped.back() == '\n') {
+            repeated += '\n';
+        }
+    }
+    recording_ += run_->step.repeat > 1 && !repeated.empty() && repeated.size() < run_->asTyped.size()
+                      ? repeated
+                      : run_->asTyped;
+    run_.reset();
 }
 
 }  // namespace foodweb

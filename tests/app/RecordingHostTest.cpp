@@ -91,6 +91,18 @@ TEST(RecordingHost, ReplayingTheRecordingGivesTheSameFinalFrameAndRecording) {
     EXPECT_EQ(original.finalFrame[0], 'a');
 }
 
+// Waits between one key read again and again do not matter: the run is
+// written as a repeat where that is shorter, and replays to the same frame.
+TEST(RecordingHost, ARunOfOneKeyIsWrittenAsARepeatWhereThatIsShorter) {
+    const test::ScratchDirectory scratch;
+    const RecordedRun original = runRecorded(
+        "a{wait}s{wait}s{wait}s{wait}sbbb{Enter}{Enter}{wait}{Enter}!!!{wait}!{wait}!{wait}!", scratch.file("a.txt"));
+    // The last three "!" each follow a discard, which ends a run.
+    EXPECT_EQ(original.recording, "a{wait}{repeat 4 s}bbb{repeat 3 Enter}\n!{wait}!{wait}!{wait}!\n");
+    const RecordedRun replay = runRecorded(original.recording, scratch.file("b.txt"));
+    EXPECT_TRUE(replay.finalFrame == original.finalFrame);
+}
+
 TEST(RecordingHost, ARecordingThatCannotBeWrittenIsReported) {
     const test::ScratchDirectory scratch;
     const std::string path = scratch.file("no-such-folder/keys.txt");
