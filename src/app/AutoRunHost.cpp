@@ -8,8 +8,8 @@
 namespace foodweb {
 namespace {
 
-// The longest an idle poll sleeps waiting for the next "s", as long as a
-// back end's own idle poll may sleep.
+// The longest this layer sleeps waiting for the next "s": as long as a back
+// end's own idle poll may sleep on its event queue.
 constexpr auto kMaxSleep = std::chrono::milliseconds(10);
 
 }  // namespace
@@ -38,12 +38,15 @@ InputEvent AutoRunHost::pollInput(PollWait wait) {
     if (!running_ || waitKind_ != WaitKind::CommandPoll) {
         return handle(inner().pollInput(wait));
     }
-    InputEvent event = inner().pollInput(PollWait::NoWait);
+    // Far from the next "s", the back end may wait on its own queue (and
+    // wakes for a key); close to it, this layer waits, so the "s" is on time.
+    const bool stepSoon = nextStep_ - Clock::now() <= kMaxSleep;
+    InputEvent event = inner().pollInput(stepSoon ? PollWait::NoWait : wait);
     if (event.kind != InputKind::None) {
         return handle(std::move(event));
     }
-    if (Clock::now() < nextStep_ && wait == PollWait::MayWait && idleWatch_.idle()) {
-        std::this_thread::sleep_until(std::min(nextStep_, Clock::now() + kMaxSleep));
+    if (stepSoon && wait == PollWait::MayWait && idleWatch_.idle()) {
+        std::this_thread::sleep_until(nextStep_);
     }
     const Clock::time_point now = Clock::now();
     if (now < nextStep_) {

@@ -6,9 +6,10 @@
 // inside stops it and is then delivered as usual. The window title says
 // "auto-run 30/s" or "auto-run off".
 //
-// While it types, the back end is polled without sleeping and this layer
-// does the short wait for the next "s" itself, so a rate of 1000 a second
-// is kept; while it is off, every poll goes through unchanged.
+// While it types, the back end is polled without sleeping when the next "s"
+// is a few milliseconds off or less, and this layer does that short wait
+// itself, so a rate of 1000 a second is kept; while it is off, every poll
+// goes through unchanged.
 #pragma once
 
 #include <chrono>
