@@ -12,6 +12,7 @@ constexpr int kTableSize = 4096;
 constexpr int kMaxCodeSize = 12;
 constexpr int kNoPrefix = -1;
 constexpr int kAnimationCodeSize = 8;  // every frame uses the whole 256-entry map
+constexpr std::size_t kChildSlots = 2 * kTableSize;
 
 // Checked before the string table is sized by it.
 int checkedMinCodeSize(int minCodeSize) {
@@ -40,7 +41,18 @@ int mapSizeBits(std::size_t mapBytes) {
 
 LzwCompressor::LzwCompressor(int minCodeSize, int clearEvery)
     : minCodeSize_(checkedMinCodeSize(minCodeSize)), clearCode_(1 << minCodeSize), clearEvery_(clearEvery),
-      children_(static_cast<std::size_t>(kTableSize) << minCodeSize), codeSize_(minCodeSize + 1) {}
+      children_(kChildSlots), codeSize_(minCodeSize + 1) {}
+
+LzwCompressor::Child& LzwCompressor::childFor(int prefix, std::uint8_t pixel) {
+    const auto key = static_cast<std::uint32_t>(prefix) << 8 | pixel;
+    // Twice as many slots as strings, so a probe ends soon at a free one.
+    std::size_t slot = (key * 2654435761u >> 19) & (kChildSlots - 1);
+    while (children_[slot].table == table_ && children_[slot].key != key) {
+        slot = (slot + 1) & (kChildSlots - 1);
+    }
+    children_[slot].key = key;
+    return children_[slot];
+}
 
 std::vector<std::uint8_t> LzwCompressor::compress(std::span<const std::uint8_t> pixels) {
     packer_ = CodePacker();
@@ -55,14 +67,15 @@ std::vector<std::uint8_t> LzwCompressor::compress(std::span<const std::uint8_t> 
             prefix = pixel;
             continue;
         }
-        Child& child = children_[(static_cast<std::size_t>(prefix) << minCodeSize_) | pixel];
+        Child& child = childFor(prefix, pixel);
         if (child.table == table_) {
             prefix = child.code;
             continue;
         }
         putDataCode(prefix);
         if (nextCode_ < kTableSize) {
-            child = {table_, nextCode_++};
+            child.table = table_;
+            child.code = nextCode_++;
         }
         if (nextCode_ == kTableSize || (clearEvery_ > 0 && codesSinceClear_ >= clearEvery_)) {
             startTable();

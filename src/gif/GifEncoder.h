@@ -59,8 +59,8 @@ private:
 };
 
 // The compressor behind compressLzw, kept for many images: its string
-// table (some 8 MB for a minimum code size of 8) is made once, and each
-// image starts a fresh table by numbering rather than by erasing it.
+// table (some 100 KB) is made once, and each image starts a fresh table by
+// numbering rather than by erasing it.
 class LzwCompressor {
 public:
     explicit LzwCompressor(int minCodeSize, int clearEvery = 0);
@@ -69,12 +69,17 @@ public:
 private:
     void startTable();
     void putDataCode(int code);
+    // The entry for the string prefix + pixel: its code, or a free slot to
+    // make it in.
+    struct Child;
+    Child& childFor(int prefix, std::uint8_t pixel);
 
-    // The code of the string prefix + pixel at [prefix << minCodeSize |
-    // pixel], valid when made since the last clear code: entries of earlier
-    // tables are told apart by their table number instead of being erased.
+    // One slot of the open-addressed table of strings, keyed by prefix code
+    // and pixel, valid when made since the last clear code: entries of
+    // earlier tables are told apart by their table number.
     struct Child {
         std::uint32_t table = 0;
+        std::uint32_t key = 0;  // prefix << 8 | pixel
         int code = 0;
     };
 
