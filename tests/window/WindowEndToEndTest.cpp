@@ -186,11 +186,13 @@ TEST_F(ProgramInWindow, WritesTheExportsOfTheHeadlessRunOfTheSameKeys) {
     }
 }
 
-TEST_F(ProgramInWindow, F9RecordsToTheNextFreeNumberedGifWithoutFollowingALink) {
+TEST_F(ProgramInWindow, F9RecordsInRealTimeToTheNextFreeNumberedGifWithoutFollowingALink) {
     std::filesystem::create_symlink("elsewhere.gif", windowRun_.file("foodweb-001.gif"));
     start({"--keys", "{wait} {wait} {wait}1{Enter}"});
     expectWindowShowsHeadlessFrame("  1{Enter}");
-    type({"F9", "s", "s", "plus"});
+    type({"F9"});
+    std::this_thread::sleep_for(2500ms);  // the first frame stands longer than a delay may say
+    type({"s", "s", "plus"});
     std::this_thread::sleep_for(300ms);
     type({"F9"});
     const std::filesystem::path recording = windowRun_.file("foodweb-002.gif");
@@ -209,6 +211,13 @@ TEST_F(ProgramInWindow, F9RecordsToTheNextFreeNumberedGifWithoutFollowingALink) 
     ASSERT_GT(bytes.size(), 800u);
     EXPECT_EQ(bytes.substr(0, 6), "GIF89a");
     EXPECT_EQ(bytes.back(), '\x3B') << "finished with the trailer";
+    // The header (13 bytes, the 768-byte map, the 19-byte looping
+    // extension), then the first image's control extension with its delay.
+    constexpr std::size_t kFirstDelayAt = 13 + 768 + 19 + 4;
+    ASSERT_EQ(bytes.substr(kFirstDelayAt - 4, 3), "\x21\xF9\x04");
+    const int firstDelay = static_cast<unsigned char>(bytes[kFirstDelayAt]) |
+                           static_cast<unsigned char>(bytes[kFirstDelayAt + 1]) << 8;
+    EXPECT_EQ(firstDelay, 200) << "2.5 s idle counts as 2 s, in centiseconds";
     // One image per frame: the screen at F9, two steps, the sunlight.
     std::size_t images = 0;
     for (std::size_t at = bytes.find("\x21\xF9\x04"); at != std::string::npos; at = bytes.find("\x21\xF9\x04", at + 1)) {
