@@ -7,6 +7,9 @@
 //   FullRun   a whole session (title screens, setup, 1100 generations in
 //             panel mode, the rate editor, graph-only mode, quit); the
 //             figure of interest is its peak resident memory.
+//   GifSize   --record-gif of a run from the start: title screens, setup,
+//             then 1005 generations in panel mode, or "g" and 100
+//             generations graph-only; the figure is the file's size.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -117,8 +120,26 @@ void fullRun(benchmark::State& state) {
     state.counters["peak_rss_kB"] = benchmark::Counter(static_cast<double>(peak));
 }
 
+void gifSize(benchmark::State& state, const std::string& generations) {
+    const ScratchFolder folder;
+    const std::string keys = "tt1{Enter}" + generations + "q3{Enter}";
+    for (auto _ : state) {
+        if (runProgram(folder.path(), {"--headless", "--keys", keys, "--record-gif", "run.gif"}).status != 0) {
+            state.SkipWithError("the recorded run did not end normally");
+            break;
+        }
+    }
+    std::error_code missing;
+    const auto bytes = fs::file_size(folder.path() / "run.gif", missing);
+    state.counters["gif_bytes"] = benchmark::Counter(missing ? 0.0 : static_cast<double>(bytes));
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(gifSize, panel, std::string("{repeat 1005 s}"))->Name("Process/gif-size/1005-panel")
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(gifSize, graphOnly, std::string("g{repeat 100 s}"))->Name("Process/gif-size/100-graph-only")
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(startup)->Name("Process/startup")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(fullRun)->Name("Process/full-run")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -9,7 +9,7 @@
 set -euo pipefail
 
 build_packages=(cmake make g++ pkg-config libpng-dev libsdl2-dev)
-test_packages=(googletest libgtest-dev libgif-dev xvfb xdotool imagemagick
+test_packages=(googletest libgtest-dev libgif-dev python3-pil xvfb xdotool imagemagick
                clang libclang-rt-14-dev)
 bench_packages=(libbenchmark-dev libgif-dev libxtst-dev xvfb xdotool)
 package_packages=(dpkg-dev file)

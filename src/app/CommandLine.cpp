@@ -24,6 +24,7 @@ constexpr std::size_t kMaxKeyFileBytes = std::size_t{64} << 20;
 // The title picture the program reads from its working directory, which no
 // output may replace.
 constexpr const char* kTitlePicture = "back.gif";
+constexpr int kMaxRunRate = 1000;
 
 constexpr std::string_view kUsageOptions =
     "Usage: foodweb [OPTION]...\n"
@@ -40,6 +41,11 @@ constexpr std::string_view kUsageOptions =
     "  --text-dump FILE.txt   at the end, save the 40x25 text grid as 25 lines\n"
     "  --record-keys FILE     save every key the program receives, as it comes,\n"
     "                         as a key script that --keys-file replays\n"
+    "  --csv FILE             write the population series as CSV, one row each\n"
+    "                         time the graph plots a point\n"
+    "  --record-gif FILE      record the whole run as an animated GIF\n"
+    "  --run-rate N           auto-run's speed in generations a second (1 to 1000,\n"
+    "                         default 30)\n"
     "  --scale N              window size: N times 320x240, the 4:3 shape (1 to 16)\n"
     "  --fullscreen           start the window full screen\n"
     "  -h, --help             show this help and exit\n"
@@ -51,8 +57,10 @@ constexpr std::string_view kUsageKeyScripts =
     "{{ types \"{\". Line breaks are ignored, so a script may be wrapped over\n"
     "lines. {wait} waits until the program sits idle (it has asked for a key\n"
     "twice in a row without changing the screen); {shot FILE.png} waits the same\n"
-    "way, then saves a screenshot. Keys typed before the program goes idle may be\n"
-    "dropped by \"Hit any key\": put {wait} before the key that answers it.\n"
+    "way, then saves a screenshot. {repeat N KEY} types KEY N times (1 to\n"
+    "1000000), KEY being one character or a key name without braces:\n"
+    "{repeat 1000 s}, {repeat 3 Enter}. Keys typed before the program goes idle\n"
+    "may be dropped by \"Hit any key\": put {wait} before the key that answers it.\n"
     "\n"
     "Example: the blanks end the two title screens, 1 opens the simulation,\n"
     "s steps one generation, and the screen is saved as text at the end:\n"
@@ -61,6 +69,10 @@ constexpr std::string_view kUsageKeyScripts =
     "\n"
     "Keys in the window (they never reach the program):\n"
     "  F12        save a screenshot under the next free name foodweb-NNN.png\n"
+    "  F9         start or stop a GIF recording under the next free name\n"
+    "             foodweb-NNN.gif\n"
+    "  F5         auto-run on or off: \"s\" typed at --run-rate while the\n"
+    "             simulation screen waits for a command; any other key stops it\n"
     "  Alt+Enter  toggle full screen\n"
     "\n"
     "The title picture is back.gif in the working directory. When there is no\n"
@@ -154,18 +166,19 @@ CommandLine printAndExit(std::string_view text) {
     return line;
 }
 
-std::optional<int> parseScale(std::string_view text) {
-    int scale = 0;
-    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), scale);
-    if (failure != std::errc{} || end != text.data() + text.size() || scale < 1 || scale > kMaxScale) {
+std::optional<int> parseWholeNumber(std::string_view text, int lowest, int highest) {
+    int value = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (failure != std::errc{} || end != text.data() + text.size() || value < lowest || value > highest) {
         return std::nullopt;
     }
-    return scale;
+    return value;
 }
 
 bool takesArgument(std::string_view option) {
     return option == "--keys" || option == "--keys-file" || option == "--screenshot" ||
-           option == "--text-dump" || option == "--record-keys" || option == "--scale";
+           option == "--text-dump" || option == "--record-keys" || option == "--scale" ||
+           option == "--csv" || option == "--record-gif" || option == "--run-rate";
 }
 
 // The short spellings, taken as the long option they stand for.
@@ -242,7 +255,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                 return usageError(where + ": " + error);
             }
             options.keys = std::move(*script);
-        } else if (option == "--screenshot" || option == "--text-dump" || option == "--record-keys") {
+        } else if (option == "--screenshot" || option == "--text-dump" || option == "--record-keys" ||
+                   option == "--csv" || option == "--record-gif") {
             std::string reason;
             if (!checkOutputPath(argument, reason)) {
                 return refusedOutput(option, reason);
@@ -252,11 +266,22 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                 options.screenshotPath = argument;
             } else if (option == "--text-dump") {
                 options.textDumpPath = argument;
-            } else {
+            } else if (option == "--record-keys") {
                 options.recordKeysPath = argument;
+            } else if (option == "--csv") {
+                options.csvPath = argument;
+            } else {
+                options.recordGifPath = argument;
             }
+        } else if (option == "--run-rate") {
+            const std::optional<int> rate = parseWholeNumber(argument, 1, kMaxRunRate);
+            if (!rate) {
+                return usageError("--run-rate needs a whole number from 1 to " + std::to_string(kMaxRunRate) +
+                                  ", not \"" + argument + "\"");
+            }
+            options.runRate = *rate;
         } else {
-            const std::optional<int> scale = parseScale(argument);
+            const std::optional<int> scale = parseWholeNumber(argument, 1, kMaxScale);
             if (!scale) {
                 return usageError("--scale needs a whole number from 1 to " + std::to_string(kMaxScale) +
                                   ", not \"" + argument + "\"");

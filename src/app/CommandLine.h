@@ -3,6 +3,7 @@
 //
 //   foodweb [--headless] [--keys SCRIPT] [--keys-file FILE]
 //           [--screenshot FILE.png] [--text-dump FILE.txt] [--record-keys FILE]
+//           [--csv FILE] [--record-gif FILE] [--run-rate N]
 //           [--scale N] [--fullscreen] [-h|--help] [-V|--version]
 #pragma once
 
@@ -18,6 +19,9 @@ struct HostOptions {
     std::string screenshotPath;   // --screenshot
     std::string textDumpPath;     // --text-dump
     std::string recordKeysPath;   // --record-keys
+    std::string csvPath;          // --csv
+    std::string recordGifPath;    // --record-gif
+    int runRate = 30;             // --run-rate: auto-run's generations per second
     int scale = 0;                // --scale; 0 lets the window back end choose
     bool fullscreen = false;
 };

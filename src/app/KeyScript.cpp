@@ -3,6 +3,7 @@
 // {Enter}). Every other character outside braces is typed as itself.
 #include "app/KeyScript.h"
 
+#include <charconv>
 #include <vector>
 
 #include "host/Keys.h"
@@ -33,6 +34,7 @@ const std::vector<NamedStep>& namedSteps() {
 }
 
 constexpr std::string_view kShotPrefix = "shot ";
+constexpr std::string_view kRepeatPrefix = "repeat ";
 
 bool isLineBreak(char character) {
     return character == '\n' || character == '\r';
@@ -55,19 +57,48 @@ std::string positionText(std::string_view source, std::size_t offset) {
     return "line " + std::to_string(line) + ", " + column;
 }
 
-// The step a braced name stands for; a {shot} adds its file name to the
-// script's. A shot whose name is blank names no file.
-std::optional<KeyScriptStep> stepNamed(std::string_view name, KeyScript& script) {
+std::optional<KeyScriptStep> keyNamed(std::string_view name) {
     for (const NamedStep& named : namedSteps()) {
         if (named.name == name) {
             return named.step;
         }
     }
+    return std::nullopt;
+}
+
+// "repeat N KEY": N from 1 to kMaxKeyRepeat, KEY one character or a key name.
+std::optional<KeyScriptStep> repeatNamed(std::string_view body) {
+    const std::size_t blank = body.find(' ');
+    if (blank == std::string_view::npos || blank == 0 || blank + 1 == body.size()) {
+        return std::nullopt;
+    }
+    std::uint32_t count = 0;
+    const std::string_view digits = body.substr(0, blank);
+    const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+    if (failure != std::errc{} || end != digits.data() + digits.size() || count < 1 || count > kMaxKeyRepeat) {
+        return std::nullopt;
+    }
+    const std::string_view key = body.substr(blank + 1);
+    std::optional<KeyScriptStep> step = key.size() == 1 ? KeyScriptStep::key(key) : keyNamed(key);
+    if (!step || (step->kind != Kind::Key && step->kind != Kind::Break)) {
+        return std::nullopt;
+    }
+    step->repeat = count;
+    return step;
+}
+
+// The step a braced name stands for; a {shot} adds its file name to the
+// script's. A shot whose name is blank names no file.
+std::optional<KeyScriptStep> stepNamed(std::string_view name, KeyScript& script) {
+    if (std::optional<KeyScriptStep> step = keyNamed(name)) {
+        return step;
+    }
+    if (name.starts_with(kRepeatPrefix)) {
+        return repeatNamed(name.substr(kRepeatPrefix.size()));
+    }
     if (name.starts_with(kShotPrefix) && name.find_first_not_of(' ', kShotPrefix.size()) != std::string_view::npos) {
-        KeyScriptStep shot{Kind::Shot};
-        shot.shotIndex = static_cast<std::uint32_t>(script.shotPaths.size());
         script.shotPaths.emplace_back(name.substr(kShotPrefix.size()));
-        return shot;
+        return KeyScriptStep{Kind::Shot};
     }
     return std::nullopt;
 }
@@ -93,8 +124,9 @@ std::size_t stepCountBound(std::string_view source) {
 
 }  // namespace
 
-KeyScriptStep KeyScriptStep::key(std::string_view text) {
+KeyScriptStep KeyScriptStep::key(std::string_view text, std::uint32_t times) {
     KeyScriptStep step{Kind::Key};
+    step.repeat = times;
     if (!text.empty()) {
         step.character = text[0];
     }
@@ -164,6 +196,18 @@ std::vector<std::string> keyScriptNames() {
 }
 
 std::string formatKeyScriptStep(const KeyScriptStep& step, std::string_view shotPath) {
+    if (step.repeat > 1 && (step.kind == Kind::Key || step.kind == Kind::Break)) {
+        KeyScriptStep once = step;
+        once.repeat = 1;
+        std::string key = formatKeyScriptStep(once);
+        if (key.size() > 1) {
+            key = key.substr(1, key.size() - 2);  // {Name} gives Name; "{{" gives "", which cannot repeat
+        }
+        if (key.empty() || key == "}") {
+            return "";
+        }
+        return braced(kRepeatPrefix, std::to_string(step.repeat) + " " + key);
+    }
     switch (step.kind) {
     case Kind::Wait:
         return "{wait}";

@@ -3,7 +3,9 @@
 // {F1}, {Ctrl-C}) and {Ctrl-Break}; "{{" is a literal "{". {wait} waits until the program
 // has polled twice in a row without changing the screen; {shot FILE.png}
 // waits the same way, then writes a screenshot (a blank name is refused).
-// Line breaks are skipped, so a script can be wrapped over lines.
+// {repeat N KEY} types one key N times: KEY is one character other than a
+// brace, or a key's name without its braces ({repeat 1000 s}, {repeat 2
+// Enter}). Line breaks are skipped, so a script can be wrapped over lines.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +23,12 @@ namespace foodweb {
 struct KeyScriptStep {
     enum class Kind : std::uint8_t { Key, Break, Wait, Shot };
     Kind kind = Kind::Key;
-    char character = '\0';       // Key: the character, '\0' for a key with a scan code
-    std::uint8_t scanCode = 0;   // Key without a character: its PC scan code
-    std::uint32_t shotIndex = 0; // Shot: its file name in KeyScript::shotPaths
+    char character = '\0';      // Key: the character, '\0' for a key with a scan code
+    std::uint8_t scanCode = 0;  // Key without a character: its PC scan code
+    std::uint32_t repeat = 1;   // Key and Break: how many times in a row
 
     // A key from its InputEvent text: one character, or "\0" + scan code.
-    static KeyScriptStep key(std::string_view text);
+    static KeyScriptStep key(std::string_view text, std::uint32_t times = 1);
     static KeyScriptStep breakKey() { return {Kind::Break}; }
     static KeyScriptStep wait() { return {Kind::Wait}; }
 
@@ -37,9 +39,12 @@ struct KeyScriptStep {
 };
 static_assert(sizeof(KeyScriptStep) <= 8, "a queued key costs at most 8 bytes");
 
+inline constexpr std::uint32_t kMaxKeyRepeat = 1'000'000;
+
 struct KeyScript {
     std::vector<KeyScriptStep> steps;
-    std::vector<std::string> shotPaths;  // the {shot} file names, in order
+    // The {shot} file names, one for each Shot step, in the order of the steps.
+    std::vector<std::string> shotPaths;
 
     bool empty() const { return steps.empty(); }
 };

@@ -13,11 +13,15 @@ InputEvent KeyScriptPlayer::poll() {
         const KeyScriptStep& step = script_.steps[next_];
         switch (step.kind) {
         case KeyScriptStep::Kind::Key:
-            ++next_;
-            return {InputKind::Key, step.keyText()};
         case KeyScriptStep::Kind::Break:
-            ++next_;
-            return {InputKind::Break, ""};
+            if (++typedOfStep_ >= step.repeat) {
+                typedOfStep_ = 0;
+                ++next_;
+            }
+            if (step.kind == KeyScriptStep::Kind::Break) {
+                return {InputKind::Break, ""};
+            }
+            return {InputKind::Key, step.keyText()};
         case KeyScriptStep::Kind::Wait:
         case KeyScriptStep::Kind::Shot:
             if (!idle()) {
@@ -25,7 +29,7 @@ InputEvent KeyScriptPlayer::poll() {
             }
             ++next_;
             if (step.kind == KeyScriptStep::Kind::Shot) {
-                takeShot_(script_.shotPaths[step.shotIndex]);
+                takeShot_(script_.shotPaths[shotsReached_++]);
             }
             break;
         }
@@ -34,6 +38,7 @@ InputEvent KeyScriptPlayer::poll() {
 }
 
 void KeyScriptPlayer::discardTypedAhead() {
+    typedOfStep_ = 0;
     while (!playedOut() && (script_.steps[next_].kind == KeyScriptStep::Kind::Key ||
                             script_.steps[next_].kind == KeyScriptStep::Kind::Break)) {
         ++next_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -38,6 +39,8 @@ private:
     KeyScript script_;
     ShotTaker takeShot_;
     std::size_t next_ = 0;
+    std::uint32_t typedOfStep_ = 0;  // times the step at next_ was typed, for a repeat
+    std::size_t shotsReached_ = 0;   // Shot steps passed, which index the script's shot paths
     IdleWatch idleWatch_;
 };
 

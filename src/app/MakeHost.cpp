@@ -1,8 +1,11 @@
 #include "app/MakeHost.h"
 
+#include <optional>
 #include <utility>
 
+#include "app/AutoRunHost.h"
 #include "app/ExportHost.h"
+#include "app/GifRecordingHost.h"
 #include "app/KeyScriptHost.h"
 #include "app/RecordingHost.h"
 #include "app/SignalHost.h"
@@ -23,6 +26,15 @@ std::unique_ptr<Host> makeHost(HostOptions options, OutputFailures& failures, st
     }
     // Started last, once nothing else can refuse the run: a stream that
     // goes unfinished takes its target's place.
+    std::optional<StreamingFile> wholeRunGif;
+    if (!options.recordGifPath.empty()) {
+        std::string reason;
+        wholeRunGif = StreamingFile::create(options.recordGifPath, reason);
+        if (!wholeRunGif) {
+            error = "foodweb: --record-gif: " + reason;
+            return nullptr;
+        }
+    }
     std::unique_ptr<OutputStream> recording;
     if (!options.recordKeysPath.empty()) {
         std::string reason;
@@ -34,9 +46,11 @@ std::unique_ptr<Host> makeHost(HostOptions options, OutputFailures& failures, st
     }
     // From the back end outwards: the exports see every frame shown and
     // take the host keys; the key script types ahead of the back end's keys
-    // and asks the exports for its {shot}s; the recording sees every key
-    // the program receives, scripted or typed; the signals are noticed at
-    // every poll before anything else.
+    // and asks the exports for its {shot}s; auto-run types "s" over both,
+    // and their keys stop it; the GIF capture sees every key the program
+    // reads, so it keeps the frames each was read on; the recording sees
+    // every key the program receives, scripted, typed or auto-run; the
+    // signals are noticed at every poll before anything else.
     auto exports = std::make_unique<ExportHost>(std::move(backEnd),
                                                 ExportPaths{options.screenshotPath, options.textDumpPath}, failures);
     ExportHost& exportLayer = *exports;
@@ -46,6 +60,10 @@ std::unique_ptr<Host> makeHost(HostOptions options, OutputFailures& failures, st
             exportLayer.writeScreenshot(path, "{shot}");
         });
     }
+    host = std::make_unique<AutoRunHost>(std::move(host), options.runRate);
+    host = std::make_unique<GifRecordingHost>(
+        std::move(host), std::move(wholeRunGif),
+        options.headless ? GifRecording::Timing::FixedFrameRate : GifRecording::Timing::RealTime);
     if (recording) {
         host = std::make_unique<RecordingHost>(std::move(host), std::move(recording), failures);
     }

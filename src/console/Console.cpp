@@ -254,8 +254,16 @@ int exitStatusForStop(const InputEvent& event) {
 
 }  // namespace
 
-InputEvent Console::pollInput() {
+void Console::noteWait(WaitKind kind) {
+    if (kind != waitKind_) {
+        waitKind_ = kind;
+        host_.noteWait(kind);
+    }
+}
+
+InputEvent Console::pollInput(WaitKind waitKind) {
     presentIfChanged();
+    noteWait(waitKind);
     InputEvent event = host_.pollInput(PollWait::MayWait);
     switch (event.kind) {
         case InputKind::EndOfInput: endProgram(kExitScriptEnded);
@@ -267,13 +275,14 @@ InputEvent Console::pollInput() {
     }
 }
 
-std::string Console::pollKey() {
-    InputEvent event = pollInput();
+std::string Console::pollKey(WaitKind waitKind) {
+    InputEvent event = pollInput(waitKind);
     return event.kind == InputKind::Key ? std::move(event.text) : std::string();
 }
 
 void Console::waitForFailureKey() {
     presentIfChanged();  // the message is on screen during the pause
+    noteWait(WaitKind::Other);
     host_.pauseBeforeFailureWait();
     host_.discardTypedAhead();
     while (true) {

@@ -101,11 +101,12 @@ public:
 
     // Shows the current frame if it changed, then returns the key waiting:
     // "" when none, one character, or "\0" + scan code. Never waits long.
-    // Ctrl-Break is swallowed.
-    std::string pollKey();
+    // Ctrl-Break is swallowed. `waitKind` tells the host what the poll
+    // waits for (Host::noteWait).
+    std::string pollKey(WaitKind waitKind = WaitKind::Other);
 
     // As pollKey, but also reports Ctrl-Break (for line input).
-    InputEvent pollInput();
+    InputEvent pollInput(WaitKind waitKind = WaitKind::Other);
 
     // The failure end's wait for one key: typed-ahead keys are dropped
     // first, and the end of a key script counts as the key.
@@ -128,6 +129,7 @@ private:
     // Brings shownScreen_ up to the screen, copying only the bands that
     // differ; returns the bands that did.
     std::uint32_t updateShownScreen();
+    void noteWait(WaitKind kind);
 
     Host& host_;
     ScreenMemory screen_{};
@@ -141,6 +143,7 @@ private:
     ScreenMemory shownScreen_{};
     Palette shownPalette_{};
     bool frameShown_ = false;
+    WaitKind waitKind_ = WaitKind::Other;  // the last kind the host was told of
 };
 
 }  // namespace foodweb

@@ -17,7 +17,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 std::string editLine(Console& console) {
     std::string line;
     while (true) {
-        const InputEvent event = console.pollInput();
+        const InputEvent event = console.pollInput(WaitKind::LineInput);
         const bool breakKey = event.kind == InputKind::Break ||
                               (event.kind == InputKind::Key && event.text == std::string(1, keys::kCtrlC));
         if (breakKey) {

@@ -11,6 +11,16 @@ namespace {
 constexpr int kTableSize = 4096;
 constexpr int kMaxCodeSize = 12;
 constexpr int kNoPrefix = -1;
+constexpr int kAnimationCodeSize = 8;  // every frame uses the whole 256-entry map
+constexpr std::size_t kChildSlots = 2 * kTableSize;
+
+// Checked before the string table is sized by it.
+int checkedMinCodeSize(int minCodeSize) {
+    if (minCodeSize < 2 || minCodeSize > 8) {
+        throw std::invalid_argument("minimum code size must be 2 to 8");
+    }
+    return minCodeSize;
+}
 
 void putWord(std::vector<std::uint8_t>& out, int value) {
     out.push_back(static_cast<std::uint8_t>(value & 0xFF));
@@ -27,91 +37,80 @@ int mapSizeBits(std::size_t mapBytes) {
     return -1;
 }
 
-// The string table of the compressor, with the decoder's code width
-// mirrored: the decoder makes each entry one code later than the
-// compressor, so it widens its codes one code later too.
-class LzwCompressor {
-public:
-    LzwCompressor(int minCodeSize, int clearEvery)
-        : minCodeSize_(minCodeSize), clearCode_(1 << minCodeSize), clearEvery_(clearEvery),
-          children_(static_cast<std::size_t>(kTableSize) << minCodeSize), codeSize_(minCodeSize + 1) {}
-
-    std::vector<std::uint8_t> compress(std::span<const std::uint8_t> pixels) {
-        startTable();
-        int prefix = kNoPrefix;
-        for (const std::uint8_t pixel : pixels) {
-            if (pixel >= clearCode_) {
-                throw std::invalid_argument("pixel value does not fit the minimum code size");
-            }
-            if (prefix == kNoPrefix) {
-                prefix = pixel;
-                continue;
-            }
-            Child& child = children_[(static_cast<std::size_t>(prefix) << minCodeSize_) | pixel];
-            if (child.table == table_) {
-                prefix = child.code;
-                continue;
-            }
-            putDataCode(prefix);
-            if (nextCode_ < kTableSize) {
-                child = {table_, nextCode_++};
-            }
-            if (nextCode_ == kTableSize || (clearEvery_ > 0 && codesSinceClear_ >= clearEvery_)) {
-                startTable();
-            }
-            prefix = pixel;
-        }
-        if (prefix != kNoPrefix) {
-            putDataCode(prefix);
-        }
-        packer_.put(clearCode_ + 1, codeSize_);
-        return packer_.bytes();
-    }
-
-private:
-    // A clear code at the width the decoder reads it with, then a fresh table.
-    void startTable() {
-        packer_.put(clearCode_, codeSize_);
-        codeSize_ = minCodeSize_ + 1;
-        ++table_;
-        nextCode_ = clearCode_ + 2;
-        decoderNextCode_ = nextCode_;
-        codesSinceClear_ = 0;
-    }
-
-    void putDataCode(int code) {
-        packer_.put(code, codeSize_);
-        // After the first code following a clear, the decoder makes an entry
-        // for every code and widens once its next free code passes the mask.
-        if (codesSinceClear_ > 0 && decoderNextCode_ < kTableSize) {
-            ++decoderNextCode_;
-            if (decoderNextCode_ > (1 << codeSize_) - 1 && codeSize_ < kMaxCodeSize) {
-                ++codeSize_;
-            }
-        }
-        ++codesSinceClear_;
-    }
-
-    int minCodeSize_;
-    int clearCode_;
-    int clearEvery_;
-    // The code of the string prefix + pixel at [prefix << minCodeSize |
-    // pixel], valid when made since the last clear code: entries of earlier
-    // tables are told apart by their table number instead of being erased.
-    struct Child {
-        std::uint32_t table = 0;
-        int code = 0;
-    };
-    std::vector<Child> children_;
-    std::uint32_t table_ = 0;
-    int codeSize_;
-    int nextCode_ = 0;
-    int decoderNextCode_ = 0;
-    int codesSinceClear_ = 0;
-    CodePacker packer_;
-};
-
 }  // namespace
+
+LzwCompressor::LzwCompressor(int minCodeSize, int clearEvery)
+    : minCodeSize_(checkedMinCodeSize(minCodeSize)), clearCode_(1 << minCodeSize), clearEvery_(clearEvery),
+      children_(kChildSlots), codeSize_(minCodeSize + 1) {}
+
+LzwCompressor::Child& LzwCompressor::childFor(int prefix, std::uint8_t pixel) {
+    const auto key = static_cast<std::uint32_t>(prefix) << 8 | pixel;
+    // Twice as many slots as strings, so a probe ends soon at a free one.
+    std::size_t slot = (key * 2654435761u >> 19) & (kChildSlots - 1);
+    while (children_[slot].table == table_ && children_[slot].key != key) {
+        slot = (slot + 1) & (kChildSlots - 1);
+    }
+    children_[slot].key = key;
+    return children_[slot];
+}
+
+std::vector<std::uint8_t> LzwCompressor::compress(std::span<const std::uint8_t> pixels) {
+    packer_ = CodePacker();
+    codeSize_ = minCodeSize_ + 1;  // the first clear code is read at the narrowest width
+    startTable();
+    int prefix = kNoPrefix;
+    for (const std::uint8_t pixel : pixels) {
+        if (pixel >= clearCode_) {
+            throw std::invalid_argument("pixel value does not fit the minimum code size");
+        }
+        if (prefix == kNoPrefix) {
+            prefix = pixel;
+            continue;
+        }
+        Child& child = childFor(prefix, pixel);
+        if (child.table == table_) {
+            prefix = child.code;
+            continue;
+        }
+        putDataCode(prefix);
+        if (nextCode_ < kTableSize) {
+            child.table = table_;
+            child.code = nextCode_++;
+        }
+        if (nextCode_ == kTableSize || (clearEvery_ > 0 && codesSinceClear_ >= clearEvery_)) {
+            startTable();
+        }
+        prefix = pixel;
+    }
+    if (prefix != kNoPrefix) {
+        putDataCode(prefix);
+    }
+    packer_.put(clearCode_ + 1, codeSize_);
+    return packer_.bytes();
+}
+
+// A clear code at the width the decoder reads it with, then a fresh table.
+void LzwCompressor::startTable() {
+    packer_.put(clearCode_, codeSize_);
+    codeSize_ = minCodeSize_ + 1;
+    ++table_;
+    nextCode_ = clearCode_ + 2;
+    decoderNextCode_ = nextCode_;
+    codesSinceClear_ = 0;
+}
+
+void LzwCompressor::putDataCode(int code) {
+    packer_.put(code, codeSize_);
+    // After the first code following a clear, the decoder makes an entry
+    // for every code and widens once its next free code passes the mask.
+    if (codesSinceClear_ > 0 && decoderNextCode_ < kTableSize) {
+        ++decoderNextCode_;
+        if (decoderNextCode_ > (1 << codeSize_) - 1 && codeSize_ < kMaxCodeSize) {
+            ++codeSize_;
+        }
+    }
+    ++codesSinceClear_;
+}
 
 void CodePacker::put(int code, int width) {
     pending_ |= static_cast<std::uint32_t>(code) << pendingBits_;
@@ -145,9 +144,6 @@ std::vector<std::uint8_t> toSubBlocks(std::span<const std::uint8_t> data, int ma
 }
 
 std::vector<std::uint8_t> compressLzw(std::span<const std::uint8_t> pixels, int minCodeSize, int clearEvery) {
-    if (minCodeSize < 2 || minCodeSize > 8) {
-        throw std::invalid_argument("minimum code size must be 2 to 8");
-    }
     return LzwCompressor(minCodeSize, clearEvery).compress(pixels);
 }
 
@@ -204,6 +200,63 @@ std::vector<std::uint8_t> encodeGif(const GifPicture& picture) {
     out.insert(out.end(), blocks.begin(), blocks.end());
     out.push_back(0x3B);  // trailer
     return out;
+}
+
+std::vector<std::uint8_t> animationHeader(int screenWidth, int screenHeight,
+                                          std::span<const std::uint8_t> globalColourMap) {
+    if (globalColourMap.size() != 3 * 256) {
+        throw std::invalid_argument("an animation's colour map holds 256 entries");
+    }
+    std::vector<std::uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+    putWord(out, screenWidth);
+    putWord(out, screenHeight);
+    out.push_back(0x80 | 7 << 4 | 7);  // a global map of 2^(7+1) entries, 8 bits per primary
+    out.push_back(0);                  // background colour
+    out.push_back(0);                  // no pixel aspect ratio given
+    out.insert(out.end(), globalColourMap.begin(), globalColourMap.end());
+    // The looping application extension: sub-block 1 holds a loop count
+    // of 0, for ever.
+    constexpr std::uint8_t kLooping[] = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
+                                         '2', '.', '0', 3, 1, 0, 0, 0};
+    out.insert(out.end(), std::begin(kLooping), std::end(kLooping));
+    return out;
+}
+
+void appendAnimationImage(std::vector<std::uint8_t>& out, const AnimationImage& image, LzwCompressor& compressor) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
+        throw std::invalid_argument("pixel count does not match the image size");
+    }
+    if (!image.localColourMap.empty() && image.localColourMap.size() != 3 * 256) {
+        throw std::invalid_argument("an animation's colour map holds 256 entries");
+    }
+    // Graphic control extension: disposal 1 (leave the image in place), the
+    // transparency flag, the delay, the transparent index.
+    const bool transparent = image.transparentIndex.has_value();
+    out.insert(out.end(), {0x21, 0xF9, 4, static_cast<std::uint8_t>(1 << 2 | (transparent ? 1 : 0))});
+    putWord(out, image.delayCentiseconds);
+    out.push_back(transparent ? *image.transparentIndex : 0);
+    out.push_back(0);
+
+    out.push_back(0x2C);
+    putWord(out, image.left);
+    putWord(out, image.top);
+    putWord(out, image.width);
+    putWord(out, image.height);
+    out.push_back(image.localColourMap.empty() ? 0x00 : 0x80 | 7);
+    out.insert(out.end(), image.localColourMap.begin(), image.localColourMap.end());
+    out.push_back(kAnimationCodeSize);
+    const std::vector<std::uint8_t> blocks = toSubBlocks(compressor.compress(image.pixels));
+    out.insert(out.end(), blocks.begin(), blocks.end());
+}
+
+void setAnimationImageDelay(std::span<std::uint8_t> imageBytes, int delayCentiseconds) {
+    constexpr std::size_t kDelayAt = 4;  // in the graphic control extension that opens the image
+    if (imageBytes.size() < kDelayAt + 2 || imageBytes[0] != 0x21 || imageBytes[1] != 0xF9) {
+        throw std::invalid_argument("not the bytes of an animation image");
+    }
+    imageBytes[kDelayAt] = static_cast<std::uint8_t>(delayCentiseconds & 0xFF);
+    imageBytes[kDelayAt + 1] = static_cast<std::uint8_t>((delayCentiseconds >> 8) & 0xFF);
 }
 
 bool writeGifFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {

@@ -1,11 +1,13 @@
 // A GIF87a writer for test fixtures, benchmark inputs and the title
 // picture: one image, LZW-compressed with any minimum code size from 2 to 8,
 // optionally interlaced, placed anywhere on the logical screen, with or
-// without a global colour map.
+// without a global colour map. And the blocks of a GIF89a animation, for
+// recordings written as they go: a header, then one image per frame.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -55,6 +57,73 @@ private:
     std::uint32_t pending_ = 0;
     int pendingBits_ = 0;
 };
+
+// The compressor behind compressLzw, kept for many images: its string
+// table (some 100 KB) is made once, and each image starts a fresh table by
+// numbering rather than by erasing it.
+class LzwCompressor {
+public:
+    explicit LzwCompressor(int minCodeSize, int clearEvery = 0);
+    std::vector<std::uint8_t> compress(std::span<const std::uint8_t> pixels);
+
+private:
+    void startTable();
+    void putDataCode(int code);
+    // The entry for the string prefix + pixel: its code, or a free slot to
+    // make it in.
+    struct Child;
+    Child& childFor(int prefix, std::uint8_t pixel);
+
+    // One slot of the open-addressed table of strings, keyed by prefix code
+    // and pixel, valid when made since the last clear code: entries of
+    // earlier tables are told apart by their table number.
+    struct Child {
+        std::uint32_t table = 0;
+        std::uint32_t key = 0;  // prefix << 8 | pixel
+        int code = 0;
+    };
+
+    int minCodeSize_;
+    int clearCode_;
+    int clearEvery_;
+    std::vector<Child> children_;
+    std::uint32_t table_ = 0;
+    // The decoder makes each entry one code later than the compressor, so
+    // it widens its codes one code later too: the width is the decoder's.
+    int codeSize_;
+    int nextCode_ = 0;
+    int decoderNextCode_ = 0;
+    int codesSinceClear_ = 0;
+    CodePacker packer_;
+};
+
+// GIF89a animation. The header: the logical screen with a global map of
+// 256 red, green, blue triples, and the looping extension (for ever).
+std::vector<std::uint8_t> animationHeader(int screenWidth, int screenHeight,
+                                          std::span<const std::uint8_t> globalColourMap);
+
+// One image of an animation, placed on the screen; pixels are map indexes.
+struct AnimationImage {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::span<const std::uint8_t> pixels;          // row by row, width * height
+    int delayCentiseconds = 0;                     // before the next image
+    std::optional<std::uint8_t> transparentIndex;  // pixels of this index leave the screen as it was
+    std::span<const std::uint8_t> localColourMap;  // 256 triples, or empty for the global map
+};
+
+// Appends the image's graphic control extension (leave it in place), its
+// descriptor, any local map and its LZW data.
+void appendAnimationImage(std::vector<std::uint8_t>& out, const AnimationImage& image, LzwCompressor& compressor);
+
+// Changes the delay of an image appended by appendAnimationImage, given its
+// bytes from their start: a recording learns how long a frame stayed only
+// when the next one comes.
+void setAnimationImageDelay(std::span<std::uint8_t> imageBytes, int delayCentiseconds);
+
+inline constexpr std::uint8_t kGifTrailer = 0x3B;
 
 // Cuts data into sub-blocks of at most `maxBlock` bytes (1-255), each led
 // by its count, and ends them with a 0 count.

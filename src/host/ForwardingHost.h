@@ -22,6 +22,7 @@ public:
     void writeText(std::string_view text) override { inner_->writeText(text); }
     void writeDiagnostic(std::string_view text) override { inner_->writeDiagnostic(text); }
     InputEvent pollInput(PollWait wait) override { return inner_->pollInput(wait); }
+    void noteWait(WaitKind kind) override { inner_->noteWait(kind); }
     void discardTypedAhead() override { inner_->discardTypedAhead(); }
     void pauseBeforeFailureWait() override { inner_->pauseBeforeFailureWait(); }
     void showNotice(std::string_view notice) override { inner_->showNotice(notice); }

@@ -18,7 +18,18 @@ namespace foodweb {
 // What a host key asks of the layers around the back end. These keys never
 // reach the program.
 enum class HostCommand {
-    SaveScreenshot,  // F12: the last frame shown, under the next free numbered name
+    SaveScreenshot,      // F12: the last frame shown, under the next free numbered name
+    ToggleAutoRun,       // F5: auto-run on or off
+    ToggleGifRecording,  // F9: start or stop an animated GIF recording
+};
+
+// What the program's polls are waiting for, so that the layers around a
+// back end can act on the kind of wait without knowing the program:
+// auto-run types its "s" only at the simulation screen's command poll.
+enum class WaitKind {
+    Other,        // a title screen, the rate editor, the failure end, ...
+    CommandPoll,  // the simulation screen's poll for its next command key
+    LineInput,    // a typed line: the menu, the rate editor's prompts
 };
 
 enum class InputKind {
@@ -73,6 +84,11 @@ public:
     // block for a few milliseconds first, but only when `wait` allows it and
     // the program sits idle.
     virtual InputEvent pollInput(PollWait wait) = 0;
+
+    // The kind of wait the program's polls from now on belong to, until the
+    // next call; called only when it changes, before the poll it applies
+    // to. A hint: a back end may ignore it (the default does).
+    virtual void noteWait(WaitKind) {}
 
     // Drops the keys typed ahead that the program has not read yet.
     virtual void discardTypedAhead() = 0;

@@ -13,9 +13,10 @@ namespace foodweb {
 
 namespace {
 
-[[noreturn]] void runToEnd(Console& console) {
+[[noreturn]] void runToEnd(Console& console, GraphObserver* graphObserver) {
     // The food web holds some 40 KB of tables; it lives for the whole run.
     const auto state = std::make_unique<ProgramState>();
+    state->graphObserver = graphObserver;
     showTitleScreens(console);
     runMainMenu(console, *state);
     console.endProgram(kExitNormal);
@@ -23,10 +24,10 @@ namespace {
 
 }  // namespace
 
-int runProgram(Console& console) {
+int runProgram(Console& console, GraphObserver* graphObserver) {
     try {
         try {
-            runToEnd(console);
+            runToEnd(console, graphObserver);
         } catch (const RuntimeFailure& failure) {
             printRuntimeFailureReport(console, failure);
             failureEnd(console, kExitFailure);

@@ -7,12 +7,14 @@
 #pragma once
 
 #include "sim/Ecosystem.h"
+#include "sim/GraphObserver.h"
 
 namespace foodweb {
 
 struct ProgramState {
     Ecosystem ecosystem;
     bool graphOnly = false;  // set by "g" and kept for the rest of the run
+    GraphObserver* graphObserver = nullptr;  // told of every point plotted, when set
 };
 
 }  // namespace foodweb

@@ -47,8 +47,11 @@ void paintPopulationRows(Console& console, const Ecosystem& ecosystem) {
     }
 }
 
-void runLoopHead(Console& console, ProgramState& state) {
+void runLoopHead(Console& console, ProgramState& state, bool newSetup) {
     drawPopulationGraph(console, state.ecosystem);
+    if (state.graphObserver != nullptr) {
+        state.graphObserver->pointPlotted(state.ecosystem, newSetup);
+    }
     if (state.graphOnly) {
         return;
     }
@@ -75,7 +78,7 @@ void checkPopulations(Console& console, Ecosystem& ecosystem) {
 }
 
 PollOutcome pollCommands(Console& console, ProgramState& state) {
-    const std::string commandKey = console.pollKey();
+    const std::string commandKey = console.pollKey(WaitKind::CommandPoll);
     Ecosystem& ecosystem = state.ecosystem;
     if (!state.graphOnly) {
         paintPopulationRows(console, ecosystem);
@@ -111,8 +114,11 @@ PollOutcome pollCommands(Console& console, ProgramState& state) {
 }
 
 void runSimulation(Console& console, ProgramState& state) {
+    // The screen is entered only right after a Basic Setup.
+    bool newSetup = true;
     while (true) {
-        runLoopHead(console, state);
+        runLoopHead(console, state, newSetup);
+        newSetup = false;
         PollOutcome outcome = PollOutcome::NextPass;
         while (outcome == PollOutcome::NextPass) {
             outcome = pollCommands(console, state);

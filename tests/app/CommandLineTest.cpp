@@ -38,6 +38,9 @@ TEST(CommandLine, NoOptionsRunsTheWindowWithDefaults) {
     EXPECT_EQ(line.options.recordKeysPath, "");
     EXPECT_EQ(line.options.scale, 0);
     EXPECT_FALSE(line.options.fullscreen);
+    EXPECT_EQ(line.options.csvPath, "");
+    EXPECT_EQ(line.options.recordGifPath, "");
+    EXPECT_EQ(line.options.runRate, 30);
 }
 
 TEST(CommandLine, EveryOptionSetsItsField) {
@@ -47,7 +50,8 @@ TEST(CommandLine, EveryOptionSetsItsField) {
     ASSERT_TRUE(writeTextFile(keyFile, "1{Enter}\n3{Enter}\n", error)) << error;
 
     const CommandLine line = parse({"--headless", "--keys-file", keyFile, "--screenshot", "a.png", "--text-dump",
-                                    "a.txt", "--record-keys", "rec.txt", "--scale", "16", "--fullscreen"});
+                                    "a.txt", "--record-keys", "rec.txt", "--scale", "16", "--fullscreen", "--csv",
+                                    "a.csv", "--record-gif", "a.gif", "--run-rate", "1000"});
     ASSERT_EQ(line.action, CommandLine::Action::Run) << line.message;
     EXPECT_TRUE(line.options.headless);
     EXPECT_EQ(line.options.keys.steps.size(), 4u);
@@ -56,6 +60,9 @@ TEST(CommandLine, EveryOptionSetsItsField) {
     EXPECT_EQ(line.options.recordKeysPath, "rec.txt");
     EXPECT_EQ(line.options.scale, 16);
     EXPECT_TRUE(line.options.fullscreen);
+    EXPECT_EQ(line.options.csvPath, "a.csv");
+    EXPECT_EQ(line.options.recordGifPath, "a.gif");
+    EXPECT_EQ(line.options.runRate, 1000);
 
     const CommandLine inlineScript = parse({"--keys", "s{wait}q", "--scale", "1"});
     ASSERT_EQ(inlineScript.action, CommandLine::Action::Run) << inlineScript.message;
@@ -76,8 +83,9 @@ TEST(CommandLine, HelpAndVersionPrintAndExitWithStatus0) {
     EXPECT_THAT(help.message, StartsWith("Usage: foodweb"));
     for (const char* option : {"--headless", "--keys SCRIPT", "--keys-file FILE", "--screenshot FILE.png",
                                "--text-dump FILE.txt", "--record-keys FILE", "--scale N", "--fullscreen",
-                               "-h, --help", "-V, --version", "{wait}", "{shot FILE.png}", "{Ctrl-Break}",
-                               "F12", "Alt+Enter", "back.gif in the working directory",
+                               "-h, --help", "-V, --version", "--csv FILE", "--record-gif FILE", "--run-rate N",
+                               "{wait}", "{shot FILE.png}", "{repeat N KEY}", "{Ctrl-Break}",
+                               "F12", "F9", "F5", "Alt+Enter", "back.gif in the working directory",
                                "../share/foodweb/back.gif", "Exit status: 0"}) {
         EXPECT_THAT(help.message, HasSubstr(option));
     }
@@ -123,6 +131,11 @@ TEST(CommandLine, UsageErrorsAreOneLineWithStatus2) {
         {{"--scale", "-2"}, "foodweb: --scale needs a whole number from 1 to 16, not \"-2\"" + seeHelp},
         {{"--scale", "2x"}, "foodweb: --scale needs a whole number from 1 to 16, not \"2x\"" + seeHelp},
         {{"--scale", ""}, "foodweb: --scale needs a whole number from 1 to 16, not \"\"" + seeHelp},
+        {{"--run-rate", "0"}, "foodweb: --run-rate needs a whole number from 1 to 1000, not \"0\"" + seeHelp},
+        {{"--run-rate", "1001"}, "foodweb: --run-rate needs a whole number from 1 to 1000, not \"1001\"" + seeHelp},
+        {{"--run-rate", "3.5"}, "foodweb: --run-rate needs a whole number from 1 to 1000, not \"3.5\"" + seeHelp},
+        {{"--csv"}, "foodweb: --csv needs an argument" + seeHelp},
+        {{"--record-gif"}, "foodweb: --record-gif needs an argument" + seeHelp},
         {{"--keys", "1{Entr}"}, "foodweb: --keys: unknown key name \"{Entr}\" at column 2" + seeHelp},
         {{"--keys", "{wait"}, "foodweb: --keys: \"{\" without a closing \"}\" at column 1" + seeHelp},
         {{"--keys-file", badFile},

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/KeyScriptPlayer.h"
 #include "host/Keys.h"
 
 namespace foodweb {
@@ -12,8 +13,8 @@ namespace {
 
 using Kind = KeyScriptStep::Kind;
 
-KeyScriptStep key(const std::string& text) {
-    return KeyScriptStep::key(text);
+KeyScriptStep key(const std::string& text, std::uint32_t repeat = 1) {
+    return KeyScriptStep::key(text, repeat);
 }
 
 std::string extended(keys::ScanCode code) {
@@ -62,6 +63,11 @@ const TokenCase kTokens[] = {
     {"{wait}", KeyScriptStep::wait()},
     {"{shot out/frame 1.png}", {Kind::Shot}, "out/frame 1.png"},
     {"{shot  x}", {Kind::Shot}, " x"},
+    {"{repeat 1000 s}", key("s", 1000)},
+    {"{repeat 2  }", key(" ", 2)},
+    {"{repeat 3 Enter}", key("\r", 3)},
+    {"{repeat 1000000 F5}", key(extended(keys::kF5), 1000000)},
+    {"{repeat 4 Ctrl-Break}", {Kind::Break, '\0', 0, 4}},
 };
 
 bool sameStep(const KeyScriptStep& a, const KeyScriptStep& b) {
@@ -134,6 +140,14 @@ TEST(KeyScript, SyntaxErrorsAreRefusedWithOneLineNamingTheProblem) {
         {"x{\n}", "\"{\" without a closing \"}\" at line 1, column 2"},
         {"1{Enter}\n2{Bogus}", "unknown key name \"{Bogus}\" at line 2, column 2"},
         {"{", "\"{\" without a closing \"}\" at column 1"},
+        {"{repeat 0 s}", "unknown key name \"{repeat 0 s}\" at column 1"},
+        {"{repeat 1000001 s}", "unknown key name \"{repeat 1000001 s}\" at column 1"},
+        {"{repeat -2 s}", "unknown key name \"{repeat -2 s}\" at column 1"},
+        {"{repeat s}", "unknown key name \"{repeat s}\" at column 1"},
+        {"{repeat 2 }", "unknown key name \"{repeat 2 }\" at column 1"},
+        {"{repeat 2 wait}", "unknown key name \"{repeat 2 wait}\" at column 1"},
+        {"{repeat 2 ss}", "unknown key name \"{repeat 2 ss}\" at column 1"},
+        {"{repeat 2x s}", "unknown key name \"{repeat 2x s}\" at column 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
@@ -141,6 +155,27 @@ TEST(KeyScript, SyntaxErrorsAreRefusedWithOneLineNamingTheProblem) {
         EXPECT_FALSE(parseKeyScript(c.source, error));
         EXPECT_EQ(error, c.message);
     }
+}
+
+TEST(KeyScript, RepeatsOfKeysWithoutARepeatSpellingFormatAsNothing) {
+    EXPECT_EQ(formatKeyScriptStep(key("{", 3)), "");
+    EXPECT_EQ(formatKeyScriptStep(key("}", 3)), "");
+    EXPECT_EQ(formatKeyScriptStep(key("\n", 3)), "");
+}
+
+TEST(KeyScriptPlayer, TypesARepeatedKeyItsCountThenGoesOnAndDropsTheRestWhenTypedAheadIsDiscarded) {
+    std::string error;
+    auto script = parseKeyScript("{repeat 3 s}x{repeat 5 y}{wait}z", error);
+    ASSERT_TRUE(script) << error;
+    KeyScriptPlayer player(std::move(*script), [](const std::string&) {});
+    std::string typed;
+    for (int i = 0; i < 6; ++i) {
+        typed += player.poll().text;
+    }
+    EXPECT_EQ(typed, "sssxyy");
+    player.discardTypedAhead();  // the three y still to come, up to the {wait}
+    EXPECT_EQ(player.poll().text, "z") << "the program drew nothing, so it sat idle at the {wait}";
+    EXPECT_TRUE(player.playedOut());
 }
 
 }  // namespace

@@ -293,6 +293,17 @@ TEST_F(GraphicsConsole, PollKeyReturnsKeysAndSwallowsCtrlBreak) {
     EXPECT_EQ(console.pollKey(), "");
 }
 
+TEST_F(GraphicsConsole, TellsTheHostTheKindOfEachWaitWhenItChanges) {
+    host.endOfInputWhenEmpty = false;
+    console.pollKey(WaitKind::CommandPoll);
+    console.pollKey(WaitKind::CommandPoll);
+    console.pollInput(WaitKind::LineInput);
+    console.pollKey();
+    console.pollKey();
+    const std::vector<WaitKind> expected = {WaitKind::CommandPoll, WaitKind::LineInput, WaitKind::Other};
+    EXPECT_EQ(host.waitKinds, expected);
+}
+
 TEST_F(GraphicsConsole, EndOfInputAndClosingTheWindowEndTheProgram) {
     const std::pair<InputKind, int> cases[] = {{InputKind::EndOfInput, kExitScriptEnded}, {InputKind::Quit, kExitNormal}};
     for (const auto& [kind, status] : cases) {

@@ -100,5 +100,30 @@ TEST_F(SimulationLoop, GraphOnlyLetsANegativePopulationIntoTheNextStep) {
     EXPECT_EQ(state->ecosystem.population(2), 10);
 }
 
+// The host learns which polls are the command poll: its own, not the rate
+// editor's prompts or key poll inside it.
+TEST_F(SimulationLoop, ItsCommandPollIsTheOnlyOneNamedSo) {
+    host.typeKeys("sb1\rb\r+qq");
+    ASSERT_TRUE(runUntilQuit());
+    const std::vector<WaitKind> expected = {WaitKind::CommandPoll, WaitKind::LineInput, WaitKind::Other,
+                                            WaitKind::CommandPoll};
+    EXPECT_EQ(host.waitKinds, expected);
+}
+
+// The graph's observer hears of every drawing: the setup's, each step's,
+// the rate editor's; a sunlight key or "g" draws nothing.
+TEST_F(SimulationLoop, TellsTheGraphObserverOfEveryPointPlotted) {
+    struct Heard : GraphObserver {
+        void pointPlotted(const Ecosystem& ecosystem, bool newSetup) override {
+            points += std::to_string(ecosystem.generation) + (newSetup ? "new " : " ");
+        }
+        std::string points;
+    } observer;
+    state->graphObserver = &observer;
+    host.typeKeys("ss+b1\rb\r+qgsq");
+    ASSERT_TRUE(runUntilQuit());
+    EXPECT_EQ(observer.points, "0new 1 2 2 3 ");
+}
+
 }  // namespace
 }  // namespace foodweb

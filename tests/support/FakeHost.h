@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/Host.h"
 
@@ -42,6 +43,7 @@ public:
         events.pop_front();
         return event;
     }
+    void noteWait(WaitKind kind) override { waitKinds.push_back(kind); }
     void discardTypedAhead() override {
         discardedKeys += static_cast<int>(events.size());
         events.clear();
@@ -56,6 +58,7 @@ public:
     bool hasGraphicsMode = true;
     bool endOfInputWhenEmpty = true;
     std::deque<InputEvent> events;
+    std::vector<WaitKind> waitKinds;  // every noteWait, in order
     int graphicsModeEntries = 0;
     int graphicsModeExits = 0;
     int framesShown = 0;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -183,6 +184,82 @@ TEST_F(ProgramInWindow, WritesTheExportsOfTheHeadlessRunOfTheSameKeys) {
         EXPECT_EQ(fromWindow.indexes, fromHeadless.indexes);
         EXPECT_EQ(fromWindow.palette, fromHeadless.palette);
     }
+}
+
+TEST_F(ProgramInWindow, F9RecordsInRealTimeToTheNextFreeNumberedGifWithoutFollowingALink) {
+    std::filesystem::create_symlink("elsewhere.gif", windowRun_.file("foodweb-001.gif"));
+    start({"--keys", "{wait} {wait} {wait}1{Enter}"});
+    expectWindowShowsHeadlessFrame("  1{Enter}");
+    type({"F9"});
+    std::this_thread::sleep_for(2500ms);  // the first frame stands longer than a delay may say
+    type({"s", "s", "plus"});
+    std::this_thread::sleep_for(300ms);
+    type({"F9"});
+    const std::filesystem::path recording = windowRun_.file("foodweb-002.gif");
+    for (auto deadline = std::chrono::steady_clock::now() + 5s;
+         program_->standardOutput().find("foodweb-002.gif\n") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(20ms);
+    }
+    xvfb_.requestClose(window_);
+    ASSERT_EQ(program_->waitForExit(5s), 0) << programState();
+    EXPECT_NE(program_->standardOutput().find("foodweb-002.gif\n"), std::string::npos)
+        << "the finished recording is named on standard output";
+    EXPECT_FALSE(std::filesystem::exists(windowRun_.file("elsewhere.gif"))) << "written through the link";
+    std::ifstream in(recording, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 800u);
+    EXPECT_EQ(bytes.substr(0, 6), "GIF89a");
+    EXPECT_EQ(bytes.back(), '\x3B') << "finished with the trailer";
+    // The header (13 bytes, the 768-byte map, the 19-byte looping
+    // extension), then the first image's control extension with its delay.
+    constexpr std::size_t kFirstDelayAt = 13 + 768 + 19 + 4;
+    ASSERT_EQ(bytes.substr(kFirstDelayAt - 4, 3), "\x21\xF9\x04");
+    const int firstDelay = static_cast<unsigned char>(bytes[kFirstDelayAt]) |
+                           static_cast<unsigned char>(bytes[kFirstDelayAt + 1]) << 8;
+    EXPECT_EQ(firstDelay, 200) << "2.5 s idle counts as 2 s, in centiseconds";
+    // One image per frame: the screen at F9, two steps, the sunlight.
+    std::size_t images = 0;
+    for (std::size_t at = bytes.find("\x21\xF9\x04"); at != std::string::npos; at = bytes.find("\x21\xF9\x04", at + 1)) {
+        ++images;
+    }
+    EXPECT_GE(images, 4u);
+}
+
+// The generation the panel's header shows (row 3).
+int shownGeneration(const std::vector<std::string>& rows) {
+    const std::size_t bar = rows.at(2).rfind('|');
+    return bar == std::string::npos ? -1 : std::atoi(rows[2].c_str() + bar + 1);
+}
+
+TEST_F(ProgramInWindow, AutoRunStepsAtItsRateOnlyAtTheSimulationScreensCommandPoll) {
+    constexpr int kRate = 50;
+    start({"--keys", "{wait} {wait} {wait}", "--run-rate", std::to_string(kRate), "--text-dump", "dump.txt"});
+    type({"F5"});  // at the menu's line input: on, but nothing typed
+    std::this_thread::sleep_for(300ms);
+    expectWindowShowsHeadlessFrame("  ");
+    type({"1", "Return"});  // a key stops it and is delivered as usual
+    std::this_thread::sleep_for(300ms);
+    expectWindowShowsHeadlessFrame("  1{Enter}");
+
+    using Clock = std::chrono::steady_clock;
+    const auto onFrom = Clock::now();
+    type({"F5"});
+    const auto onTo = Clock::now();
+    std::this_thread::sleep_for(2s);
+    const auto offFrom = Clock::now();
+    type({"F5"});
+    const auto offTo = Clock::now();
+    std::this_thread::sleep_for(300ms);
+    xvfb_.requestClose(window_);
+    ASSERT_EQ(program_->waitForExit(5s), 0) << programState();
+
+    // Between the middles of the two key presses, measured, not assumed.
+    const double seconds = std::chrono::duration<double>((offFrom + (offTo - offFrom) / 2) -
+                                                         (onFrom + (onTo - onFrom) / 2)).count();
+    const double expected = kRate * seconds;
+    const int generations = shownGeneration(windowRun_.textDump());
+    EXPECT_NEAR(generations, expected, 0.1 * expected) << "over " << seconds << " s at " << kRate << "/s";
 }
 
 TEST(ProgramWithoutDisplay, SaysSoInOneLineAndExitsWithStatus2) {

@@ -1,5 +1,5 @@
 // The window back end in a real X server: what the window shows, which
-// keys it delivers, and its own keys (F12, Alt+Enter, closing).
+// keys it delivers, and its own keys (F12, F9, F5, Alt+Enter, closing).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -291,7 +291,7 @@ TEST_F(WindowHostTest, DeliversKeysAsTyped) {
         {{"key", "Up", "Down", "Left", "Right", "Home", "End", "Prior", "Next", "Insert", "Delete"},
          {key(kUp), key(kDown), key(kLeft), key(kRight), key(kHome), key(kEnd), key(kPageUp), key(kPageDown),
           key(kInsert), key(kDelete)}},
-        {{"key", "F1", "F5", "F10", "F11"}, {key(kF1), key(kF5), key(kF10), key(kF11)}},
+        {{"key", "F1", "F4", "F6", "F10", "F11"}, {key(kF1), key(kF4), key(kF6), key(kF10), key(kF11)}},
         // Num Lock off: the keypad moves the cursor; on: it types digits.
         {{"key", "KP_Home", "KP_Up", "KP_Next", "KP_Insert", "KP_Delete"},
          {key(kHome), key(kUp), key(kPageDown), key(kInsert), key(kDelete)}},
@@ -340,13 +340,17 @@ TEST_F(WindowHostTest, TypesTheScriptAheadOfTheKeyboard) {
     EXPECT_EQ(typed[0].text, "x");
 }
 
-TEST_F(WindowHostTest, F12IsHandedOnAsAHostCommand) {
+TEST_F(WindowHostTest, F12F9AndF5AreHandedOnAsHostCommands) {
     openWindow();
-    ASSERT_TRUE(xvfb_.xdotool({"key", "F12"}));
-    const std::vector<InputEvent> events = collect(1);
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, InputKind::HostCommand);
-    EXPECT_EQ(events[0].command, HostCommand::SaveScreenshot);
+    ASSERT_TRUE(xvfb_.xdotool({"key", "F12", "F9", "F5"}));
+    const std::vector<InputEvent> events = collect(3);
+    ASSERT_EQ(events.size(), 3u);
+    const HostCommand expected[] = {HostCommand::SaveScreenshot, HostCommand::ToggleGifRecording,
+                                    HostCommand::ToggleAutoRun};
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].kind, InputKind::HostCommand) << "event " << i;
+        EXPECT_EQ(events[i].command, expected[i]) << "event " << i;
+    }
 }
 
 TEST_F(WindowHostTest, F12SavesTheFrameAndPrintsItsNameThroughTheExportLayer) {

@@ -7,13 +7,14 @@
 //    below 320x240 the largest 4:3 rectangle that fits. Nearest neighbour.
 //  - HiDPI: the layout is computed in drawable pixels, not window points.
 //  - --scale N (starting size 320N x 240N points), --fullscreen; Alt+Enter
-//    toggles full screen; F12 is handed to the layers around as the host
-//    command SaveScreenshot. Neither key reaches the program; no key of ours
+//    toggles full screen; F12, F9 and F5 are handed to the layers around as
+//    the host commands SaveScreenshot, ToggleGifRecording and ToggleAutoRun.
+//    None of these keys reaches the program; no key of ours
 //    uses Ctrl+Alt+F-keys, which the X server keeps for itself.
 //  - Notices: the window title shows one for a few seconds after the title.
 //  - Keys as typed: characters from text input (any layout, the keypad
 //    with Num Lock); Enter, Backspace, Esc, Tab as control characters;
-//    arrows, F1-F11, Home, End, PgUp, PgDn, Ins, Del (also the keypad
+//    arrows, F1-F4, F6-F8, F10, F11, Home, End, PgUp, PgDn, Ins, Del (also the keypad
 //    without Num Lock) as "\0" + PC scan code; Ctrl+C as "\x03";
 //    Ctrl+Pause as a Break. Modifiers alone deliver nothing; key repeat
 //    delivers repeats. Printable characters outside ASCII are not delivered.
@@ -96,6 +97,16 @@ SDL_Rect frameRectangle(int drawableWidth, int drawableHeight) {
 
 InputEvent keyEvent(std::string text) { return {InputKind::Key, std::move(text)}; }
 
+// The keys handed to the layers around as host commands.
+std::optional<HostCommand> hostCommandFor(SDL_Scancode position) {
+    switch (position) {
+        case SDL_SCANCODE_F5: return HostCommand::ToggleAutoRun;
+        case SDL_SCANCODE_F9: return HostCommand::ToggleGifRecording;
+        case SDL_SCANCODE_F12: return HostCommand::SaveScreenshot;
+        default: return std::nullopt;
+    }
+}
+
 // PC scan codes of the keys that have no character, by their position.
 std::optional<keys::ScanCode> scanCodeFor(SDL_Scancode position) {
     switch (position) {
@@ -103,11 +114,9 @@ std::optional<keys::ScanCode> scanCodeFor(SDL_Scancode position) {
         case SDL_SCANCODE_F2: return keys::kF2;
         case SDL_SCANCODE_F3: return keys::kF3;
         case SDL_SCANCODE_F4: return keys::kF4;
-        case SDL_SCANCODE_F5: return keys::kF5;
         case SDL_SCANCODE_F6: return keys::kF6;
         case SDL_SCANCODE_F7: return keys::kF7;
         case SDL_SCANCODE_F8: return keys::kF8;
-        case SDL_SCANCODE_F9: return keys::kF9;
         case SDL_SCANCODE_F10: return keys::kF10;
         case SDL_SCANCODE_F11: return keys::kF11;
         case SDL_SCANCODE_UP: return keys::kUp;
@@ -498,9 +507,9 @@ private:
             }
             return;
         }
-        if (key.scancode == SDL_SCANCODE_F12) {
+        if (const auto command = hostCommandFor(key.scancode)) {
             if (!press.repeat) {
-                typed_.push_back({InputKind::HostCommand, {}, HostCommand::SaveScreenshot});
+                typed_.push_back({InputKind::HostCommand, {}, *command});
             }
             return;
         }

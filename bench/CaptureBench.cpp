@@ -1,0 +1,92 @@
+// What the exports cost per generation: the simulation screen's loop (as in
+// GenerationBench) once plain, once with the CSV series written, once with
+// every frame recorded as GIF, once with both, each to a file in a scratch
+// folder. The cost of an export is its figure less the plain one.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BenchHost.h"
+#include "app/GifRecordingHost.h"
+#include "app/PopulationCsv.h"
+#include "console/Console.h"
+#include "console/RuntimeFailure.h"
+#include "sim/Ecosystem.h"
+#include "sim/GraphObserver.h"
+#include "sim/ProgramState.h"
+#include "sim/SimulationScreen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace foodweb;
+
+// Every plotted point to the CSV, as the program's entry joins them.
+class CsvObserver final : public GraphObserver {
+public:
+    explicit CsvObserver(PopulationCsv& csv) : csv_(csv) {}
+    void pointPlotted(const Ecosystem& ecosystem, bool newSetup) override {
+        for (std::size_t species = 0; species < populations_.size(); ++species) {
+            populations_[species] = ecosystem.species[species].population;
+        }
+        csv_.write({newSetup, ecosystem.generation, ecosystem.sunlight, names_, populations_});
+    }
+
+private:
+    PopulationCsv& csv_;
+    std::vector<std::string> names_{"Grass", "Rabbit", "Fox", ""};
+    std::vector<std::int16_t> populations_ = std::vector<std::int16_t>(4);
+};
+
+StreamingFile scratchFile(const char* name) {
+    std::string error;
+    std::optional<StreamingFile> file = StreamingFile::create((fs::temp_directory_path() / name).string(), error);
+    if (!file) {
+        std::abort();
+    }
+    return std::move(*file);
+}
+
+void generations(benchmark::State& state, bool csvOn, bool gifOn) {
+    ProgramState program;
+    applyBasicSetup(program.ecosystem);
+    std::unique_ptr<Host> host = std::make_unique<bench::BenchHost>(
+        [&state] { return InputEvent{InputKind::Key, state.KeepRunning() ? "s" : "q"}; });
+    if (gifOn) {
+        host = std::make_unique<GifRecordingHost>(std::move(host), scratchFile("foodweb-bench.gif"),
+                                                  GifRecording::Timing::FixedFrameRate);
+    }
+    std::optional<PopulationCsv> csv;
+    std::optional<CsvObserver> observer;
+    if (csvOn) {
+        csv.emplace(scratchFile("foodweb-bench.csv"));
+        observer.emplace(*csv);
+        program.graphObserver = &*observer;
+    }
+    Console console(*host);
+    console.setGraphicsMode();
+    try {
+        runSimulation(console, program);
+    } catch (const RuntimeFailure& failure) {
+        state.SkipWithError(failure.what());
+    }
+    host->endSession(0);
+    fs::remove(fs::temp_directory_path() / "foodweb-bench.gif");
+    fs::remove(fs::temp_directory_path() / "foodweb-bench.csv");
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(generations, plain, false, false)->Name("Capture/panel")->Unit(benchmark::kNanosecond);
+BENCHMARK_CAPTURE(generations, csv, true, false)->Name("Capture/panel+csv")->Unit(benchmark::kNanosecond);
+BENCHMARK_CAPTURE(generations, gif, false, true)->Name("Capture/panel+gif")->Unit(benchmark::kNanosecond);
+BENCHMARK_CAPTURE(generations, both, true, true)->Name("Capture/panel+csv+gif")->Unit(benchmark::kNanosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,147 @@
+#include "app/GifRecording.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+namespace foodweb {
+namespace {
+
+std::array<std::uint8_t, 3 * 256> colourMapOf(const Palette& palette) {
+    std::array<std::uint8_t, 3 * 256> map{};
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        map[3 * i] = expandComponent(palette[i].red);
+        map[3 * i + 1] = expandComponent(palette[i].green);
+        map[3 * i + 2] = expandComponent(palette[i].blue);
+    }
+    return map;
+}
+
+constexpr int kAnimationCodeSize = 8;
+
+std::span<const std::byte> asBytes(const std::vector<std::uint8_t>& bytes) {
+    return std::as_bytes(std::span(bytes));
+}
+
+}  // namespace
+
+GifRecording::GifRecording(StreamingFile file, Timing timing, const ScreenMemory& pixels, const Palette& palette)
+    : file_(std::move(file)), timing_(timing), compressor_(kAnimationCodeSize), globalMap_(colourMapOf(palette)),
+      pendingSince_(Clock::now()) {
+    file_.write(asBytes(gifencoder::animationHeader(kScreenWidth, kScreenHeight, globalMap_)));
+    encodeFrame(pixels, palette, true, {});
+}
+
+void GifRecording::addFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) {
+    if (finished_ || file_.failed()) {
+        return;
+    }
+    writePending(Clock::now());
+    const bool whole = palette != previousPalette_;
+    encodeFrame(pixels, palette, whole, whole ? Rectangle{} : changedRectangle(pixels, change));
+}
+
+bool GifRecording::finish() {
+    if (!finished_) {
+        finished_ = true;
+        writePending(Clock::now());
+        const std::uint8_t trailer[] = {gifencoder::kGifTrailer};
+        file_.write(std::as_bytes(std::span(trailer)));
+        file_.close();
+    }
+    return !file_.failed();
+}
+
+GifRecording::Rectangle GifRecording::changedRectangle(const ScreenMemory& pixels, const FrameChange& change) const {
+    Rectangle changed{kScreenWidth, kScreenHeight, -1, -1};
+    for (int band = 0; band < kBandCount; ++band) {
+        if (!change.bandChanged(band)) {
+            continue;
+        }
+        for (int y = band * kBandHeight; y < (band + 1) * kBandHeight; ++y) {
+            const std::uint8_t* before = &previous_[static_cast<std::size_t>(y * kScreenWidth)];
+            const std::uint8_t* now = &pixels[static_cast<std::size_t>(y * kScreenWidth)];
+            if (std::memcmp(before, now, kScreenWidth) == 0) {
+                continue;
+            }
+            int left = 0;
+            while (before[left] == now[left]) {
+                ++left;
+            }
+            int right = kScreenWidth - 1;
+            while (before[right] == now[right]) {
+                --right;
+            }
+            changed.left = std::min(changed.left, left);
+            changed.right = std::max(changed.right, right);
+            changed.top = std::min(changed.top, y);
+            changed.bottom = std::max(changed.bottom, y);
+        }
+    }
+    return changed;
+}
+
+void GifRecording::encodeFrame(const ScreenMemory& pixels, const Palette& palette, bool whole, Rectangle changed) {
+    if (whole) {
+        changed = {0, 0, kScreenWidth - 1, kScreenHeight - 1};
+    } else if (changed.right < changed.left) {
+        changed = {0, 0, 0, 0};  // nothing differs: one pixel as it was keeps the frame
+    }
+    const int width = changed.right - changed.left + 1;
+    const int height = changed.bottom - changed.top + 1;
+    rectangle_.resize(static_cast<std::size_t>(width * height));
+
+    // Pixels that did not change take an index that no changed pixel uses,
+    // marked transparent, so the runs of them compress to almost nothing.
+    std::array<bool, 256> used{};
+    for (int y = changed.top; y <= changed.bottom; ++y) {
+        for (int x = changed.left; x <= changed.right; ++x) {
+            const auto at = static_cast<std::size_t>(y * kScreenWidth + x);
+            if (whole || pixels[at] != previous_[at]) {
+                used[pixels[at]] = true;
+            }
+        }
+    }
+    std::optional<std::uint8_t> transparent;
+    if (!whole) {
+        const auto unused = std::find(used.begin(), used.end(), false);
+        if (unused != used.end()) {
+            transparent = static_cast<std::uint8_t>(unused - used.begin());
+        }
+    }
+    std::uint8_t* out = rectangle_.data();
+    for (int y = changed.top; y <= changed.bottom; ++y) {
+        for (int x = changed.left; x <= changed.right; ++x) {
+            const auto at = static_cast<std::size_t>(y * kScreenWidth + x);
+            *out++ = transparent && pixels[at] == previous_[at] ? *transparent : pixels[at];
+        }
+        std::memcpy(&previous_[static_cast<std::size_t>(y * kScreenWidth + changed.left)],
+                    &pixels[static_cast<std::size_t>(y * kScreenWidth + changed.left)], static_cast<std::size_t>(width));
+    }
+    previousPalette_ = palette;
+
+    frameMap_ = colourMapOf(palette);
+    const bool ownMap = frameMap_ != globalMap_;
+    pending_.clear();
+    gifencoder::appendAnimationImage(pending_,
+                                     {changed.left, changed.top, width, height, rectangle_, 0, transparent,
+                                      ownMap ? std::span<const std::uint8_t>(frameMap_) : std::span<const std::uint8_t>()},
+                                     compressor_);
+}
+
+void GifRecording::writePending(Clock::time_point now) {
+    double centiseconds = 100.0 / kFixedFramesPerSecond;
+    if (timing_ == Timing::RealTime) {
+        centiseconds = 100 * std::chrono::duration<double>(std::min<Clock::duration>(now - pendingSince_, kLongestDelay)).count();
+    }
+    pendingSince_ = now;
+    elapsedCentiseconds_ += centiseconds;
+    const long long total = std::llround(elapsedCentiseconds_);
+    gifencoder::setAnimationImageDelay(pending_, static_cast<int>(total - writtenCentiseconds_));
+    writtenCentiseconds_ = total;
+    file_.write(asBytes(pending_));
+}
+
+}  // namespace foodweb

@@ -1,0 +1,71 @@
+// One animated GIF recording, written as it goes: the GIF89a header and the
+// first frame in full, then for every frame shown only the rectangle that
+// changed since the one before, its unchanged pixels transparent. Memory
+// stays the same however long it runs: the frame before, and the bytes of
+// the last frame, held until the next one says how long it stayed.
+//
+// Delays: the real time between frames (a frame that stayed longer counts
+// as kLongestDelay), or a fixed 1/30 s a frame for runs without a clock of
+// their own (headless), in centiseconds that add up to the total time.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/StreamingFile.h"
+#include "gif/GifEncoder.h"
+#include "host/Screen.h"
+
+namespace foodweb {
+
+class GifRecording {
+public:
+    enum class Timing { RealTime, FixedFrameRate };
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kLongestDelay = std::chrono::seconds(2);
+    static constexpr int kFixedFramesPerSecond = 30;
+
+    // Starts with the frame on the screen now.
+    GifRecording(StreamingFile file, Timing timing, const ScreenMemory& pixels, const Palette& palette);
+
+    // The next frame shown; `change` says which bands may differ.
+    void addFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change);
+
+    // Writes the last frame and the trailer and closes the file. False when
+    // a write failed; failure() says why.
+    bool finish();
+
+    const std::string& path() const { return file_.path(); }
+    const std::string& failure() const { return file_.failure(); }
+
+private:
+    struct Rectangle {
+        int left = 0;
+        int top = 0;
+        int right = -1;  // inclusive; right < left when nothing differs
+        int bottom = -1;
+    };
+
+    Rectangle changedRectangle(const ScreenMemory& pixels, const FrameChange& change) const;
+    void encodeFrame(const ScreenMemory& pixels, const Palette& palette, bool whole, Rectangle changed);
+    void writePending(Clock::time_point now);
+
+    StreamingFile file_;
+    Timing timing_;
+    gifencoder::LzwCompressor compressor_;
+    std::array<std::uint8_t, 3 * 256> globalMap_{};
+    std::array<std::uint8_t, 3 * 256> frameMap_{};
+    ScreenMemory previous_{};
+    Palette previousPalette_{};
+    std::vector<std::uint8_t> pending_;    // the last frame's bytes, its delay not yet set
+    std::vector<std::uint8_t> rectangle_;  // the pixels of the frame being encoded
+    Clock::time_point pendingSince_{};
+    double elapsedCentiseconds_ = 0;  // up to the last frame written
+    long long writtenCentiseconds_ = 0;
+    bool finished_ = false;
+};
+
+}  // namespace foodweb
