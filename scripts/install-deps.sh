@@ -3,19 +3,24 @@
 #   scripts/install-deps.sh build   what `make run` needs
 #   scripts/install-deps.sh test    what `make test` needs (includes build)
 #   scripts/install-deps.sh bench   what `make bench` needs (includes build)
+#   scripts/install-deps.sh web     what `make web` needs
 set -euo pipefail
 
 build_packages=(cmake make g++ pkg-config libpng-dev libsdl2-dev)
 test_packages=(googletest libgtest-dev libgif-dev xvfb xdotool imagemagick
                clang libclang-rt-14-dev)
 bench_packages=(libbenchmark-dev libgif-dev libxtst-dev xvfb xdotool)
+web_packages=(emscripten)
+# The page's tests: the web build in headless Chromium, driven by Selenium.
+web_test_packages=(emscripten chromium chromium-driver python3-selenium)
 
 wanted=("${build_packages[@]}")
 case "${1:-build}" in
   build) ;;
-  test) wanted+=("${test_packages[@]}") ;;
+  test) wanted+=("${test_packages[@]}" "${web_test_packages[@]}") ;;
   bench) wanted+=("${bench_packages[@]}") ;;
-  *) echo "usage: $0 build|test|bench" >&2; exit 2 ;;
+  web) wanted=("${web_packages[@]}") ;;
+  *) echo "usage: $0 build|test|bench|web" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,0 +1,13 @@
+// The stand-in for builds without libpng (the web build, whose page saves
+// the canvas as a PNG itself).
+#include "app/ScreenshotPng.h"
+
+namespace foodweb {
+
+bool writeScreenshotPng(const std::string& path, const ScreenMemory& /*pixels*/, const Palette& /*palette*/,
+                        std::string& error) {
+    error = path + ": this build writes no PNG files";
+    return false;
+}
+
+}  // namespace foodweb
