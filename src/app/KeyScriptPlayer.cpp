@@ -14,9 +14,11 @@ InputEvent KeyScriptPlayer::poll() {
         switch (step.kind) {
         case KeyScriptStep::Kind::Key:
             ++next_;
+            noteKeyHandedOut();
             return {InputKind::Key, step.text};
         case KeyScriptStep::Kind::Break:
             ++next_;
+            noteKeyHandedOut();
             return {InputKind::Break, ""};
         case KeyScriptStep::Kind::Wait:
         case KeyScriptStep::Kind::Shot:
