@@ -340,10 +340,13 @@ class PageTest(unittest.TestCase):
         self.expect_same_frame('typed ahead', native)
 
     def test_keyboard_keys_follow_the_address_script(self):
-        native = NativeRun('tt1{Enter}sss')
+        # Each key pressed once the program sleeps; "+" and "-" show only on
+        # the pass after the one that took them.
+        native = NativeRun('tt1{Enter}ss+s-')
         self.browser.open(self.address, 'tt1{Enter}s')
-        self.browser.type_keys('ss')
-        self.browser.settle()
+        for key in 's+s-':
+            self.browser.type_keys(key)
+            self.browser.settle()
         self.expect_same_frame('script then keyboard', native)
 
     def test_the_end_shows_the_native_exit_status(self):

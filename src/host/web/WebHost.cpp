@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "host/Keys.h"
@@ -17,6 +19,7 @@ EM_JS(void, pagePresent, (const std::uint32_t* rgba, int firstRow, int rowCount)
 // Text and diagnostics share the page's text area, which outlives the canvas.
 EM_JS(void, pageWriteText, (const char* text, int length), { Module.page.writeText(UTF8ToString(text, length)); });
 EM_JS(int, pageTakeKey, (), { return Module.page.takeKey(); });
+EM_JS(int, pageHasKey, (), { return Module.page.hasKey(); });
 EM_JS(void, pageDiscardKeys, (), { Module.page.discardKeys(); });
 EM_JS(void, pageShowNotice, (const char* text, int length), { Module.page.showNotice(UTF8ToString(text, length)); });
 EM_JS(void, pageEnded, (int exitStatus), { Module.page.ended(exitStatus); });
@@ -71,23 +74,21 @@ void WebHost::leaveGraphicsMode() {
 }
 
 void WebHost::showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) {
-    if (change.palette) {
-        for (std::size_t i = 0; i < colours_.size(); ++i) {
-            colours_[i] = rgbaOf(palette[i]);
-        }
-    }
+    // Only copied here: the program may hand over many frames per refresh,
+    // and only the one presented is converted to colours.
     if (pendingBands_ == 0) {
         pendingSince_ = emscripten_get_now();
     }
     for (int band = 0; band < kBandCount; ++band) {
-        if (!change.bandChanged(band)) {
-            continue;
+        if (change.bandChanged(band)) {
+            const std::size_t start = static_cast<std::size_t>(band) * kBandBytes;
+            std::memcpy(&shownPixels_[start], &pixels[start], kBandBytes);
+            pendingBands_ |= std::uint32_t{1} << band;
         }
-        const std::size_t start = static_cast<std::size_t>(band) * kBandBytes;
-        for (std::size_t i = start; i < start + kBandBytes; ++i) {
-            rgba_[i] = colours_[pixels[i]];
-        }
-        pendingBands_ |= std::uint32_t{1} << band;
+    }
+    if (change.palette) {
+        shownPalette_ = palette;
+        paletteChanged_ = true;
     }
     idleWatch_.noteScreenChange();
 }
@@ -105,18 +106,23 @@ InputEvent WebHost::pollInput(PollWait wait) {
     idleWatch_.notePoll();
     double now = emscripten_get_now();
     presentIfDue(now);
-    InputEvent event = takeKey();
-    if (event.kind != InputKind::None) {
-        return event;
-    }
-    if (idleWatch_.idle() && wait == PollWait::MayWait) {
+    if (idleWatch_.idle() && wait == PollWait::MayWait && !pageHasKey()) {
         // The frame is complete: show it, then sleep until a key comes.
         if (pendingBands_ != 0) {
             present(now);
         }
         pageWaitForKey();
         lastYield_ = emscripten_get_now();
-        return takeKey();
+    }
+    InputEvent event = takeKey();
+    if (event.kind != InputKind::None) {
+        // This wait has no end of its own, so the program must show what a
+        // key does before it sleeps again. It may draw that only on the
+        // pass after the one that took the key (the simulation screen
+        // repaints its panel before it acts on "+"), so a key counts as a
+        // change here.
+        idleWatch_.noteScreenChange();
+        return event;
     }
     yieldIfBusyTooLong(now);
     return {};
@@ -154,15 +160,26 @@ void WebHost::presentIfDue(double now) {
 }
 
 void WebHost::present(double now) {
+    if (paletteChanged_) {
+        for (std::size_t i = 0; i < colours_.size(); ++i) {
+            colours_[i] = rgbaOf(shownPalette_[i]);
+        }
+        paletteChanged_ = false;
+    }
+    int first = kBandCount;
+    int last = -1;
+    for (int band = 0; band < kBandCount; ++band) {
+        if ((pendingBands_ >> band & 1u) == 0) {
+            continue;
+        }
+        const std::size_t start = static_cast<std::size_t>(band) * kBandBytes;
+        for (std::size_t i = start; i < start + kBandBytes; ++i) {
+            rgba_[i] = colours_[shownPixels_[i]];
+        }
+        first = std::min(first, band);
+        last = band;
+    }
     // One upload of the rows from the first changed band to the last.
-    int first = 0;
-    while ((pendingBands_ >> first & 1u) == 0) {
-        ++first;
-    }
-    int last = kBandCount - 1;
-    while ((pendingBands_ >> last & 1u) == 0) {
-        --last;
-    }
     pagePresent(rgba_.data(), first * kBandHeight, (last - first + 1) * kBandHeight);
     pendingBands_ = 0;
     lastPresent_ = now;

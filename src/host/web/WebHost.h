@@ -57,10 +57,15 @@ private:
 
     IdleWatch idleWatch_;
     bool graphicsMode_ = false;
+    // The last frame handed over, and which of its bands (all of them when
+    // the palette changed) the canvas has yet to show.
+    ScreenMemory shownPixels_{};
+    Palette shownPalette_{};
+    std::uint32_t pendingBands_ = 0;
+    bool paletteChanged_ = false;
     // The frame as the canvas takes it: one RGBA word per pixel.
     std::array<std::uint32_t, kScreenBytes> rgba_{};
     std::array<std::uint32_t, 256> colours_{};
-    std::uint32_t pendingBands_ = 0;  // bands converted but not yet uploaded
     double pendingSince_ = 0;         // milliseconds, page clock
     double lastPresent_ = -1e9;
     double lastYield_ = 0;

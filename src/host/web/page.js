@@ -148,6 +148,8 @@
 
   page.takeKey = function () { return typed.length > 0 ? typed.shift() : 0; };
 
+  page.hasKey = function () { return typed.length > 0; };
+
   page.discardKeys = function () { typed.length = 0; };
 
   page.waitForKey = function () {
