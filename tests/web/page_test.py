@@ -71,33 +71,36 @@ return btoa(bytes);
 
 # ---- the native side ----
 
-def read_indexed_png(path):
-    """(width, height, index bytes, [(r, g, b)] palette) of an 8-bit indexed PNG."""
+def read_png(path):
+    """(width, height, pixel bytes, palette) of an 8-bit PNG: indexed (one
+    byte a pixel, the PLTE entries as (r, g, b)), RGB or RGBA."""
     with open(path, 'rb') as file:
         data = file.read()
     assert data[:8] == b'\x89PNG\r\n\x1a\n', path
     position, idat, palette = 8, b'', []
-    width = height = 0
+    width = height = size = 0
     while position < len(data):
         length, kind = struct.unpack('>I4s', data[position:position + 8])
         body = data[position + 8:position + 8 + length]
         position += 12 + length
         if kind == b'IHDR':
-            width, height, depth, colour_type = struct.unpack('>IIBB', body[:10])
-            assert (depth, colour_type) == (8, 3), 'not 8-bit indexed'
+            width, height, depth, colour_type, _, _, interlace = struct.unpack('>IIBBBBB', body)
+            size = {3: 1, 2: 3, 6: 4}[colour_type]
+            assert depth == 8 and interlace == 0, 'not an 8-bit PNG without interlace'
         elif kind == b'PLTE':
             palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
         elif kind == b'IDAT':
             idat += body
     raw = zlib.decompress(idat)
-    rows, previous = [], bytearray(width)
+    stride = width * size
+    rows, previous = [], bytearray(stride)
     for y in range(height):
-        start = y * (width + 1)
-        filter_type, line = raw[start], bytearray(raw[start + 1:start + 1 + width])
-        for x in range(width):
-            left = line[x - 1] if x else 0
+        start = y * (stride + 1)
+        filter_type, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for x in range(stride):
+            left = line[x - size] if x >= size else 0
             up = previous[x]
-            up_left = previous[x - 1] if x else 0
+            up_left = previous[x - size] if x >= size else 0
             if filter_type == 1:
                 line[x] = (line[x] + left) & 0xFF
             elif filter_type == 2:
@@ -111,7 +114,11 @@ def read_indexed_png(path):
                 line[x] = (line[x] + predictor) & 0xFF
         rows.append(bytes(line))
         previous = line
-    return width, height, b''.join(rows), palette
+    pixels = b''.join(rows)
+    if size == 4:  # RGBA: the colour only, every pixel opaque
+        assert all(alpha == 255 for alpha in pixels[3::4]), 'transparent pixels'
+        pixels = b''.join(pixels[i:i + 3] for i in range(0, len(pixels), 4))
+    return width, height, pixels, palette
 
 
 class NativeRun:
@@ -126,7 +133,7 @@ class NativeRun:
                  '--text-dump', 'dump.txt'], cwd=folder, capture_output=True, text=True, timeout=60)
             self.status = result.returncode
             self.output = result.stdout + result.stderr
-            _, _, self.indexes, self.palette = read_indexed_png(os.path.join(folder, 'shot.png'))
+            _, _, self.indexes, self.palette = read_png(os.path.join(folder, 'shot.png'))
             with open(os.path.join(folder, 'dump.txt')) as dump:
                 self.text = dump.read().splitlines()
         finally:
@@ -206,10 +213,21 @@ class Browser:
         options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
         self.driver = webdriver.Chrome(service=Service(OPTIONS.chromedriver), options=options)
         self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': WATCH_SCRIPT})
+        self.downloads = tempfile.mkdtemp(prefix='foodweb-web-downloads-')
+        self.driver.execute_cdp_cmd('Page.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': self.downloads})
 
     def close(self):
         self.driver.quit()
         shutil.rmtree(self.profile, ignore_errors=True)
+        shutil.rmtree(self.downloads, ignore_errors=True)
+
+    def downloaded(self, name):
+        """The path of a finished download, waiting for it a little."""
+        path = os.path.join(self.downloads, name)
+        deadline = time.monotonic() + SETTLE_TIMEOUT
+        while not os.path.exists(path) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        return path
 
     def script(self, code, *arguments):
         return self.driver.execute_script(code, *arguments)
@@ -378,6 +396,49 @@ class PageTest(unittest.TestCase):
                 shown = self.browser.script("return document.getElementById('end').hidden ? null : "
                                             "document.getElementById('status').textContent")
                 self.assertEqual(shown, str(native.returncode), name + ': the status on the page')
+
+    def test_f12_and_the_button_save_the_frame_and_the_address_saves_nothing(self):
+        keys = 'tt1{Enter}ss'
+        native = NativeRun(keys)
+        # A {shot} from the address is refused and named on the page: only
+        # the user saves files.
+        self.browser.open(self.address, '{shot /etc/evil.png}')
+        self.assertIn('/etc/evil.png', self.browser.page_text())
+        self.assertEqual(os.listdir(self.browser.downloads), [])
+        self.browser.open(self.address, keys)
+        self.browser.type_keys(Keys.F12)
+        self.browser.driver.find_element('id', 'save').click()
+        for name in ('foodweb-001.png', 'foodweb-002.png'):
+            with self.subTest(download=name):
+                path = self.browser.downloaded(name)
+                self.assertTrue(os.path.exists(path), name + ' was not saved')
+                width, height, rgb, _ = read_png(path)
+                self.assertEqual((width, height), (WIDTH, HEIGHT))
+                self.assertEqual(rgb, native.rgb(), name + ' is not the frame')
+        self.assertEqual(sorted(os.listdir(self.browser.downloads)), ['foodweb-001.png', 'foodweb-002.png'])
+        self.assertEqual(self.browser.script('return foodwebPage.keyWaitsStarted'), 1,
+                         'the page keys reached the program')
+        # The button gives the focus back: the next keys are the program's.
+        self.browser.type_keys('s')
+        self.browser.settle()
+        self.expect_same_frame('a step after the button', NativeRun(keys + 's'))
+
+    def test_alt_enter_and_the_button_toggle_full_screen(self):
+        self.browser.open(self.address, 'tt')
+        full = 'return document.fullscreenElement !== null'
+        ActionChains(self.browser.driver).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
+        self.wait_until(full, 'Alt+Enter enters full screen')
+        self.browser.driver.find_element('id', 'fullscreen').click()
+        self.wait_until('return document.fullscreenElement === null', 'the button leaves full screen')
+        self.assertEqual(self.browser.script('return foodwebPage.keyWaitsStarted'), 1,
+                         'Alt+Enter reached the program')
+
+    def wait_until(self, condition, what):
+        deadline = time.monotonic() + SETTLE_TIMEOUT
+        while not self.browser.script(condition):
+            if time.monotonic() > deadline:
+                self.fail(what)
+            time.sleep(0.02)
 
     def test_the_single_file_page_runs_from_a_file_address(self):
         native = NativeRun('tt1{Enter}s')

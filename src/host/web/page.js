@@ -5,11 +5,11 @@
 // key event resolves, and the page draws only when a frame is presented or
 // the display changes size.
 //
-// Page keys (never passed to the program): F12 saves a PNG of the frame,
-// Alt+Enter toggles full screen. F8 and F9 are kept for auto-run and the
-// animated GIF: the browser takes F5 (reload), F6 (address bar), F7 (caret
-// browsing), F11 (full screen) and F12 (developer tools) for itself, and a
-// page can keep those it asks for only where the browser lets it.
+// Page keys (never passed to the program, kPageKeys below): F12 saves a PNG
+// of the frame, Alt+Enter toggles full screen. F8 and F9 are kept for
+// auto-run and the animated GIF: the browser takes F5 (reload), F6 (address
+// bar), F7 (caret browsing) and F11 (full screen) for itself, and F12
+// (developer tools) unless the page keeps it.
 //
 // The address may carry a key script, ?keys=..., typed ahead of the
 // keyboard exactly as --keys types it.
@@ -211,26 +211,27 @@
     return null;
   }
 
+  // The page's own keys, never passed to the program. Auto-run (F8) and
+  // the animated GIF (F9) go here when the page gets them.
+  const kPageKeys = [
+    { matches: (event) => event.key === 'Enter' && event.altKey, run: () => toggleFullscreen() },
+    { matches: (event) => event.key === 'F12', run: () => saveScreenshot() },
+  ];
+
   function onKeyDown(event) {
     if (event.isComposing) {
       return;
     }
-    if (event.key === 'Enter' && event.altKey) {
+    const pageKey = kPageKeys.find((candidate) => candidate.matches(event));
+    if (pageKey) {
       event.preventDefault();
       if (!event.repeat) {
-        toggleFullscreen();
+        pageKey.run();
       }
       return;
     }
-    if (event.key === 'F12') {
-      event.preventDefault();
-      if (!event.repeat) {
-        saveScreenshot();
-      }
-      return;
-    }
-    if (page.exitStatus !== null || event.target.closest('button')) {
-      return;  // after the end, and on the page's buttons, keys are the page's
+    if (page.exitStatus !== null) {
+      return;  // after the end, keys are the page's ("Play again" has the focus)
     }
     const key = programKey(event);
     if (key === null) {
@@ -295,8 +296,14 @@
   };
 
   function start() {
-    byId('fullscreen').addEventListener('click', toggleFullscreen);
-    byId('save').addEventListener('click', saveScreenshot);
+    // A button gives the focus back, so that Enter and the blank bar reach
+    // the program rather than pressing the button again.
+    const onClick = (id, run) => byId(id).addEventListener('click', (event) => {
+      event.currentTarget.blur();
+      run();
+    });
+    onClick('fullscreen', toggleFullscreen);
+    onClick('save', saveScreenshot);
     byId('again').addEventListener('click', () => window.location.reload());
     document.addEventListener('keydown', onKeyDown);
     window.addEventListener('resize', layout);
