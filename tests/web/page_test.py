@@ -367,6 +367,36 @@ class PageTest(unittest.TestCase):
             self.browser.settle()
         self.expect_same_frame('script then keyboard', native)
 
+    def test_keys_reach_the_program_spelled_as_the_window_spells_them(self):
+        # On the simulation screen, which ignores all of these. The page's
+        # answers to the program are kind << 8 | code: 1 a character, 2 a
+        # PC scan code, 3 a break.
+        self.browser.open(self.address, 'tt1{Enter}')
+        self.browser.script('window.__taken = []; const take = foodwebPage.takeKey; '
+                            'foodwebPage.takeKey = () => { const key = take(); '
+                            'if (key) { __taken.push([key >> 8, key & 255]); } return key; };')
+        character, scan = 1, 2
+        cases = [
+            ('a', (character, ord('a'))), ('Z', (character, ord('Z'))), ('~', (character, ord('~'))),
+            (' ', (character, 32)), (Keys.ENTER, (character, 13)), (Keys.BACKSPACE, (character, 8)),
+            (Keys.ESCAPE, (character, 27)), (Keys.TAB, (character, 9)),
+            (Keys.F1, (scan, 59)), (Keys.F4, (scan, 62)), (Keys.F10, (scan, 68)),
+            (Keys.HOME, (scan, 71)), (Keys.ARROW_UP, (scan, 72)), (Keys.PAGE_UP, (scan, 73)),
+            (Keys.ARROW_LEFT, (scan, 75)), (Keys.ARROW_RIGHT, (scan, 77)), (Keys.END, (scan, 79)),
+            (Keys.ARROW_DOWN, (scan, 80)), (Keys.PAGE_DOWN, (scan, 81)), (Keys.INSERT, (scan, 82)),
+            (Keys.DELETE, (scan, 83)),
+        ]
+        for key, _ in cases:
+            self.browser.type_keys(key)
+            self.browser.settle()
+        for key in ('c', Keys.PAUSE):
+            self.browser.press_ctrl(key)
+            self.browser.settle()
+        self.browser.type_keys(Keys.SHIFT)  # a modifier alone is no key
+        self.browser.settle()
+        taken = [tuple(pair) for pair in self.browser.script('return __taken')]
+        self.assertEqual(taken, [expected for _, expected in cases] + [(character, 3), (3, 0)])
+
     def test_the_end_shows_the_native_exit_status(self):
         # The native run ends its script with the key that ends the program;
         # the page gets that key from the keyboard.

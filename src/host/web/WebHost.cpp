@@ -40,9 +40,9 @@ constexpr int kFailurePauseMilliseconds = 500;
 
 InputEvent takeKey() {
     const int answer = pageTakeKey();
-    const char code = static_cast<char>(answer & 0xFF);
+    const int code = answer & 0xFF;
     switch (answer >> 8) {
-        case kCharacterKey: return {InputKind::Key, std::string(1, code)};
+        case kCharacterKey: return {InputKind::Key, std::string(1, static_cast<char>(code))};
         case kExtendedKey: return {InputKind::Key, keys::extendedKey(static_cast<keys::ScanCode>(code))};
         case kBreakKey: return {InputKind::Break, {}};
         case kNoKey:
