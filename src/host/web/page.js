@@ -45,8 +45,9 @@
 
   const page = {
     frameCanvas: frameCanvas,
-    // Read by the tests: how often the program began to sleep for a key,
-    // whether it sleeps now, how many frames were drawn, the exit status.
+    // Read by tests/web and bench/web: how often the program began to sleep
+    // for a key, whether it sleeps now, how many frames were drawn and when
+    // (page clock), when the last key came, the exit status.
     keyWaitsStarted: 0,
     waitingForKey: false,
     presents: 0,
