@@ -5,6 +5,8 @@
 # make package            build/foodweb_VERSION_ARCH.deb, with CPack
 # make bench  build and run the benchmarks
 # make fuzz   build the fuzz targets and run each for FUZZ_SECONDS
+# make web    build the page into WEB_DIR (WEB_SINGLE_FILE=1: one foodweb.html)
+# make serve-web  serve WEB_DIR on 127.0.0.1 (WEB_PORT) and print the address
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 BENCH_DIR ?= build-bench
@@ -17,8 +19,11 @@ FUZZ_WORKERS ?= 1
 RUN_DIR := $(RUN_BUILD_DIR)/run
 JOBS ?= $(shell nproc)
 ARGS ?=
+WEB_DIR ?= build-web
+WEB_SINGLE_FILE ?=
+WEB_PORT ?= 8000
 
-.PHONY: all build program run install uninstall package test bench clean sanitize-test fuzz
+.PHONY: all build program run install uninstall package test bench clean sanitize-test fuzz web serve-web
 
 all: program
 
@@ -98,6 +103,17 @@ fuzz:
 	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link -D_GLIBCXX_ASSERTIONS"
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_line_input fuzz_gif_loader make_loader_seeds
 	fuzz/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_WORKERS)
+
+# The page, with Debian's Emscripten: index.html, index.js, index.wasm and
+# index.data (the title picture) in WEB_DIR; with WEB_SINGLE_FILE=1 one
+# foodweb.html there that also runs from file://. make test builds and
+# checks both in Chromium (the CTest label "web").
+web:
+	scripts/install-deps.sh web
+	JOBS=$(JOBS) scripts/build-web.sh $(WEB_DIR) $(if $(WEB_SINGLE_FILE),single)
+
+serve-web: web
+	scripts/serve-web.py $(WEB_DIR) $(WEB_PORT)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(RUN_BUILD_DIR)

@@ -4,6 +4,7 @@
 #   scripts/install-deps.sh test    what `make test` needs (includes build)
 #   scripts/install-deps.sh bench   what `make bench` needs (includes build)
 #   scripts/install-deps.sh package what `make package` needs (includes build)
+#   scripts/install-deps.sh web     what `make web` needs
 # Without apt-get it only says what the build needs and leaves the rest to
 # the build itself, which stops where something is missing.
 set -euo pipefail
@@ -13,14 +14,18 @@ test_packages=(googletest libgtest-dev libgif-dev python3-pil xvfb xdotool image
                clang libclang-rt-14-dev)
 bench_packages=(libbenchmark-dev libgif-dev libxtst-dev xvfb xdotool)
 package_packages=(dpkg-dev file)
+web_packages=(emscripten)
+# The page's tests: the web build in headless Chromium, driven by Selenium.
+web_test_packages=(emscripten chromium chromium-driver python3-selenium)
 
 wanted=("${build_packages[@]}")
 case "${1:-build}" in
   build) ;;
-  test) wanted+=("${test_packages[@]}" "${package_packages[@]}") ;;
+  test) wanted+=("${test_packages[@]}" "${package_packages[@]}" "${web_test_packages[@]}") ;;
   bench) wanted+=("${bench_packages[@]}") ;;
   package) wanted+=("${package_packages[@]}") ;;
-  *) echo "usage: $0 build|test|bench|package" >&2; exit 2 ;;
+  web) wanted=("${web_packages[@]}") ;;
+  *) echo "usage: $0 build|test|bench|package|web" >&2; exit 2 ;;
 esac
 
 if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then

@@ -292,7 +292,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     for (const std::string& shot : options.keys.shotPaths) {
         std::string reason;
         if (!checkOutputPath(shot, reason)) {
-            return refusedOutput("{shot}", reason);
+            // A script may name many shots: say which.
+            return refusedOutput("{shot}", shot + ": " + reason);
         }
         outputs.push_back({"{shot}", shot});
     }

@@ -71,8 +71,7 @@ void ExportHost::saveNumberedScreenshot() {
     }
     std::string name;
     std::string error;
-    if (!writeNumberedFile(kNumberedScreenshotStem, ".png", screenshotPng(shownPixels_, shownPalette_), name,
-                           error)) {
+    if (!writeNumberedScreenshotPng(kNumberedScreenshotStem, shownPixels_, shownPalette_, name, error)) {
         complain("F12", error);
         return;
     }

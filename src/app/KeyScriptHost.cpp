@@ -18,7 +18,7 @@ void KeyScriptHost::writeText(std::string_view text) {
 }
 
 InputEvent KeyScriptHost::pollInput(PollWait wait) {
-    if (player_.playedOut() && queuedBehind_.empty()) {
+    if (player_.playedOut() && queuedBehind_.empty() && player_.idle()) {
         return inner().pollInput(wait);
     }
     // The back end still gets every poll (it presents frames and takes in
@@ -34,15 +34,16 @@ InputEvent KeyScriptHost::pollInput(PollWait wait) {
         case InputKind::None:
         case InputKind::EndOfInput: break;  // stands only if the script runs out below
     }
-    if (!player_.playedOut()) {
-        InputEvent scripted = player_.poll();
-        if (scripted.kind != InputKind::None || !player_.playedOut()) {
-            return scripted;
-        }
+    // Counted even once the script is played out: its last key's effect
+    // must be drawn before the back end's answers stand.
+    InputEvent scripted = player_.poll();
+    if (scripted.kind != InputKind::None || !player_.playedOut()) {
+        return scripted;
     }
     if (queuedBehind_.empty()) {
-        // The script ran out in this very poll: the back end's answer stands.
-        return own.kind == InputKind::EndOfInput ? own : InputEvent{};
+        // The script has run out: the back end's end of input stands once
+        // the program has drawn what the last key did.
+        return own.kind == InputKind::EndOfInput && player_.idle() ? own : InputEvent{};
     }
     InputEvent next = std::move(queuedBehind_.front());
     queuedBehind_.pop_front();

@@ -18,6 +18,7 @@ InputEvent KeyScriptPlayer::poll() {
                 typedOfStep_ = 0;
                 ++next_;
             }
+            noteKeyHandedOut();
             if (step.kind == KeyScriptStep::Kind::Break) {
                 return {InputKind::Break, ""};
             }

@@ -41,4 +41,9 @@ bool writeScreenshotPng(const std::string& path, const ScreenMemory& pixels, con
     return writeFileAtomically(path, screenshotPng(pixels, palette), error);
 }
 
+bool writeNumberedScreenshotPng(std::string_view stem, const ScreenMemory& pixels, const Palette& palette,
+                                std::string& name, std::string& error) {
+    return writeNumberedFile(stem, ".png", screenshotPng(pixels, palette), name, error);
+}
+
 }  // namespace foodweb

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "host/Screen.h"
 
@@ -16,5 +17,10 @@ std::string screenshotPng(const ScreenMemory& pixels, const Palette& palette);
 // whole. Returns false and a one-line reason when that fails.
 bool writeScreenshotPng(const std::string& path, const ScreenMemory& pixels, const Palette& palette,
                         std::string& error);
+
+// Writes them under the next free name STEM-NNN.png (OutputFile.h's
+// numbered files); `name` gets the name taken.
+bool writeNumberedScreenshotPng(std::string_view stem, const ScreenMemory& pixels, const Palette& palette,
+                                std::string& name, std::string& error);
 
 }  // namespace foodweb

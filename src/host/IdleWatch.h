@@ -10,9 +10,12 @@
 //     milliseconds per poll, a key script's {wait} goes on, a key recording
 //     marks the pause, and a played-out script ends the headless run.
 //
-// A key handed to the program does not count as a change: the program is
-// synchronous, so whatever the key makes it draw is handed over before its
-// next poll.
+// Whoever hands the program a key counts it as a change (noteScreenChange):
+// the program may draw what a key does only on the pass after the one that
+// took it (the simulation screen repaints its panel before it acts on
+// "+"), so it is idle again only after two quiet polls that follow the key.
+// The window's bounded waits make up for it by themselves; a wait with no
+// end of its own (the page), a {wait} and the end of a script do not.
 #pragma once
 
 namespace foodweb {

@@ -108,6 +108,8 @@ TEST(HeadlessRun, WaitHoldsUntilTwoPollsInARowSeeNoScreenChange) {
         {"x{wait}y", "FPFPFPP", "x - - y"},
         {"{wait}{wait}x", "FPP", "- x"},
         {"{wait}", "PP", "- END"},
+        // A key counts as a change: what it draws may come a pass later.
+        {"{wait}a{wait}b", "PPPPP", "- a - b -"},
     });
 }
 
@@ -116,6 +118,7 @@ TEST(HeadlessRun, TheEndOfTheScriptWaitsForIdleThenStaysEndOfInput) {
         {"", "PP", "- END"},
         {"a", "FPFPPP", "a - END END"},
         {"a", "FPFPPFPP", "a - END - END"},
+        {"{wait}a", "PPPPP", "- a - END END"},  // a key taken while idle, nothing drawn
     });
 }
 

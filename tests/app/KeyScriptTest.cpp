@@ -174,6 +174,7 @@ TEST(KeyScriptPlayer, TypesARepeatedKeyItsCountThenGoesOnAndDropsTheRestWhenType
     }
     EXPECT_EQ(typed, "sssxyy");
     player.discardTypedAhead();  // the three y still to come, up to the {wait}
+    EXPECT_EQ(player.poll().text, "") << "the last key counts as a change: one quiet poll is not idle yet";
     EXPECT_EQ(player.poll().text, "z") << "the program drew nothing, so it sat idle at the {wait}";
     EXPECT_TRUE(player.playedOut());
 }

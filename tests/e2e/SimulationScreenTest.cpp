@@ -52,6 +52,9 @@ TEST_F(SimulationScreen, SunlightKeysRepaintRowSixWithoutClearingIt) {
         std::string row6;
     } cases[] = {
         {"+", "SUN : 3110"},
+        // Pressed once the screen sits idle: the panel shows it a pass later.
+        {"{wait}+", "SUN : 3110"},
+        {"{wait}+{wait}-{wait}-", "SUN : 3090"},
         {"+-", "SUN : 3100"},
         {"--", "SUN : 3080"},
         // 100 down to 90 leaves the old third digit until the next loop head.

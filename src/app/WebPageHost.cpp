@@ -1,0 +1,11 @@
+// The web build's back end: the page takes the window's place.
+#include "app/WindowModule.h"
+#include "host/web/WebHost.h"
+
+namespace foodweb {
+
+std::unique_ptr<Host> makeWindowHost(const WindowOptions& /*options*/, std::string& /*error*/) {
+    return std::make_unique<WebHost>();
+}
+
+}  // namespace foodweb

@@ -1,0 +1,196 @@
+#include "host/web/WebHost.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "host/Keys.h"
+
+namespace foodweb {
+namespace {
+
+// The page's side of each call lives in page.js as Module.page.
+EM_JS(void, pageEnterGraphics, (), { Module.page.enterGraphics(); });
+EM_JS(void, pageLeaveGraphics, (), { Module.page.leaveGraphics(); });
+EM_JS(void, pagePresent, (const std::uint32_t* rgba, int firstRow, int rowCount),
+      { Module.page.present(rgba, firstRow, rowCount); });
+// Text and diagnostics share the page's text area, which outlives the canvas.
+EM_JS(void, pageWriteText, (const char* text, int length), { Module.page.writeText(UTF8ToString(text, length)); });
+EM_JS(int, pageTakeKey, (), { return Module.page.takeKey(); });
+EM_JS(int, pageHasKey, (), { return Module.page.hasKey(); });
+EM_JS(void, pageDiscardKeys, (), { Module.page.discardKeys(); });
+EM_JS(void, pageShowNotice, (const char* text, int length), { Module.page.showNotice(UTF8ToString(text, length)); });
+EM_JS(void, pageEnded, (int exitStatus), { Module.page.ended(exitStatus); });
+EM_JS(double, pageRefreshInterval, (), { return Module.page.refreshInterval(); });
+// The program is suspended until the promise settles.
+EM_ASYNC_JS(void, pageWaitForKey, (), { await Module.page.waitForKey(); });
+EM_ASYNC_JS(void, pageYield, (), { await Module.page.yieldToPage(); });
+EM_ASYNC_JS(void, pagePause, (int milliseconds), { await Module.page.pause(milliseconds); });
+
+// pageTakeKey's answer: the kind in the bits above the low byte, the
+// character or scan code in the low byte.
+constexpr int kNoKey = 0;
+constexpr int kCharacterKey = 1;
+constexpr int kExtendedKey = 2;
+constexpr int kBreakKey = 3;
+
+constexpr int kFailurePauseMilliseconds = 500;
+
+InputEvent takeKey() {
+    const int answer = pageTakeKey();
+    const int code = answer & 0xFF;
+    switch (answer >> 8) {
+        case kCharacterKey: return {InputKind::Key, std::string(1, static_cast<char>(code))};
+        case kExtendedKey: return {InputKind::Key, keys::extendedKey(static_cast<keys::ScanCode>(code))};
+        case kBreakKey: return {InputKind::Break, {}};
+        case kNoKey:
+        default: return {};
+    }
+}
+
+// One palette entry as the canvas's RGBA bytes, in memory order.
+std::uint32_t rgbaOf(const Rgb6& entry) {
+    return std::uint32_t{expandComponent(entry.red)} | std::uint32_t{expandComponent(entry.green)} << 8 |
+           std::uint32_t{expandComponent(entry.blue)} << 16 | 0xFF000000u;
+}
+
+}  // namespace
+
+bool WebHost::enterGraphicsMode() {
+    graphicsMode_ = true;
+    pageEnterGraphics();
+    return true;
+}
+
+void WebHost::leaveGraphicsMode() {
+    // The last frame stays on the page, behind the end of the session.
+    if (pendingBands_ != 0) {
+        present(emscripten_get_now());
+    }
+    graphicsMode_ = false;
+    pageLeaveGraphics();
+}
+
+void WebHost::showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) {
+    // Only copied here: the program may hand over many frames per refresh,
+    // and only the one presented is converted to colours.
+    if (pendingBands_ == 0) {
+        pendingSince_ = emscripten_get_now();
+    }
+    for (int band = 0; band < kBandCount; ++band) {
+        if (change.bandChanged(band)) {
+            const std::size_t start = static_cast<std::size_t>(band) * kBandBytes;
+            std::memcpy(&shownPixels_[start], &pixels[start], kBandBytes);
+            pendingBands_ |= std::uint32_t{1} << band;
+        }
+    }
+    if (change.palette) {
+        shownPalette_ = palette;
+        paletteChanged_ = true;
+    }
+    idleWatch_.noteScreenChange();
+}
+
+void WebHost::writeText(std::string_view text) {
+    idleWatch_.noteScreenChange();
+    pageWriteText(text.data(), static_cast<int>(text.size()));
+}
+
+void WebHost::writeDiagnostic(std::string_view text) {
+    pageWriteText(text.data(), static_cast<int>(text.size()));
+}
+
+InputEvent WebHost::pollInput(PollWait wait) {
+    idleWatch_.notePoll();
+    double now = emscripten_get_now();
+    presentIfDue(now);
+    if (idleWatch_.idle() && wait == PollWait::MayWait && !pageHasKey()) {
+        // The frame is complete: show it, then sleep until a key comes.
+        if (pendingBands_ != 0) {
+            present(now);
+        }
+        pageWaitForKey();
+        lastYield_ = emscripten_get_now();
+    }
+    InputEvent event = takeKey();
+    if (event.kind != InputKind::None) {
+        // This wait has no end of its own, so the program must show what a
+        // key does before it sleeps again. It may draw that only on the
+        // pass after the one that took the key (the simulation screen
+        // repaints its panel before it acts on "+"), so a key counts as a
+        // change here.
+        idleWatch_.noteScreenChange();
+        return event;
+    }
+    yieldIfBusyTooLong(now);
+    return {};
+}
+
+void WebHost::discardTypedAhead() { pageDiscardKeys(); }
+
+void WebHost::pauseBeforeFailureWait() {
+    idleWatch_.noteWaiting();
+    if (pendingBands_ != 0) {
+        present(emscripten_get_now());
+    }
+    pagePause(kFailurePauseMilliseconds);
+    lastYield_ = emscripten_get_now();
+}
+
+void WebHost::showNotice(std::string_view notice) { pageShowNotice(notice.data(), static_cast<int>(notice.size())); }
+
+void WebHost::endSession(int exitStatus) {
+    if (pendingBands_ != 0) {
+        present(emscripten_get_now());
+    }
+    pageEnded(exitStatus);
+}
+
+void WebHost::presentIfDue(double now) {
+    if (pendingBands_ == 0 || !graphicsMode_) {
+        return;
+    }
+    const double refresh = pageRefreshInterval();
+    const bool due = idleWatch_.settled() || now - pendingSince_ >= refresh;
+    if (due && now - lastPresent_ >= refresh) {
+        present(now);
+    }
+}
+
+void WebHost::present(double now) {
+    if (paletteChanged_) {
+        for (std::size_t i = 0; i < colours_.size(); ++i) {
+            colours_[i] = rgbaOf(shownPalette_[i]);
+        }
+        paletteChanged_ = false;
+    }
+    int first = kBandCount;
+    int last = -1;
+    for (int band = 0; band < kBandCount; ++band) {
+        if ((pendingBands_ >> band & 1u) == 0) {
+            continue;
+        }
+        const std::size_t start = static_cast<std::size_t>(band) * kBandBytes;
+        for (std::size_t i = start; i < start + kBandBytes; ++i) {
+            rgba_[i] = colours_[shownPixels_[i]];
+        }
+        first = std::min(first, band);
+        last = band;
+    }
+    // One upload of the rows from the first changed band to the last.
+    pagePresent(rgba_.data(), first * kBandHeight, (last - first + 1) * kBandHeight);
+    pendingBands_ = 0;
+    lastPresent_ = now;
+}
+
+void WebHost::yieldIfBusyTooLong(double now) {
+    // The page paints and takes its events only between tasks.
+    if (now - lastYield_ >= pageRefreshInterval()) {
+        pageYield();
+        lastYield_ = emscripten_get_now();
+    }
+}
+
+}  // namespace foodweb

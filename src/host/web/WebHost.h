@@ -1,0 +1,74 @@
+// The web back end: the program on a page, built with Emscripten. The only
+// code that uses Emscripten's APIs; the page itself (page.js, page.html)
+// owns the canvas, the keyboard and the buttons.
+//
+// Supports:
+//  - 320x200 frames drawn through the palette onto the page's frame canvas,
+//    which the page shows at 4:3 with sharp scaling. Only the bands that
+//    changed are converted and uploaded.
+//  - Keys from the page's keyboard events, spelled as the window spells
+//    them (Keys.h): characters; Enter, Backspace, Esc, Tab; arrows, F1-F11,
+//    Home, End, PgUp, PgDn, Ins, Del as "\0" + scan code; Ctrl+C as
+//    "\x03"; Ctrl+Pause as a Break. The page keeps its own keys (F12 saves
+//    a PNG of the canvas, Alt+Enter toggles full screen) and never passes
+//    them on.
+//  - A frame is presented once the program has settled (IdleWatch.h), at
+//    most once per display refresh, and after one refresh anyway while the
+//    program keeps changing it.
+//  - The wait for a key: once the program is idle, a poll that may wait
+//    suspends the program (Asyncify) on a promise that the page's next key
+//    event resolves. No timer runs meanwhile. A program busy without
+//    waiting yields to the page once per refresh, so that its frames show
+//    and the page stays responsive.
+//  - Text mode (before and after the graphics screen): text and
+//    diagnostics to the page's text area; keys from the same keyboard.
+//  - Notices on the page for a few seconds; the end of the session with
+//    its exit status and a "play again" button.
+//  - No mouse, sound, or files of its own: the page's PNG comes from the
+//    canvas, and the screenshot and dump options of the app layer write
+//    only into the program's in-memory file system.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "host/Host.h"
+#include "host/IdleWatch.h"
+
+namespace foodweb {
+
+class WebHost final : public Host {
+public:
+    bool enterGraphicsMode() override;
+    void leaveGraphicsMode() override;
+    void showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) override;
+    void writeText(std::string_view text) override;
+    void writeDiagnostic(std::string_view text) override;
+    InputEvent pollInput(PollWait wait) override;
+    void discardTypedAhead() override;
+    void pauseBeforeFailureWait() override;
+    void showNotice(std::string_view notice) override;
+    void endSession(int exitStatus) override;
+
+private:
+    void presentIfDue(double now);
+    void present(double now);
+    void yieldIfBusyTooLong(double now);
+
+    IdleWatch idleWatch_;
+    bool graphicsMode_ = false;
+    // The last frame handed over, and which of its bands (all of them when
+    // the palette changed) the canvas has yet to show.
+    ScreenMemory shownPixels_{};
+    Palette shownPalette_{};
+    std::uint32_t pendingBands_ = 0;
+    bool paletteChanged_ = false;
+    // The frame as the canvas takes it: one RGBA word per pixel.
+    std::array<std::uint32_t, kScreenBytes> rgba_{};
+    std::array<std::uint32_t, 256> colours_{};
+    double pendingSince_ = 0;         // milliseconds, page clock
+    double lastPresent_ = -1e9;
+    double lastYield_ = 0;
+};
+
+}  // namespace foodweb
