@@ -30,7 +30,14 @@ constexpr std::string_view kUsageOptions =
     "  --text-dump FILE.txt   at the end, save the 40x25 text grid as 25 lines\n"
     "  --record-keys FILE     at the end, save every key the program received\n"
     "                         as a key script that --keys-file replays\n"
-    "  --scale N              window size: N times 320x240, the 4:3 shape (1 to 16)\n"
+    "  --scale N              window size: N times 320x240, the 4:3 shape (1 to 16;\n"
+    "                         at most the screen); by default the largest that\n"
+    "                         fits 90 % of the screen, up to 4\n"
+    "  --scaling MODE         sharp (default): fill the window, crisp pixels of\n"
+    "                         even size; integer: whole multiples with black\n"
+    "                         borders; nearest: fill with nearest neighbour\n"
+    "  --aspect 4:3|1:1       the frame's shape: 4:3 as a monitor shows it\n"
+    "                         (default), or 1:1 square pixels (320x200)\n"
     "  --fullscreen           start the window full screen\n"
     "  --help                 show this help and exit\n"
     "  --version              show the version and exit\n"
@@ -49,7 +56,8 @@ constexpr std::string_view kUsageKeyScripts =
     "  foodweb --headless --keys '{wait} {wait} 1{Enter}{wait}s{wait}' \\\n"
     "          --text-dump out.txt\n"
     "\n"
-    "In the window, F12 saves a screenshot and Alt+Enter toggles full screen.\n"
+    "In the window, F12 saves a screenshot, and Alt+Enter or F11 toggles full\n"
+    "screen; these keys never reach the program (a script's {F11} still does).\n"
     "\n"
     "Exit status: 0 normal end, 1 after a run-time failure, 130 after *Break*,\n"
     "2 bad command line or no display, 3 the key script ran out (--headless).\n";
@@ -97,9 +105,33 @@ std::optional<int> parseScale(std::string_view text) {
     return scale;
 }
 
+std::optional<WindowScaling> parseScaling(std::string_view text) {
+    if (text == "sharp") {
+        return WindowScaling::Sharp;
+    }
+    if (text == "integer") {
+        return WindowScaling::Integer;
+    }
+    if (text == "nearest") {
+        return WindowScaling::Nearest;
+    }
+    return std::nullopt;
+}
+
+std::optional<WindowAspect> parseAspect(std::string_view text) {
+    if (text == "4:3") {
+        return WindowAspect::FourToThree;
+    }
+    if (text == "1:1") {
+        return WindowAspect::Square;
+    }
+    return std::nullopt;
+}
+
 bool takesArgument(std::string_view option) {
     return option == "--keys" || option == "--keys-file" || option == "--screenshot" ||
-           option == "--text-dump" || option == "--record-keys" || option == "--scale";
+           option == "--text-dump" || option == "--record-keys" || option == "--scale" ||
+           option == "--scaling" || option == "--aspect";
 }
 
 bool isFlag(std::string_view option) {
@@ -168,6 +200,18 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             options.textDumpPath = argument;
         } else if (option == "--record-keys") {
             options.recordKeysPath = argument;
+        } else if (option == "--scaling") {
+            const std::optional<WindowScaling> scaling = parseScaling(argument);
+            if (!scaling) {
+                return usageError("--scaling needs sharp, integer or nearest, not \"" + argument + "\"");
+            }
+            options.scaling = *scaling;
+        } else if (option == "--aspect") {
+            const std::optional<WindowAspect> aspect = parseAspect(argument);
+            if (!aspect) {
+                return usageError("--aspect needs 4:3 or 1:1, not \"" + argument + "\"");
+            }
+            options.aspect = *aspect;
         } else {
             const std::optional<int> scale = parseScale(argument);
             if (!scale) {

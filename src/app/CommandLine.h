@@ -3,12 +3,14 @@
 //
 //   foodweb [--headless] [--keys SCRIPT] [--keys-file FILE]
 //           [--screenshot FILE.png] [--text-dump FILE.txt] [--record-keys FILE]
-//           [--scale N] [--fullscreen] [--help] [--version]
+//           [--scale N] [--scaling sharp|integer|nearest] [--aspect 4:3|1:1]
+//           [--fullscreen] [--help] [--version]
 #pragma once
 
 #include <string>
 
 #include "app/KeyScript.h"
+#include "host/WindowHost.h"
 
 namespace foodweb {
 
@@ -20,6 +22,8 @@ struct HostOptions {
     std::string recordKeysPath;   // --record-keys
     int scale = 0;                // --scale; 0 lets the window back end choose
     bool fullscreen = false;
+    WindowScaling scaling = WindowScaling::Sharp;     // --scaling
+    WindowAspect aspect = WindowAspect::FourToThree;  // --aspect
 };
 
 struct CommandLine {

@@ -36,6 +36,8 @@ TEST(CommandLine, NoOptionsRunsTheWindowWithDefaults) {
     EXPECT_EQ(line.options.recordKeysPath, "");
     EXPECT_EQ(line.options.scale, 0);
     EXPECT_FALSE(line.options.fullscreen);
+    EXPECT_EQ(line.options.scaling, WindowScaling::Sharp);
+    EXPECT_EQ(line.options.aspect, WindowAspect::FourToThree);
 }
 
 TEST(CommandLine, EveryOptionSetsItsField) {
@@ -60,6 +62,24 @@ TEST(CommandLine, EveryOptionSetsItsField) {
     ASSERT_EQ(inlineScript.options.keys.size(), 3u);
     EXPECT_EQ(inlineScript.options.keys[1].kind, KeyScriptStep::Kind::Wait);
     EXPECT_EQ(inlineScript.options.scale, 1);
+
+    struct Shape {
+        std::vector<std::string> arguments;
+        WindowScaling scaling;
+        WindowAspect aspect;
+    };
+    const Shape shapes[] = {
+        {{"--scaling", "integer"}, WindowScaling::Integer, WindowAspect::FourToThree},
+        {{"--scaling", "nearest", "--aspect", "1:1"}, WindowScaling::Nearest, WindowAspect::Square},
+        {{"--aspect", "4:3", "--scaling", "sharp"}, WindowScaling::Sharp, WindowAspect::FourToThree},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(::testing::PrintToString(shape.arguments));
+        const CommandLine shaped = parse(shape.arguments);
+        ASSERT_EQ(shaped.action, CommandLine::Action::Run) << shaped.message;
+        EXPECT_EQ(shaped.options.scaling, shape.scaling);
+        EXPECT_EQ(shaped.options.aspect, shape.aspect);
+    }
 }
 
 TEST(CommandLine, HelpAndVersionPrintAndExitWithStatus0) {
@@ -74,6 +94,7 @@ TEST(CommandLine, HelpAndVersionPrintAndExitWithStatus0) {
     EXPECT_THAT(help.message, StartsWith("Usage: foodweb"));
     for (const char* option : {"--headless", "--keys SCRIPT", "--keys-file FILE", "--screenshot FILE.png",
                                "--text-dump FILE.txt", "--record-keys FILE", "--scale N", "--fullscreen",
+                               "--scaling MODE", "--aspect 4:3|1:1", "F11",
                                "--help", "--version", "{wait}", "{shot FILE.png}", "{Ctrl-Break}"}) {
         EXPECT_THAT(help.message, HasSubstr(option));
     }
@@ -107,6 +128,11 @@ TEST(CommandLine, UsageErrorsAreOneLineWithStatus2) {
         {{"--scale", "-2"}, "foodweb: --scale needs a whole number from 1 to 16, not \"-2\"" + seeHelp},
         {{"--scale", "2x"}, "foodweb: --scale needs a whole number from 1 to 16, not \"2x\"" + seeHelp},
         {{"--scale", ""}, "foodweb: --scale needs a whole number from 1 to 16, not \"\"" + seeHelp},
+        {{"--scaling"}, "foodweb: --scaling needs an argument" + seeHelp},
+        {{"--scaling", "bilinear"}, "foodweb: --scaling needs sharp, integer or nearest, not \"bilinear\"" + seeHelp},
+        {{"--scaling", "Sharp"}, "foodweb: --scaling needs sharp, integer or nearest, not \"Sharp\"" + seeHelp},
+        {{"--aspect", "16:9"}, "foodweb: --aspect needs 4:3 or 1:1, not \"16:9\"" + seeHelp},
+        {{"--aspect", "4:3", "--aspect", "1:1"}, "foodweb: --aspect given twice" + seeHelp},
         {{"--keys", "1{Entr}"}, "foodweb: --keys: unknown key name \"{Entr}\" at column 2" + seeHelp},
         {{"--keys", "{wait"}, "foodweb: --keys: \"{\" without a closing \"}\" at column 1" + seeHelp},
         {{"--keys-file", badFile},
