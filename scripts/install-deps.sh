@@ -6,9 +6,9 @@
 set -euo pipefail
 
 build_packages=(cmake make g++ pkg-config libpng-dev libsdl2-dev)
-test_packages=(googletest libgtest-dev libgif-dev xvfb xdotool imagemagick
-               clang libclang-rt-14-dev)
-bench_packages=(libbenchmark-dev libgif-dev libxtst-dev xvfb xdotool)
+test_packages=(googletest libgtest-dev libgif-dev xvfb xdotool imagemagick openbox
+               libxfixes-dev clang libclang-rt-14-dev)
+bench_packages=(libbenchmark-dev libgif-dev libxtst-dev xvfb xdotool openbox)
 
 wanted=("${build_packages[@]}")
 case "${1:-build}" in
