@@ -46,7 +46,14 @@ constexpr std::string_view kUsageOptions =
     "  --record-gif FILE      record the whole run as an animated GIF\n"
     "  --run-rate N           auto-run's speed in generations a second (1 to 1000,\n"
     "                         default 30)\n"
-    "  --scale N              window size: N times 320x240, the 4:3 shape (1 to 16)\n"
+    "  --scale N              window size: N times 320x240, the 4:3 shape (1 to 16;\n"
+    "                         at most the screen); by default the largest that\n"
+    "                         fits 90 % of the screen, up to 4\n"
+    "  --scaling MODE         sharp (default): fill the window, crisp pixels of\n"
+    "                         even size; integer: whole multiples with black\n"
+    "                         borders; nearest: fill with nearest neighbour\n"
+    "  --aspect 4:3|1:1       the frame's shape: 4:3 as a monitor shows it\n"
+    "                         (default), or 1:1 square pixels (320x200)\n"
     "  --fullscreen           start the window full screen\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
@@ -73,7 +80,8 @@ constexpr std::string_view kUsageKeyScripts =
     "             foodweb-NNN.gif\n"
     "  F5         auto-run on or off: \"s\" typed at --run-rate while the\n"
     "             simulation screen waits for a command; any other key stops it\n"
-    "  Alt+Enter  toggle full screen\n"
+    "  Alt+Enter, F11  toggle full screen (a script's {F11} still reaches the\n"
+    "             program)\n"
     "\n"
     "The title picture is back.gif in the working directory. When there is no\n"
     "back.gif there, the installed one is read (../share/foodweb/back.gif from\n"
@@ -175,10 +183,34 @@ std::optional<int> parseWholeNumber(std::string_view text, int lowest, int highe
     return value;
 }
 
+std::optional<WindowScaling> parseScaling(std::string_view text) {
+    if (text == "sharp") {
+        return WindowScaling::Sharp;
+    }
+    if (text == "integer") {
+        return WindowScaling::Integer;
+    }
+    if (text == "nearest") {
+        return WindowScaling::Nearest;
+    }
+    return std::nullopt;
+}
+
+std::optional<WindowAspect> parseAspect(std::string_view text) {
+    if (text == "4:3") {
+        return WindowAspect::FourToThree;
+    }
+    if (text == "1:1") {
+        return WindowAspect::Square;
+    }
+    return std::nullopt;
+}
+
 bool takesArgument(std::string_view option) {
     return option == "--keys" || option == "--keys-file" || option == "--screenshot" ||
            option == "--text-dump" || option == "--record-keys" || option == "--scale" ||
-           option == "--csv" || option == "--record-gif" || option == "--run-rate";
+           option == "--csv" || option == "--record-gif" || option == "--run-rate" ||
+           option == "--scaling" || option == "--aspect";
 }
 
 // The short spellings, taken as the long option they stand for.
@@ -280,6 +312,18 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                                   ", not \"" + argument + "\"");
             }
             options.runRate = *rate;
+        } else if (option == "--scaling") {
+            const std::optional<WindowScaling> scaling = parseScaling(argument);
+            if (!scaling) {
+                return usageError("--scaling needs sharp, integer or nearest, not \"" + argument + "\"");
+            }
+            options.scaling = *scaling;
+        } else if (option == "--aspect") {
+            const std::optional<WindowAspect> aspect = parseAspect(argument);
+            if (!aspect) {
+                return usageError("--aspect needs 4:3 or 1:1, not \"" + argument + "\"");
+            }
+            options.aspect = *aspect;
         } else {
             const std::optional<int> scale = parseWholeNumber(argument, 1, kMaxScale);
             if (!scale) {

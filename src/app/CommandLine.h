@@ -4,12 +4,14 @@
 //   foodweb [--headless] [--keys SCRIPT] [--keys-file FILE]
 //           [--screenshot FILE.png] [--text-dump FILE.txt] [--record-keys FILE]
 //           [--csv FILE] [--record-gif FILE] [--run-rate N]
-//           [--scale N] [--fullscreen] [-h|--help] [-V|--version]
+//           [--scale N] [--scaling sharp|integer|nearest] [--aspect 4:3|1:1]
+//           [--fullscreen] [-h|--help] [-V|--version]
 #pragma once
 
 #include <string>
 
 #include "app/KeyScript.h"
+#include "host/WindowHost.h"
 
 namespace foodweb {
 
@@ -24,6 +26,8 @@ struct HostOptions {
     int runRate = 30;             // --run-rate: auto-run's generations per second
     int scale = 0;                // --scale; 0 lets the window back end choose
     bool fullscreen = false;
+    WindowScaling scaling = WindowScaling::Sharp;     // --scaling
+    WindowAspect aspect = WindowAspect::FourToThree;  // --aspect
 };
 
 struct CommandLine {

@@ -18,7 +18,7 @@ InputEvent KeyScriptPlayer::poll() {
                 typedOfStep_ = 0;
                 ++next_;
             }
-            noteKeyHandedOut();
+            idleWatch_.noteKeyHandedOver();  // a {wait} after it holds for two more quiet polls
             if (step.kind == KeyScriptStep::Kind::Break) {
                 return {InputKind::Break, ""};
             }

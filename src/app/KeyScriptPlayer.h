@@ -36,12 +36,6 @@ public:
     bool idle() const { return idleWatch_.idle(); }
 
 private:
-    // A key counts as a change: the program may draw what it does only on
-    // the pass after the one that took it (the simulation screen repaints
-    // its panel before it acts on "+"), so a {wait} after it, or the end of
-    // the script, holds for two more quiet polls.
-    void noteKeyHandedOut() { idleWatch_.noteScreenChange(); }
-
     KeyScript script_;
     ShotTaker takeShot_;
     std::size_t next_ = 0;

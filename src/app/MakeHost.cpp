@@ -19,7 +19,7 @@ std::unique_ptr<Host> makeHost(HostOptions options, OutputFailures& failures, st
     if (options.headless) {
         backEnd = std::make_unique<HeadlessHost>();
     } else {
-        backEnd = makeWindowHost({options.scale, options.fullscreen}, error);
+        backEnd = makeWindowHost({options.scale, options.fullscreen, options.scaling, options.aspect}, error);
     }
     if (!backEnd) {
         return nullptr;

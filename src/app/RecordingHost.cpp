@@ -26,6 +26,7 @@ InputEvent RecordingHost::pollInput(PollWait wait) {
     InputEvent event = inner().pollInput(wait);
     if (event.kind == InputKind::Key || event.kind == InputKind::Break) {
         record(event);
+        idleWatch_.noteKeyHandedOver();
     }
     return event;
 }

@@ -10,12 +10,13 @@
 //     milliseconds per poll, a key script's {wait} goes on, a key recording
 //     marks the pause, and a played-out script ends the headless run.
 //
-// Whoever hands the program a key counts it as a change (noteScreenChange):
+// Whoever hands the program a key counts it as a change (noteKeyHandedOver):
 // the program may draw what a key does only on the pass after the one that
 // took it (the simulation screen repaints its panel before it acts on
 // "+"), so it is idle again only after two quiet polls that follow the key.
-// The window's bounded waits make up for it by themselves; a wait with no
-// end of its own (the page), a {wait} and the end of a script do not.
+// Every back end, the key script and the key recording apply this, so a
+// window never sleeps before it shows what a key did, a page never waits
+// for the next key too early, and a {wait} never passes too soon.
 #pragma once
 
 namespace foodweb {
@@ -23,6 +24,7 @@ namespace foodweb {
 class IdleWatch {
 public:
     void noteScreenChange() { quietPolls_ = 0; }
+    void noteKeyHandedOver() { quietPolls_ = 0; }
     void notePoll() {
         if (quietPolls_ < kPollsToIdle) {
             ++quietPolls_;

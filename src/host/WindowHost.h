@@ -10,10 +10,25 @@
 
 namespace foodweb {
 
-// How the window starts.
+// How the frame is scaled to the window.
+enum class WindowScaling {
+    Sharp,    // fills the frame's rectangle; a source edge blends at most one row or column
+    Integer,  // whole multiples only, black borders around
+    Nearest,  // fills the frame's rectangle with nearest neighbour
+};
+
+// The frame's shape on screen.
+enum class WindowAspect {
+    FourToThree,  // as a 4:3 monitor shows it: each pixel 1.2 times as high as wide
+    Square,       // square pixels, the 320x200 shape
+};
+
+// How the window starts and shows the frame.
 struct WindowOptions {
-    int scale = 0;  // starting size 320N x 240N; 0 lets the back end choose
+    int scale = 0;  // starting size N times the frame's shape; 0 lets the back end choose
     bool fullscreen = false;
+    WindowScaling scaling = WindowScaling::Sharp;
+    WindowAspect aspect = WindowAspect::FourToThree;
 };
 
 // The window module's file name, looked for only in the module folder of

@@ -41,6 +41,8 @@ TEST(CommandLine, NoOptionsRunsTheWindowWithDefaults) {
     EXPECT_EQ(line.options.csvPath, "");
     EXPECT_EQ(line.options.recordGifPath, "");
     EXPECT_EQ(line.options.runRate, 30);
+    EXPECT_EQ(line.options.scaling, WindowScaling::Sharp);
+    EXPECT_EQ(line.options.aspect, WindowAspect::FourToThree);
 }
 
 TEST(CommandLine, EveryOptionSetsItsField) {
@@ -69,6 +71,24 @@ TEST(CommandLine, EveryOptionSetsItsField) {
     ASSERT_EQ(inlineScript.options.keys.steps.size(), 3u);
     EXPECT_EQ(inlineScript.options.keys.steps[1].kind, KeyScriptStep::Kind::Wait);
     EXPECT_EQ(inlineScript.options.scale, 1);
+
+    struct Shape {
+        std::vector<std::string> arguments;
+        WindowScaling scaling;
+        WindowAspect aspect;
+    };
+    const Shape shapes[] = {
+        {{"--scaling", "integer"}, WindowScaling::Integer, WindowAspect::FourToThree},
+        {{"--scaling", "nearest", "--aspect", "1:1"}, WindowScaling::Nearest, WindowAspect::Square},
+        {{"--aspect", "4:3", "--scaling", "sharp"}, WindowScaling::Sharp, WindowAspect::FourToThree},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(::testing::PrintToString(shape.arguments));
+        const CommandLine shaped = parse(shape.arguments);
+        ASSERT_EQ(shaped.action, CommandLine::Action::Run) << shaped.message;
+        EXPECT_EQ(shaped.options.scaling, shape.scaling);
+        EXPECT_EQ(shaped.options.aspect, shape.aspect);
+    }
 }
 
 TEST(CommandLine, HelpAndVersionPrintAndExitWithStatus0) {
@@ -85,7 +105,7 @@ TEST(CommandLine, HelpAndVersionPrintAndExitWithStatus0) {
                                "--text-dump FILE.txt", "--record-keys FILE", "--scale N", "--fullscreen",
                                "-h, --help", "-V, --version", "--csv FILE", "--record-gif FILE", "--run-rate N",
                                "{wait}", "{shot FILE.png}", "{repeat N KEY}", "{Ctrl-Break}",
-                               "F12", "F9", "F5", "Alt+Enter", "back.gif in the working directory",
+                               "F12", "F9", "F5", "Alt+Enter", "F11", "--scaling MODE", "--aspect 4:3|1:1", "back.gif in the working directory",
                                "../share/foodweb/back.gif", "Exit status: 0"}) {
         EXPECT_THAT(help.message, HasSubstr(option));
     }
@@ -136,6 +156,11 @@ TEST(CommandLine, UsageErrorsAreOneLineWithStatus2) {
         {{"--run-rate", "3.5"}, "foodweb: --run-rate needs a whole number from 1 to 1000, not \"3.5\"" + seeHelp},
         {{"--csv"}, "foodweb: --csv needs an argument" + seeHelp},
         {{"--record-gif"}, "foodweb: --record-gif needs an argument" + seeHelp},
+        {{"--scaling"}, "foodweb: --scaling needs an argument" + seeHelp},
+        {{"--scaling", "bilinear"}, "foodweb: --scaling needs sharp, integer or nearest, not \"bilinear\"" + seeHelp},
+        {{"--scaling", "Sharp"}, "foodweb: --scaling needs sharp, integer or nearest, not \"Sharp\"" + seeHelp},
+        {{"--aspect", "16:9"}, "foodweb: --aspect needs 4:3 or 1:1, not \"16:9\"" + seeHelp},
+        {{"--aspect", "4:3", "--aspect", "1:1"}, "foodweb: --aspect given twice" + seeHelp},
         {{"--keys", "1{Entr}"}, "foodweb: --keys: unknown key name \"{Entr}\" at column 2" + seeHelp},
         {{"--keys", "{wait"}, "foodweb: --keys: \"{\" without a closing \"}\" at column 1" + seeHelp},
         {{"--keys-file", badFile},

@@ -117,10 +117,10 @@ TEST(RecordingHost, KeysReachTheFileAsTheyArriveAndTheTargetOnlyAtTheEnd) {
             partial = readTextFile(entry.path().string(), error).value_or("");
         }
     }
-    EXPECT_EQ(partial, "a{wait}b");  // the second poll found the program idle
+    EXPECT_EQ(partial, "ab");  // typed one poll apart: the program was not idle in between
     EXPECT_EQ(readTextFile(path, error), "before");
     host.endSession(3);
-    EXPECT_EQ(readTextFile(path, error), "a{wait}b\n");
+    EXPECT_EQ(readTextFile(path, error), "ab\n");
     EXPECT_FALSE(failures.any());
 }
 

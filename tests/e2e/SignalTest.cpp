@@ -134,15 +134,16 @@ TEST(Signal, AfterSIGKILLTheKeysReadSoFarAreInTheRecordingsTemporaryFile) {
             partial = readAll(entry.path());
         }
     }
-    // Each "x" is read with the program idle, so each is recorded as
-    // "{wait}x", in one write.
+    // Each "x" is recorded as "x", or as "{wait}x" where the program sat
+    // idle before it, in one write.
     const std::string leading = "tt1{Enter}\n";
     ASSERT_GT(partial.size(), leading.size() + kPastTheLeadingKeys);
     EXPECT_EQ(partial.substr(0, leading.size()), leading);
-    const std::string_view idleKey = "{wait}x";
     std::size_t at = leading.size();
-    while (std::string_view(partial).substr(at).starts_with(idleKey)) {
-        at += idleKey.size();
+    for (bool more = true; more;) {
+        const std::string_view rest = std::string_view(partial).substr(at);
+        more = rest.starts_with("{wait}x") || rest.starts_with("x");
+        at += rest.starts_with("{wait}x") ? 7 : rest.starts_with("x") ? 1 : 0;
     }
     EXPECT_EQ(partial.substr(at), "") << "only whole keys, in order";
 }

@@ -1,7 +1,9 @@
 // The real program in its window: keys typed with xdotool reach it, and the
 // window shows, at 4:3, the very frames the headless run shows for the same
-// keys; a recorded window session replays headless to the same screen; the
-// exports of a window run are those of the headless run.
+// keys (with integer scaling pixel for pixel, with sharp scaling in every
+// pixel that does not straddle two source pixels); a recorded window session
+// replays headless to the same screen; the exports of a window run are
+// those of the headless run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,8 +35,11 @@ using namespace std::chrono_literals;
 
 constexpr const char* kTitle = "The Thistlebrookery";
 constexpr int kScale = 2;  // a 640x480 window
-constexpr int kWindowWidth = 320 * kScale;
-constexpr int kWindowHeight = 240 * kScale;
+
+struct Rectangle {
+    int x, y, width, height;
+};
+constexpr Rectangle kWholeWindow = {0, 0, 320 * kScale, 240 * kScale};
 
 bool contains(const std::vector<std::string>& rows, const std::string& text) {
     for (const std::string& row : rows) {
@@ -45,21 +50,43 @@ bool contains(const std::vector<std::string>& rows, const std::string& text) {
     return false;
 }
 
-// Source pixels whose centre in the window does not show their colour.
-int pixelsNotShown(const RgbImage& window, const IndexedImage& frame) {
-    if (window.width != kWindowWidth || window.height != kWindowHeight || frame.width != 320 ||
-        frame.height != 200 || frame.palette.size() != 256) {
-        return 320 * 200;
+// The source pixels [first, last] that window pixel `offset` of a span of
+// `length` window pixels showing `count` source pixels lies over.
+std::pair<int, int> sourcesUnder(int offset, int length, int count) {
+    return {offset * count / length, ((offset + 1) * count - 1) / length};
+}
+
+// Pixels of `frame` in the window that do not show the headless frame: a
+// pixel lying wholly over one source pixel must show its colour exactly
+// (with integer scaling every pixel does); one straddling source pixels a
+// colour between theirs, channel by channel.
+int pixelsNotShown(const RgbImage& window, Rectangle frame, const IndexedImage& source) {
+    if (window.width < frame.x + frame.width || window.height < frame.y + frame.height || source.width != 320 ||
+        source.height != 200 || source.palette.size() != 256) {
+        return frame.width * frame.height;
     }
     int wrong = 0;
-    for (int y = 0; y < frame.height; ++y) {
-        for (int x = 0; x < frame.width; ++x) {
-            const auto& colour = frame.palette[frame.at(x, y)];
-            const std::uint32_t expected = std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 |
-                                           colour.blue;
-            const int cx = (2 * x + 1) * kWindowWidth / (2 * 320);
-            const int cy = (2 * y + 1) * kWindowHeight / (2 * 200);
-            wrong += window.at(cx, cy) != expected;
+    for (int wy = 0; wy < frame.height; ++wy) {
+        const auto [firstRow, lastRow] = sourcesUnder(wy, frame.height, source.height);
+        for (int wx = 0; wx < frame.width; ++wx) {
+            const auto [firstColumn, lastColumn] = sourcesUnder(wx, frame.width, source.width);
+            const std::uint32_t shown = window.at(frame.x + wx, frame.y + wy);
+            bool fits = true;
+            for (int shift : {16, 8, 0}) {
+                int low = 255;
+                int high = 0;
+                for (int y = firstRow; y <= lastRow; ++y) {
+                    for (int x = firstColumn; x <= lastColumn; ++x) {
+                        const auto& colour = source.palette[source.at(x, y)];
+                        const int channel = shift == 16 ? colour.red : shift == 8 ? colour.green : colour.blue;
+                        low = std::min(low, channel);
+                        high = std::max(high, channel);
+                    }
+                }
+                const int channel = static_cast<int>(shown >> shift & 0xFF);
+                fits = fits && channel >= low && channel <= high;
+            }
+            wrong += !fits;
         }
     }
     return wrong;
@@ -76,8 +103,11 @@ protected:
         }
     }
 
-    void start(std::vector<std::string> options = {}) {
-        std::vector<std::string> arguments = {FOODWEB_BINARY, "--scale", std::to_string(kScale)};
+    // Starts the program at 640x480 with integer scaling, unless `options`
+    // say otherwise.
+    void start(std::vector<std::string> options = {}, const char* scaling = "integer") {
+        std::vector<std::string> arguments = {FOODWEB_BINARY, "--scale", std::to_string(kScale), "--scaling",
+                                              scaling};
         arguments.insert(arguments.end(), options.begin(), options.end());
         program_ = std::make_unique<BackgroundProgram>(arguments, windowRun_.directory());
         ASSERT_TRUE(program_->started());
@@ -94,14 +124,15 @@ protected:
 
     // Runs the same keys headless and waits for the window to show the
     // frame that run ends on; returns the headless run's text dump.
-    std::vector<std::string> expectWindowShowsHeadlessFrame(const std::string& keyScript) {
+    std::vector<std::string> expectWindowShowsHeadlessFrame(const std::string& keyScript,
+                                                            Rectangle frame = kWholeWindow) {
         headlessRun_.runKeys(keyScript);
         const IndexedImage expected = headlessRun_.screenshot();
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         int wrong = 0;
         do {
             std::this_thread::sleep_for(50ms);
-            wrong = pixelsNotShown(xvfb_.capture(window_), expected);
+            wrong = pixelsNotShown(xvfb_.capture(window_), frame, expected);
         } while (wrong != 0 && std::chrono::steady_clock::now() < deadline);
         EXPECT_EQ(wrong, 0) << "pixels of the headless frame the window does not show, keys: " << keyScript
                             << programState();
@@ -137,6 +168,18 @@ TEST_F(ProgramInWindow, ShowsTheTitleThenTheMenuThenTheSimulation) {
 
     xvfb_.requestClose(window_);
     EXPECT_EQ(program_->waitForExit(5s), 0) << "closing the window ends the program with status 0";
+}
+
+TEST_F(ProgramInWindow, WithSharpScalingShowsTheHeadlessFrameFillingAnyWindow) {
+    start({}, "sharp");
+    ASSERT_TRUE(xvfb_.xdotool({"windowmove", "--sync", std::to_string(window_), "0", "0"}));
+    ASSERT_TRUE(xvfb_.xdotool({"windowsize", "--sync", std::to_string(window_), "1100", "700"}));
+    // 700 rows high, 700 * 4 / 3 = 933 columns wide, centred: neither axis
+    // a whole multiple.
+    const auto title = expectWindowShowsHeadlessFrame("", {83, 0, 933, 700});
+    EXPECT_FALSE(contains(title, "Make Your Choice"));
+    xvfb_.requestClose(window_);
+    EXPECT_EQ(program_->waitForExit(5s), 0);
 }
 
 TEST_F(ProgramInWindow, ARecordedSessionReplaysHeadlessToTheSameScreen) {

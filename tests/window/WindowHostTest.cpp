@@ -1,11 +1,15 @@
-// The window back end in a real X server: what the window shows, which
-// keys it delivers, and its own keys (F12, F9, F5, Alt+Enter, closing).
+// The window back end in a real X server, with and without a window
+// manager: what the window shows at which size, which keys it delivers,
+// and its own keys (F12, F9, F5, Alt+Enter and F11, closing) and notices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +25,7 @@ namespace foodweb {
 namespace {
 
 using testing::RgbImage;
+using testing::WindowPlace;
 using testing::XvfbSession;
 using namespace std::chrono_literals;
 
@@ -136,13 +141,10 @@ protected:
     }
 
     // Opens a window host in graphics mode showing the test pattern, and
-    // waits for its window to appear.
+    // waits for its window to appear; 960x720 unless the options say else.
     // `wrap` puts the app's layers around the back end.
-    void openWindow(WindowOptions options = {},
+    void openWindow(WindowOptions options = {.scale = 3},
                     const std::function<std::unique_ptr<Host>(std::unique_ptr<Host>)>& wrap = {}) {
-        if (options.scale == 0) {
-            options.scale = 3;
-        }
         std::string error;
         host_ = openWindowHost(options, error);
         ASSERT_TRUE(host_) << error;
@@ -171,16 +173,42 @@ protected:
         return events;
     }
 
-    // Polls, as a waiting program does, until the window shows the frame
-    // in `frame` (or three seconds passed); returns the last capture.
-    RgbImage awaitFrame(Rectangle frame, const ScreenMemory& pixels, const Palette& palette) {
+    // Polls, as a waiting program does, until the window's capture
+    // satisfies `shows` (or three seconds passed); returns the last capture.
+    RgbImage awaitCapture(const std::function<bool(const RgbImage&)>& shows) {
         RgbImage image;
         const auto end = std::chrono::steady_clock::now() + 3s;
         do {
             settle(50ms);
             image = xvfb_.capture(window_);
-        } while (!compareFrame(image, frame, pixels, palette).none() && std::chrono::steady_clock::now() < end);
+        } while (!shows(image) && std::chrono::steady_clock::now() < end);
         return image;
+    }
+
+    // Polls, as a waiting program does, until the window shows the frame
+    // in `frame` (or three seconds passed); returns the last capture.
+    RgbImage awaitFrame(Rectangle frame, const ScreenMemory& pixels, const Palette& palette) {
+        return awaitCapture(
+            [&](const RgbImage& image) { return compareFrame(image, frame, pixels, palette).none(); });
+    }
+
+    // Polls until the window is at `expected` (or three seconds passed);
+    // returns where it is.
+    WindowPlace awaitPlace(WindowPlace expected) {
+        WindowPlace place;
+        const auto end = std::chrono::steady_clock::now() + 3s;
+        do {
+            settle(50ms);
+            place = xvfb_.place(window_);
+        } while (place != expected && std::chrono::steady_clock::now() < end);
+        return place;
+    }
+
+    void resizeWindow(int width, int height) {
+        // The whole window stays on the screen, where its pixels can be read.
+        ASSERT_TRUE(xvfb_.xdotool({"windowmove", "--sync", std::to_string(window_), "0", "0"}));
+        ASSERT_TRUE(xvfb_.xdotool({"windowsize", "--sync", std::to_string(window_), std::to_string(width),
+                                   std::to_string(height)}));
     }
 
     // Polls until `count` events arrived (or two seconds passed), then a
@@ -208,8 +236,8 @@ protected:
     const Palette palette_ = testPalette();
 };
 
-TEST_F(WindowHostTest, ShowsTheFrameAtFourToThreeInWholeMultiplesWithBlackBorders) {
-    openWindow();
+TEST_F(WindowHostTest, IntegerScalingShowsWholeMultiplesAtFourToThreeWithBlackBorders) {
+    openWindow({.scale = 3, .scaling = WindowScaling::Integer});
     struct Case {
         int windowWidth, windowHeight;
         Rectangle frame;
@@ -227,16 +255,21 @@ TEST_F(WindowHostTest, ShowsTheFrameAtFourToThreeInWholeMultiplesWithBlackBorder
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight));
         if (c.windowWidth != 960) {
-            // The whole window stays on the screen, where its pixels can be read.
-            ASSERT_TRUE(xvfb_.xdotool({"windowmove", "--sync", std::to_string(window_), "0", "0"}));
-            ASSERT_TRUE(xvfb_.xdotool({"windowsize", "--sync", std::to_string(window_),
-                                       std::to_string(c.windowWidth), std::to_string(c.windowHeight)}));
+            resizeWindow(c.windowWidth, c.windowHeight);
         }
         const RgbImage image = awaitFrame(c.frame, pixels_, palette_);
         ASSERT_EQ(image.width, c.windowWidth);
         ASSERT_EQ(image.height, c.windowHeight);
         expectFrameShown(image, c.frame, pixels_, palette_);
     }
+}
+
+TEST_F(WindowHostTest, NearestScalingFillsTheLargestFourToThreeRectangleWithoutBlending) {
+    openWindow({.scale = 3, .scaling = WindowScaling::Nearest});
+    resizeWindow(1100, 700);
+    // 700 rows high, 700 * 4 / 3 = 933 columns wide, centred.
+    const Rectangle frame = {83, 0, 933, 700};
+    expectFrameShown(awaitFrame(frame, pixels_, palette_), frame, pixels_, palette_);
 }
 
 TEST_F(WindowHostTest, ShowsTheLatestFrameWhenFramesComeFasterThanTheDisplay) {
@@ -291,7 +324,7 @@ TEST_F(WindowHostTest, DeliversKeysAsTyped) {
         {{"key", "Up", "Down", "Left", "Right", "Home", "End", "Prior", "Next", "Insert", "Delete"},
          {key(kUp), key(kDown), key(kLeft), key(kRight), key(kHome), key(kEnd), key(kPageUp), key(kPageDown),
           key(kInsert), key(kDelete)}},
-        {{"key", "F1", "F4", "F6", "F10", "F11"}, {key(kF1), key(kF4), key(kF6), key(kF10), key(kF11)}},
+        {{"key", "F1", "F4", "F6", "F10"}, {key(kF1), key(kF4), key(kF6), key(kF10)}},
         // Num Lock off: the keypad moves the cursor; on: it types digits.
         {{"key", "KP_Home", "KP_Up", "KP_Next", "KP_Insert", "KP_Delete"},
          {key(kHome), key(kUp), key(kPageDown), key(kInsert), key(kDelete)}},
@@ -369,28 +402,69 @@ TEST_F(WindowHostTest, F12SavesTheFrameAndPrintsItsNameThroughTheExportLayer) {
     std::filesystem::current_path(previous);
     EXPECT_TRUE(events.empty()) << "F12 reached the program";
     EXPECT_EQ(printed, "foodweb-001.png\nfoodweb-002.png\n");
+    EXPECT_EQ(xvfb_.title(window_), std::string(kTitle) + " \u2014 saved foodweb-002.png");
     EXPECT_GT(std::filesystem::file_size(folder / "foodweb-001.png"), 0u);
     EXPECT_GT(std::filesystem::file_size(folder / "foodweb-002.png"), 0u);
     std::filesystem::remove_all(folder);
 }
 
-TEST_F(WindowHostTest, AltEnterTogglesFullScreen) {
+// The window opens centred on the 1280x1024 screen; full screen covers it.
+constexpr WindowPlace kWindowed = {160, 152, 960, 720};
+constexpr WindowPlace kWholeScreen = {0, 0, 1280, 1024};
+
+TEST_F(WindowHostTest, AltEnterAndF11ToggleFullScreenWithoutAWindowManager) {
     openWindow();
-    ASSERT_TRUE(xvfb_.xdotool({"key", "alt+Return"}));
-    EXPECT_TRUE(settle().empty()) << "Alt+Enter reached the program";
-    EXPECT_EQ(xvfb_.nextFullScreenRequest(window_), true);
-    ASSERT_TRUE(xvfb_.xdotool({"key", "alt+KP_Enter"}));
-    EXPECT_TRUE(settle().empty()) << "Alt+Enter reached the program";
-    EXPECT_EQ(xvfb_.nextFullScreenRequest(window_), false);
+    for (const char* press : {"alt+Return", "alt+KP_Enter", "F11", "F11"}) {
+        SCOPED_TRACE(press);
+        const bool toFullScreen = xvfb_.place(window_) == kWindowed;
+        ASSERT_TRUE(xvfb_.xdotool({"key", press}));
+        EXPECT_EQ(awaitPlace(toFullScreen ? kWholeScreen : kWindowed), toFullScreen ? kWholeScreen : kWindowed);
+        EXPECT_TRUE(settle(100ms).empty()) << "the key reached the program";
+    }
 }
 
 TEST_F(WindowHostTest, FullscreenOptionStartsFullScreen) {
-    WindowOptions options;
-    options.fullscreen = true;
-    openWindow(options);
+    openWindow({.scale = 3, .fullscreen = true});
+    EXPECT_EQ(awaitPlace(kWholeScreen), kWholeScreen);
     ASSERT_TRUE(xvfb_.xdotool({"key", "alt+Return"}));
-    settle();
-    EXPECT_EQ(xvfb_.nextFullScreenRequest(window_), false);
+    EXPECT_EQ(awaitPlace(kWindowed), kWindowed);
+}
+
+TEST_F(WindowHostTest, AScaleThatDoesNotFitIsClampedToTheScreenAndSaysSo) {
+    ::testing::internal::CaptureStderr();
+    openWindow({.scale = 5});
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    // 1600x1200 does not fit 1280x1024; 4 times 320x240 does, centred.
+    EXPECT_EQ(xvfb_.place(window_), (WindowPlace{0, 32, 1280, 960}));
+    EXPECT_NE(said.find("--scale 5"), std::string::npos) << said;
+    EXPECT_NE(said.find("1280x960"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+TEST_F(WindowHostTest, InFullScreenThePointerHidesOnceTheMouseIsStill) {
+    openWindow({.scale = 3, .fullscreen = true});
+    ASSERT_EQ(awaitPlace(kWholeScreen), kWholeScreen);
+    ASSERT_TRUE(xvfb_.xdotool({"mousemove", "640", "512"}));
+    EXPECT_TRUE(xvfb_.pointerVisible()) << "hidden while the mouse moves";
+    settle(2500ms);
+    EXPECT_FALSE(xvfb_.pointerVisible()) << "still shown after 2.5 s without motion";
+    ASSERT_TRUE(xvfb_.xdotool({"mousemove", "700", "500"}));
+    settle(100ms);
+    EXPECT_TRUE(xvfb_.pointerVisible()) << "not back when the mouse moved";
+}
+
+TEST_F(WindowHostTest, ANoticeShowsInTheTitleForAFewSeconds) {
+    openWindow();
+    host_->showNotice("saved foodweb-003.png");
+    settle(100ms);
+    EXPECT_EQ(xvfb_.title(window_), std::string(kTitle) + " \u2014 saved foodweb-003.png");
+    settle(1s);
+    EXPECT_NE(xvfb_.title(window_), kTitle) << "gone after one second";
+    const auto end = std::chrono::steady_clock::now() + 4s;
+    while (xvfb_.title(window_) != kTitle && std::chrono::steady_clock::now() < end) {
+        settle(100ms);
+    }
+    EXPECT_EQ(xvfb_.title(window_), kTitle);
 }
 
 TEST_F(WindowHostTest, ClosingTheWindowQuits) {
@@ -400,6 +474,165 @@ TEST_F(WindowHostTest, ClosingTheWindowQuits) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events[0].kind, InputKind::Quit);
 }
+
+// White where both coordinates are even: the source rows alternate between
+// 160 white pixels and none, the columns between 100 and none.
+ScreenMemory dotGrid() {
+    ScreenMemory pixels{};
+    for (int y = 0; y < kScreenHeight; y += 2) {
+        for (int x = 0; x < kScreenWidth; x += 2) {
+            pixels[static_cast<std::size_t>(y * kScreenWidth + x)] = 1;
+        }
+    }
+    return pixels;
+}
+
+ScreenMemory allWhite() {
+    ScreenMemory pixels{};
+    pixels.fill(1);
+    return pixels;
+}
+
+Palette blackAndWhite() {
+    Palette palette{};
+    palette[1] = {63, 63, 63};
+    return palette;
+}
+
+int brightness(std::uint32_t rgb) { return int(rgb >> 16 & 0xFF) + int(rgb >> 8 & 0xFF) + int(rgb & 0xFF); }
+
+// The worst deviation, as a fraction, of what the window shows of one lit
+// source row (or column) of the dot grid from what it weighs: its lit
+// pixels, each covering (frame width / 320) x (frame height / 200) window
+// pixels at full white. Each lit row is measured from the middle of the
+// dark row above it to the middle of the dark row below, so whatever
+// blends into its dark neighbours is counted with it.
+double worstBandDeviation(const RgbImage& image, Rectangle frame, bool rows) {
+    const int sourceCount = rows ? kScreenHeight : kScreenWidth;
+    const double windowPerSource = rows ? frame.height / double(kScreenHeight) : frame.width / double(kScreenWidth);
+    const int litPerLine = rows ? kScreenWidth / 2 : kScreenHeight / 2;
+    const double expected = litPerLine * 765.0 * frame.width / kScreenWidth * frame.height / kScreenHeight;
+    const int lineCount = rows ? image.height : image.width;
+    const int acrossCount = rows ? image.width : image.height;
+    std::vector<double> lineBrightness(static_cast<std::size_t>(lineCount), 0.0);
+    for (int line = 0; line < lineCount; ++line) {
+        for (int across = 0; across < acrossCount; ++across) {
+            lineBrightness[static_cast<std::size_t>(line)] +=
+                brightness(rows ? image.at(across, line) : image.at(line, across));
+        }
+    }
+    const int origin = rows ? frame.y : frame.x;
+    double worst = 0;
+    for (int source = 2; source < sourceCount; source += 2) {
+        const double start = origin + (source - 0.5) * windowPerSource;
+        const double end = origin + (source + 1.5) * windowPerSource;
+        double total = 0;
+        for (int line = int(std::floor(start)); line < int(std::ceil(end)) && line < lineCount; ++line) {
+            const double overlap = std::min(end, line + 1.0) - std::max(start, double(line));
+            total += overlap * lineBrightness[static_cast<std::size_t>(line)];
+        }
+        worst = std::max(worst, std::abs(total - expected) / expected);
+    }
+    return worst;
+}
+
+// How much of `frame` the all-white frame lights, and how many pixels it
+// lights outside it.
+struct Coverage {
+    double inside = 0;
+    int outside = 0;
+};
+
+Coverage coverageOf(const RgbImage& image, Rectangle frame) {
+    long long lit = 0;
+    Coverage coverage;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const bool inside = x >= frame.x && x < frame.x + frame.width && y >= frame.y &&
+                                y < frame.y + frame.height;
+            const bool on = image.at(x, y) != 0;
+            lit += inside && on;
+            coverage.outside += !inside && on;
+        }
+    }
+    coverage.inside = double(lit) / (double(frame.width) * frame.height);
+    return coverage;
+}
+
+struct SharpCase {
+    const char* name;
+    bool windowManager;
+    const char* renderer;  // SDL_RENDER_DRIVER, or empty for the one SDL picks
+    friend void PrintTo(const SharpCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class SharpScalingTest : public WindowHostTest, public ::testing::WithParamInterface<SharpCase> {
+protected:
+    void SetUp() override {
+        WindowHostTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        if (GetParam().windowManager && !xvfb_.startWindowManager()) {
+            GTEST_SKIP() << "no window manager (openbox) to test with";
+        }
+        if (*GetParam().renderer != '\0') {
+            ::setenv("SDL_RENDER_DRIVER", GetParam().renderer, 1);
+        }
+    }
+    void TearDown() override { ::unsetenv("SDL_RENDER_DRIVER"); }
+
+    // The window at `size` fills `frame`: the all-white frame lights at
+    // least 99 % of it and nothing around it, and every lit row and column
+    // of the dot grid carries its weight within 2 %.
+    void expectSharpFrame(int width, int height, Rectangle frame) {
+        const std::string where = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(where);
+        const ScreenMemory white = allWhite();
+        host_->showFrame(white, blackAndWhite_, FrameChange{});
+        const auto sized = [&](const RgbImage& image) { return image.width == width && image.height == height; };
+        RgbImage image = awaitCapture([&](const RgbImage& shown) {
+            return sized(shown) && shown.at(frame.x + frame.width / 2, frame.y + frame.height / 2) == 0xFFFFFF;
+        });
+        ASSERT_TRUE(sized(image)) << "the window is " << image.width << "x" << image.height;
+        const Coverage coverage = coverageOf(image, frame);
+        EXPECT_GE(coverage.inside, 0.99);
+        EXPECT_EQ(coverage.outside, 0) << "pixels lit outside the frame's rectangle";
+
+        const ScreenMemory grid = dotGrid();
+        host_->showFrame(grid, blackAndWhite_, FrameChange{});
+        image = awaitCapture([&](const RgbImage& shown) {
+            return sized(shown) && worstBandDeviation(shown, frame, true) <= 0.02;
+        });
+        const double rows = worstBandDeviation(image, frame, true);
+        const double columns = worstBandDeviation(image, frame, false);
+        EXPECT_LE(rows, 0.02);
+        EXPECT_LE(columns, 0.02);
+        std::cout << GetParam().name << " " << where << ": coverage " << 100 * coverage.inside
+                  << " %, worst row band " << 100 * rows << " %, worst column band " << 100 * columns << " %\n";
+    }
+
+    const Palette blackAndWhite_ = blackAndWhite();
+};
+
+TEST_P(SharpScalingTest, FillsTheLargestFourToThreeRectangleGivingEverySourceRowAndColumnTheSameWeight) {
+    openWindow();
+    expectSharpFrame(960, 720, {0, 0, 960, 720});
+    resizeWindow(1100, 700);
+    // 700 rows high, 700 * 4 / 3 = 933 columns wide, centred.
+    expectSharpFrame(1100, 700, {83, 0, 933, 700});
+    ASSERT_TRUE(xvfb_.xdotool({"key", "F11"}));
+    // 1280 columns wide, 1280 * 3 / 4 = 960 rows high, centred.
+    expectSharpFrame(1280, 1024, {0, 32, 1280, 960});
+    ASSERT_TRUE(xvfb_.xdotool({"key", "F11"}));
+    expectSharpFrame(1100, 700, {83, 0, 933, 700});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, SharpScalingTest,
+    ::testing::Values(SharpCase{"NoWindowManager", false, ""}, SharpCase{"SoftwareRenderer", false, "software"},
+                      SharpCase{"Openbox", true, ""}),
+    [](const ::testing::TestParamInfo<SharpCase>& info) { return std::string(info.param.name); });
 
 TEST(WindowHostWithoutDisplay, RefusesInOneLineThatPointsToHeadless) {
     for (const char* display : {"", ":65000"}) {

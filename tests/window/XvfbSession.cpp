@@ -1,7 +1,9 @@
 #include "XvfbSession.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -28,6 +30,80 @@ std::vector<char*> argumentVector(const std::vector<std::string>& arguments) {
     }
     vector.push_back(nullptr);
     return vector;
+}
+
+// Forks and runs a program with its output dropped; the child goes with
+// the test, even when the test dies.
+pid_t startQuietly(const std::vector<std::string>& arguments, int closeInChild = -1) {
+    auto argv = argumentVector(arguments);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            ::dup2(quiet, STDOUT_FILENO);
+            ::dup2(quiet, STDERR_FILENO);
+        }
+        if (closeInChild >= 0) {
+            ::close(closeInChild);
+        }
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+void stop(pid_t process) {
+    if (process > 0) {
+        ::kill(process, SIGTERM);
+        ::waitpid(process, nullptr, 0);
+    }
+}
+
+// The window the property `name` of `owner` names, or 0.
+::Window windowProperty(::Display* display, ::Window owner, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    ::Window named = 0;
+    if (XGetWindowProperty(display, owner, XInternAtom(display, name, False), 0, 1, False, XA_WINDOW, &type,
+                           &format, &count, &remaining, &data) == Success &&
+        data) {
+        if (count == 1) {
+            named = *reinterpret_cast<::Window*>(data);
+        }
+        XFree(data);
+    }
+    return named;
+}
+
+// The viewable window titled `title` at or below `window`: a window
+// manager puts each top-level window into a frame of its own.
+::Window findTitled(::Display* display, ::Window window, std::string_view title, int depth) {
+    char* name = nullptr;
+    bool match = false;
+    if (XFetchName(display, window, &name) && name) {
+        match = title == name;
+        XFree(name);
+    }
+    XWindowAttributes attributes{};
+    if (match && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+        return window;
+    }
+    ::Window found = 0;
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (depth > 0 && XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i) {
+            found = findTitled(display, children[i], title, depth - 1);
+        }
+        XFree(children);
+    }
+    return found;
 }
 
 // Reads the display number Xvfb writes once it accepts connections.
@@ -62,20 +138,7 @@ XvfbSession::XvfbSession(int screenWidth, int screenHeight) {
     const std::vector<std::string> arguments = {
         "Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
         std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24", "-nolisten", "tcp"};
-    auto argv = argumentVector(arguments);
-    server_ = ::fork();
-    if (server_ == 0) {
-        // The server goes with the test, even when the test dies.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const int quiet = ::open("/dev/null", O_WRONLY);
-        if (quiet >= 0) {
-            ::dup2(quiet, STDOUT_FILENO);
-            ::dup2(quiet, STDERR_FILENO);
-        }
-        ::close(ready[0]);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
+    server_ = startQuietly(arguments, ready[0]);
     ::close(ready[1]);
     if (server_ < 0) {
         ::close(ready[0]);
@@ -96,19 +159,33 @@ XvfbSession::XvfbSession(int screenWidth, int screenHeight) {
     }
     // A request on a window that went away fails the test, not the process.
     XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
-    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
     ::setenv("DISPLAY", displayName_.c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
 }
 
 XvfbSession::~XvfbSession() {
+    stop(windowManager_);
     if (display_) {
         XCloseDisplay(display_);
     }
-    if (server_ > 0) {
-        ::kill(server_, SIGTERM);
-        ::waitpid(server_, nullptr, 0);
+    stop(server_);
+}
+
+bool XvfbSession::startWindowManager() {
+    windowManager_ = startQuietly({"openbox"});
+    const auto deadline = std::chrono::steady_clock::now() + kServerStartTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(windowManager_, nullptr, WNOHANG) == windowManager_) {
+            windowManager_ = -1;
+            return false;  // not installed, or it gave up
+        }
+        const ::Window check = windowProperty(display_, DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK");
+        if (check != 0 && windowProperty(display_, check, "_NET_SUPPORTING_WM_CHECK") == check) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    return false;
 }
 
 void XvfbSession::killServer() {
@@ -126,25 +203,7 @@ void XvfbSession::killServer() {
 WindowId XvfbSession::findWindow(std::string_view title, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     do {
-        ::Window root = 0;
-        ::Window parent = 0;
-        ::Window* children = nullptr;
-        unsigned count = 0;
-        ::Window found = 0;
-        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count && !found; ++i) {
-                char* name = nullptr;
-                XWindowAttributes attributes{};
-                if (XFetchName(display_, children[i], &name) && name) {
-                    if (title == name && XGetWindowAttributes(display_, children[i], &attributes) &&
-                        attributes.map_state == IsViewable) {
-                        found = children[i];
-                    }
-                    XFree(name);
-                }
-            }
-            XFree(children);
-        }
+        const ::Window found = findTitled(display_, DefaultRootWindow(display_), title, 2);
         if (found) {
             return found;
         }
@@ -179,6 +238,50 @@ RgbImage XvfbSession::capture(WindowId window) {
     return image;
 }
 
+WindowPlace XvfbSession::place(WindowId window) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, window, &attributes)) {
+        return {};
+    }
+    int x = 0;
+    int y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    return {x, y, attributes.width, attributes.height};
+}
+
+std::string XvfbSession::title(WindowId window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(display_, "UTF8_STRING", False), &type, &format, &count, &remaining,
+                           &data) == Success &&
+        data) {
+        text.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return text;
+}
+
+bool XvfbSession::pointerVisible() {
+    auto release = [](XFixesCursorImage* image) { XFree(image); };
+    std::unique_ptr<XFixesCursorImage, decltype(release)> cursor(XFixesGetCursorImage(display_), release);
+    if (!cursor) {
+        return true;
+    }
+    const std::size_t count = static_cast<std::size_t>(cursor->width) * cursor->height;
+    for (std::size_t i = 0; i < count; ++i) {
+        if ((cursor->pixels[i] >> 24 & 0xFF) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool XvfbSession::xdotool(const std::vector<std::string>& arguments) {
     std::vector<std::string> command = {"xdotool"};
     command.insert(command.end(), arguments.begin(), arguments.end());
@@ -188,27 +291,6 @@ bool XvfbSession::xdotool(const std::vector<std::string>& arguments) {
 void XvfbSession::focus(WindowId window) {
     XSetInputFocus(display_, window, RevertToParent, CurrentTime);
     XSync(display_, False);
-}
-
-std::optional<bool> XvfbSession::nextFullScreenRequest(WindowId window, std::chrono::milliseconds timeout) {
-    const Atom state = XInternAtom(display_, "_NET_WM_STATE", False);
-    const Atom fullScreen = XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False);
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!XPending(display_)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            continue;
-        }
-        XEvent event{};
-        XNextEvent(display_, &event);
-        const XClientMessageEvent& message = event.xclient;
-        if (event.type == ClientMessage && message.window == window && message.message_type == state &&
-            static_cast<Atom>(message.data.l[1]) == fullScreen) {
-            constexpr long kAdd = 1;
-            return message.data.l[0] == kAdd;
-        }
-    }
-    return std::nullopt;
 }
 
 void XvfbSession::requestClose(WindowId window) {

@@ -1,11 +1,11 @@
 // A private X server for the window tests: Xvfb on a display number it
-// picks itself, with what a test needs to drive a window in it: find the
-// window by title, read its pixels, type with xdotool, ask it to close.
+// picks itself, with what a test needs to drive a window in it: start a
+// window manager, find the window by title, read its pixels, place and
+// title, see whether the pointer shows, type with xdotool, ask it to close.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +17,15 @@ struct _XDisplay;
 namespace foodweb::testing {
 
 using WindowId = unsigned long;  // an X window id
+
+// A window's place on the screen, in pixels.
+struct WindowPlace {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const WindowPlace&, const WindowPlace&) = default;
+};
 
 struct RgbImage {
     int width = 0;
@@ -35,6 +44,10 @@ public:
     XvfbSession& operator=(const XvfbSession&) = delete;
 
     bool running() const { return display_ != nullptr; }
+
+    // Starts a window manager (openbox) on the server and waits until it
+    // has announced itself; false when it is not installed or did not.
+    bool startWindowManager();
     const std::string& failure() const { return failure_; }
     const std::string& displayName() const { return displayName_; }
 
@@ -46,18 +59,21 @@ public:
     // The window's current size and pixels.
     RgbImage capture(WindowId window);
 
+    // Where the window is on the screen now.
+    WindowPlace place(WindowId window);
+
+    // The window's title as it is now (UTF-8).
+    std::string title(WindowId window);
+
+    // Whether the mouse pointer shows: false when the cursor over the
+    // window is one without a visible pixel.
+    bool pointerVisible();
+
     // Runs xdotool with these arguments; true when it exits with status 0.
     bool xdotool(const std::vector<std::string>& arguments);
 
     // Gives the window the keyboard focus, as a window manager would.
     void focus(WindowId window);
-
-    // The next full-screen request the window sent to the window manager
-    // (_NET_WM_STATE): true to enter full screen, false to leave it;
-    // nullopt when none came in time. Xvfb has no window manager, so the
-    // request is what shows.
-    std::optional<bool> nextFullScreenRequest(WindowId window,
-                                              std::chrono::milliseconds timeout = std::chrono::seconds(2));
 
     // Asks the window to close, as a window manager's close button does.
     void requestClose(WindowId window);
@@ -68,6 +84,7 @@ public:
 
 private:
     pid_t server_ = -1;
+    pid_t windowManager_ = -1;
     ::_XDisplay* display_ = nullptr;
     std::string displayName_;
     std::string failure_;

@@ -2,19 +2,27 @@
 //
 // Supports:
 //  - 320x200 frames in a resizable window titled "The Thistlebrookery",
-//    shown at 4:3 (each pixel 1 wide, 1.2 high) in the largest whole
-//    multiple of 320x240 that fits the drawable, black borders around it;
-//    below 320x240 the largest 4:3 rectangle that fits. Nearest neighbour.
-//  - HiDPI: the layout is computed in drawable pixels, not window points.
-//  - --scale N (starting size 320N x 240N points), --fullscreen; Alt+Enter
-//    toggles full screen; F12, F9 and F5 are handed to the layers around as
-//    the host commands SaveScreenshot, ToggleGifRecording and ToggleAutoRun.
-//    None of these keys reaches the program; no key of ours
+//    shown at 4:3 (each pixel 1 wide, 1.2 high) or with square pixels, in
+//    the largest rectangle of that shape that fits the drawable, centred,
+//    black around it: sharp scaling by default, or nearest neighbour; or
+//    the old whole multiples with borders (FrameLayout.h, FrameScaler.h).
+//    The frame is scaled on the CPU and copied one to one, so every
+//    renderer shows the same pixels.
+//  - HiDPI: the layout is computed in drawable pixels, read at every
+//    present, not in window points.
+//  - Starting size: --scale N (N times the shape, at most the usable
+//    screen), or the largest multiple up to 4 that fits 90 % of it.
+//  - Full screen (--fullscreen, Alt+Enter, F11): desktop full screen through
+//    the window manager; without one (a bare X server) the window itself
+//    is laid over the display. The mouse pointer hides after 2 s without
+//    motion in full screen. F12, F9 and F5 are handed to the layers around
+//    as the host commands SaveScreenshot, ToggleGifRecording and
+//    ToggleAutoRun. None of these keys reaches the program; no key of ours
 //    uses Ctrl+Alt+F-keys, which the X server keeps for itself.
-//  - Notices: the window title shows one for a few seconds after the title.
+//  - Notices: the window title shows one for 3 s after the title.
 //  - Keys as typed: characters from text input (any layout, the keypad
 //    with Num Lock); Enter, Backspace, Esc, Tab as control characters;
-//    arrows, F1-F4, F6-F8, F10, F11, Home, End, PgUp, PgDn, Ins, Del (also the keypad
+//    arrows, F1-F4, F6-F8, F10, Home, End, PgUp, PgDn, Ins, Del (also the keypad
 //    without Num Lock) as "\0" + PC scan code; Ctrl+C as "\x03";
 //    Ctrl+Pause as a Break. Modifiers alone deliver nothing; key repeat
 //    delivers repeats. Printable characters outside ASCII are not delivered.
@@ -33,11 +41,10 @@
 //  - Text mode (before and after the graphics screen): text to standard
 //    output, keys from standard input. The window exists only while the
 //    program is in graphics mode.
-//  - No mouse, sound or game controllers.
+//  - No mouse input, sound or game controllers.
 #include <SDL.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -55,6 +62,9 @@
 #include "host/Keys.h"
 #include "host/TerminalText.h"
 #include "host/WindowHost.h"
+#include "host/sdl/FrameLayout.h"
+#include "host/sdl/FrameScaler.h"
+#include "host/sdl/WindowSystem.h"
 #include "X11ConnectionWatch.h"
 
 namespace foodweb {
@@ -63,37 +73,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kWindowTitle = "The Thistlebrookery";
-// The frame as a 4:3 monitor shows it: 320x200 pixels each 1.2 times as
-// high as wide fill 320x240.
-constexpr int kAspectWidth = 320;
-constexpr int kAspectHeight = 240;
 // How long a poll with nothing queued sleeps on the event queue.
 constexpr int kIdleWaitMilliseconds = 10;
 constexpr int kFallbackRefreshHz = 60;
 constexpr int kFailurePauseMilliseconds = 500;
-// The default window takes at most this share of the usable desktop.
-constexpr double kDefaultDesktopShare = 0.8;
 constexpr auto kNoticeDuration = std::chrono::seconds(3);
-
-// Where the frame goes in a drawable of the given size: centred, the
-// largest whole multiple of 320x240 that fits, or when none does the
-// largest 4:3 rectangle.
-SDL_Rect frameRectangle(int drawableWidth, int drawableHeight) {
-    const int wholeScale = std::min(drawableWidth / kAspectWidth, drawableHeight / kAspectHeight);
-    int width = 0;
-    int height = 0;
-    if (wholeScale >= 1) {
-        width = kAspectWidth * wholeScale;
-        height = kAspectHeight * wholeScale;
-    } else if (drawableWidth * kAspectHeight <= drawableHeight * kAspectWidth) {
-        width = drawableWidth;
-        height = drawableWidth * kAspectHeight / kAspectWidth;
-    } else {
-        height = drawableHeight;
-        width = drawableHeight * kAspectWidth / kAspectHeight;
-    }
-    return {(drawableWidth - width) / 2, (drawableHeight - height) / 2, width, height};
-}
+constexpr auto kPointerHidesAfter = std::chrono::seconds(2);
 
 InputEvent keyEvent(std::string text) { return {InputKind::Key, std::move(text)}; }
 
@@ -118,7 +103,6 @@ std::optional<keys::ScanCode> scanCodeFor(SDL_Scancode position) {
         case SDL_SCANCODE_F7: return keys::kF7;
         case SDL_SCANCODE_F8: return keys::kF8;
         case SDL_SCANCODE_F10: return keys::kF10;
-        case SDL_SCANCODE_F11: return keys::kF11;
         case SDL_SCANCODE_UP: return keys::kUp;
         case SDL_SCANCODE_DOWN: return keys::kDown;
         case SDL_SCANCODE_LEFT: return keys::kLeft;
@@ -201,6 +185,7 @@ public:
     void showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) override {
         copyChangedBands(pixels, change, shownPixels_);
         shownPalette_ = palette;
+        scaler_.noteChange(change);
         idleWatch_.noteScreenChange();
         markFramePending();
     }
@@ -214,7 +199,11 @@ public:
 
     InputEvent pollInput(PollWait wait) override {
         idleWatch_.notePoll();
-        return nextInput(wait);
+        InputEvent event = nextInput(wait);
+        if (event.kind == InputKind::Key || event.kind == InputKind::Break) {
+            idleWatch_.noteKeyHandedOver();
+        }
+        return event;
     }
 
     void discardTypedAhead() override {
@@ -238,7 +227,7 @@ public:
         notice_ = std::string(kWindowTitle) + " \u2014 " + std::string(notice);
         noticeUntil_ = Clock::now() + kNoticeDuration;
         if (window_) {
-            SDL_SetWindowTitle(window_, notice_.c_str());
+            setWindowTitle(window_, notice_);
         }
     }
 
@@ -253,6 +242,7 @@ public:
         SDL_SetHint(SDL_HINT_VIDEODRIVER, videoDrivers.c_str());
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        // The frame arrives scaled and is copied one to one.
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             error = std::string("foodweb: no display found (") + SDL_GetError() +
@@ -297,30 +287,27 @@ private:
         if (window_) {
             return true;
         }
-        const int scale = options_.scale > 0 ? options_.scale : defaultScale();
+        const PixelSize size = startingSize();
         // Hidden until the renderer is in place: making one may replace the
         // window with another of a different visual.
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-        if (options_.fullscreen) {
-            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        }
-        window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   kAspectWidth * scale, kAspectHeight * scale, flags);
+        const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+        window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                   size.height, flags);
         if (!window_) {
             return false;
         }
-        SDL_SetWindowMinimumSize(window_, kAspectWidth, kAspectHeight);
+        const PixelSize shape = frameShape(options_.aspect);
+        SDL_SetWindowMinimumSize(window_, shape.width, shape.height);
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (renderer_) {
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         kScreenWidth, kScreenHeight);
-        }
-        if (!texture_) {
+        if (!renderer_) {
             closeWindow();
             return false;
         }
         if (!notice_.empty()) {
-            SDL_SetWindowTitle(window_, notice_.c_str());
+            setWindowTitle(window_, notice_);
+        }
+        if (options_.fullscreen) {
+            setFullScreen(true);
         }
         watchX11Connection(window_);
         SDL_ShowWindow(window_);
@@ -358,18 +345,25 @@ private:
         renderer_ = nullptr;
         window_ = nullptr;
         framePending_ = false;
+        fullScreen_ = FullScreen::Off;
+        showPointer();
         typed_.clear();
     }
 
-    // The largest whole scale whose window fits the desktop's share.
-    static int defaultScale() {
+    // The window's starting size, fitted to the usable area of the first
+    // display; says so on standard error when --scale had to give way.
+    PixelSize startingSize() {
         SDL_Rect usable{};
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-            return 2;
+        std::optional<PixelSize> usableSize;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            usableSize = PixelSize{usable.w, usable.h};
         }
-        const int fit = static_cast<int>(std::min(usable.w * kDefaultDesktopShare / kAspectWidth,
-                                                  usable.h * kDefaultDesktopShare / kAspectHeight));
-        return std::max(fit, 1);
+        const StartingSize start = startingWindowSize(options_.scale, options_.aspect, usableSize);
+        if (!start.clampedNotice.empty() && !clampNoticeGiven_) {
+            terminal_.writeDiagnostic(start.clampedNotice + "\n");
+            clampNoticeGiven_ = true;
+        }
+        return start.size;
     }
 
     // The refresh interval of the display the window is on.
@@ -383,26 +377,37 @@ private:
         return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
     }
 
-    void uploadFrame() {
-        std::array<Uint32, 256> colours{};
-        for (std::size_t i = 0; i < colours.size(); ++i) {
-            const Rgb6& entry = shownPalette_[i];
-            colours[i] = 0xFF000000u | Uint32{expandComponent(entry.red)} << 16 |
-                         Uint32{expandComponent(entry.green)} << 8 | Uint32{expandComponent(entry.blue)};
+    // A texture of the size the frame is shown at, the scaler set to fill
+    // it; false when there is none (a window of no size).
+    bool fitTextureTo(PixelSize size) {
+        if (texture_ && scaler_.outputSize() == size) {
+            return true;
         }
-        void* target = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture_, nullptr, &target, &pitch) != 0) {
+        if (texture_) {
+            SDL_DestroyTexture(texture_);
+            texture_ = nullptr;
+        }
+        if (size.width <= 0 || size.height <= 0) {
+            return false;
+        }
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, size.width,
+                                     size.height);
+        if (!texture_) {
+            return false;
+        }
+        scaler_.configure(size, options_.scaling);
+        return true;
+    }
+
+    // Scales the rows that changed since the last present into the texture.
+    void uploadFrame() {
+        const FrameScaler::RowSpan rows = scaler_.update(shownPixels_, shownPalette_);
+        if (rows.empty()) {
             return;
         }
-        for (int y = 0; y < kScreenHeight; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target) + y * pitch);
-            const std::uint8_t* source = &shownPixels_[static_cast<std::size_t>(y * kScreenWidth)];
-            for (int x = 0; x < kScreenWidth; ++x) {
-                row[x] = colours[source[x]];
-            }
-        }
-        SDL_UnlockTexture(texture_);
+        const int width = scaler_.outputSize().width;
+        const SDL_Rect area = {0, rows.first, width, rows.end - rows.first};
+        SDL_UpdateTexture(texture_, &area, scaler_.row(rows.first), width * static_cast<int>(sizeof(Uint32)));
     }
 
     void markFramePending() {
@@ -431,14 +436,19 @@ private:
             (!idleWatch_.settled() && now < pendingSince_ + refreshInterval_)) {
             return;
         }
-        uploadFrame();
+        // The size of the drawable now, not the one asked for: a full-screen
+        // change may still be on its way.
         int width = 0;
         int height = 0;
         SDL_GetRendererOutputSize(renderer_, &width, &height);
-        const SDL_Rect target = frameRectangle(width, height);
+        const PixelRectangle frame = frameRectangle({width, height}, options_.scaling, options_.aspect);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+        if (fitTextureTo({frame.width, frame.height})) {
+            uploadFrame();
+            const SDL_Rect target = {frame.x, frame.y, frame.width, frame.height};
+            SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+        }
         SDL_RenderPresent(renderer_);
         lastPresent_ = Clock::now();
         framePending_ = false;
@@ -460,6 +470,7 @@ private:
         deliverKeypadKey();
         presentIfDue();
         endNoticeIfDue();
+        hidePointerIfStill();
     }
 
     // The title goes back to the program's own once a notice has been up
@@ -467,7 +478,7 @@ private:
     void endNoticeIfDue() {
         if (!notice_.empty() && Clock::now() >= noticeUntil_) {
             notice_.clear();
-            SDL_SetWindowTitle(window_, kWindowTitle);
+            setWindowTitle(window_, kWindowTitle);
         }
     }
 
@@ -494,6 +505,7 @@ private:
                 }
                 break;
             case SDL_KEYDOWN: handleKeyPress(event.key); break;
+            case SDL_MOUSEMOTION: showPointer(); break;
             default: break;
         }
     }
@@ -501,7 +513,7 @@ private:
     void handleKeyPress(const SDL_KeyboardEvent& press) {
         const SDL_Keysym& key = press.keysym;
         const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
-        if (enter && (key.mod & KMOD_ALT) != 0) {
+        if ((enter && (key.mod & KMOD_ALT) != 0) || key.scancode == SDL_SCANCODE_F11) {
             if (!press.repeat) {
                 toggleFullscreen();
             }
@@ -529,10 +541,67 @@ private:
         }
     }
 
-    void toggleFullscreen() {
-        const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    void toggleFullscreen() { setFullScreen(fullScreen_ == FullScreen::Off); }
+
+    // Desktop full screen through the window manager. Without one, a
+    // full-screen request goes unanswered: SDL waits 100 ms for an answer,
+    // then takes the window for display-sized while it keeps its size.
+    // There the window is laid over the display instead, which a bare X
+    // server does at once.
+    void setFullScreen(bool on) {
+        if (on == (fullScreen_ != FullScreen::Off)) {
+            return;
+        }
+        if (on) {
+            if (windowManagerTakesFullScreen(window_)) {
+                SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+                fullScreen_ = FullScreen::ByWindowManager;
+            } else {
+                layOverDisplay();
+                fullScreen_ = FullScreen::ByPlacement;
+            }
+            lastPointerMotion_ = Clock::now();
+        } else {
+            if (fullScreen_ == FullScreen::ByWindowManager) {
+                SDL_SetWindowFullscreen(window_, 0);
+            } else {
+                SDL_SetWindowPosition(window_, windowedPlace_.x, windowedPlace_.y);
+                SDL_SetWindowSize(window_, windowedPlace_.w, windowedPlace_.h);
+            }
+            fullScreen_ = FullScreen::Off;
+            showPointer();
+        }
         markFramePending();
+    }
+
+    // Keeps the window's place and covers the display it is on.
+    void layOverDisplay() {
+        SDL_GetWindowPosition(window_, &windowedPlace_.x, &windowedPlace_.y);
+        SDL_GetWindowSize(window_, &windowedPlace_.w, &windowedPlace_.h);
+        SDL_Rect display{};
+        const int index = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+        if (SDL_GetDisplayBounds(index, &display) != 0) {
+            return;
+        }
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_SetWindowSize(window_, display.w, display.h);
+    }
+
+    void showPointer() {
+        lastPointerMotion_ = Clock::now();
+        if (pointerHidden_) {
+            SDL_ShowCursor(SDL_ENABLE);
+            pointerHidden_ = false;
+        }
+    }
+
+    // In full screen the pointer goes once the mouse has been still a while.
+    void hidePointerIfStill() {
+        if (fullScreen_ != FullScreen::Off && !pointerHidden_ &&
+            Clock::now() >= lastPointerMotion_ + kPointerHidesAfter) {
+            SDL_ShowCursor(SDL_DISABLE);
+            pointerHidden_ = true;
+        }
     }
 
     WindowOptions options_;
@@ -546,7 +615,8 @@ private:
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    SDL_Texture* texture_ = nullptr;  // the frame at the size it is shown
+    FrameScaler scaler_;
     ScreenMemory shownPixels_{};
     Palette shownPalette_{};
     bool framePending_ = false;
@@ -555,6 +625,13 @@ private:
     Clock::time_point noticeUntil_{};
     Clock::duration refreshInterval_{};
     Clock::time_point lastPresent_{};
+    bool clampNoticeGiven_ = false;
+
+    enum class FullScreen { Off, ByWindowManager, ByPlacement };
+    FullScreen fullScreen_ = FullScreen::Off;
+    SDL_Rect windowedPlace_{};  // where a window laid over the display goes back to
+    bool pointerHidden_ = false;
+    Clock::time_point lastPointerMotion_{};
 };
 
 bool environmentNames(const char* variable) {

@@ -117,11 +117,8 @@ InputEvent WebHost::pollInput(PollWait wait) {
     InputEvent event = takeKey();
     if (event.kind != InputKind::None) {
         // This wait has no end of its own, so the program must show what a
-        // key does before it sleeps again. It may draw that only on the
-        // pass after the one that took the key (the simulation screen
-        // repaints its panel before it acts on "+"), so a key counts as a
-        // change here.
-        idleWatch_.noteScreenChange();
+        // key does before it sleeps again (IdleWatch.h).
+        idleWatch_.noteKeyHandedOver();
         return event;
     }
     yieldIfBusyTooLong(now);
