@@ -18,11 +18,13 @@ namespace {
 
 constexpr int kCellSize = 8;
 constexpr int kScrollingRows = 24;  // row 25 never scrolls
+// A text row is one band, so what a cell's printing changed is its band.
+static_assert(kCellSize == kBandHeight && kTextRows == kBandCount);
+static_assert(kTextColumns <= 64, "a text row's cells are bits of one word");
 
-void plot(ScreenMemory& screen, int x, int y, std::uint8_t colour) {
-    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
-        screen[static_cast<std::size_t>(y * kScreenWidth + x)] = colour;
-    }
+// Whether the n pixels from p are all of this colour already.
+bool alreadyFilled(const std::uint8_t* p, std::size_t n, std::uint8_t colour) {
+    return p[0] == colour && (n == 1 || std::memcmp(p, p + 1, n - 1) == 0);
 }
 
 std::uint8_t lowByte(std::int16_t colour) { return static_cast<std::uint8_t>(colour & 0xFF); }
@@ -54,7 +56,9 @@ void Console::setGraphicsMode() {
     }
     graphicsMode_ = true;
     screen_.fill(0);
+    noteWholeScreenDrawn();
     palette_ = standardPalette();
+    paletteWritten_ = true;
     cursorRow_ = 1;
     cursorColumn_ = 1;
     frameShown_ = false;
@@ -62,6 +66,7 @@ void Console::setGraphicsMode() {
 
 void Console::clearScreen() {
     screen_.fill(0);
+    noteWholeScreenDrawn();
     cursorRow_ = 1;
     cursorColumn_ = 1;
 }
@@ -140,6 +145,16 @@ void Console::putCharacter(char character) {
 }
 
 void Console::paintCell(int row, int column, unsigned char character) {
+    const std::uint64_t cellBit = std::uint64_t{1} << (column - 1);
+    std::uint64_t& validCells = validCells_[static_cast<std::size_t>(row - 1)];
+    unsigned char& shownCharacter = cellCharacters_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+    if ((validCells & cellBit) != 0 && shownCharacter == character) {
+        return;  // the cell shows this glyph already
+    }
+    validCells |= cellBit;
+    shownCharacter = character;
+    noteBandDrawn(row - 1, (column - 1) * kCellSize, column * kCellSize - 1);
+
     // The glyph's eight row bytes in one word, row 0 lowest, so that no
     // pixel stored can be taken to change them.
     static_assert(std::endian::native == std::endian::little);
@@ -158,6 +173,30 @@ void Console::scrollUp() {
     constexpr std::size_t kRowBytes = kCellSize * kScreenWidth;
     std::memmove(screen_.data(), screen_.data() + kRowBytes, (kScrollingRows - 1) * kRowBytes);
     std::memset(screen_.data() + (kScrollingRows - 1) * kRowBytes, 0, kRowBytes);
+    noteDrawn(0, kScrollingRows * kCellSize - 1, 0, kScreenWidth - 1);
+}
+
+void Console::noteBandDrawn(int band, int left, int right) {
+    DrawnSpan& span = drawnSpans_[static_cast<std::size_t>(band)];
+    span.left = std::min(span.left, left);
+    span.right = std::max(span.right, right);
+    drawnBands_ |= std::uint32_t{1} << band;
+}
+
+void Console::noteDrawn(int top, int bottom, int left, int right) {
+    const int firstColumn = left / kCellSize;
+    const int lastColumn = right / kCellSize;
+    const std::uint64_t coveredCells = ((std::uint64_t{2} << lastColumn) - 1) & ~((std::uint64_t{1} << firstColumn) - 1);
+    for (int band = top / kBandHeight; band <= bottom / kBandHeight; ++band) {
+        noteBandDrawn(band, left, right);
+        validCells_[static_cast<std::size_t>(band)] &= ~coveredCells;
+    }
+}
+
+void Console::noteWholeScreenDrawn() {
+    drawnSpans_.fill(DrawnSpan{0, kScreenWidth - 1});
+    drawnBands_ = FrameChange::kAllBands;
+    validCells_.fill(0);
 }
 
 void Console::drawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour) {
@@ -176,7 +215,13 @@ void Console::drawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::i
     const int stepY = y1 < y2 ? 1 : -1;
     int error = dx + dy;
     while (true) {
-        plot(screen_, x, y, index);
+        if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
+            std::uint8_t& pixel = screen_[static_cast<std::size_t>(y * kScreenWidth + x)];
+            if (pixel != index) {
+                pixel = index;
+                noteDrawn(y, y, x, x);
+            }
+        }
         if (x == x2 && y == y2) {
             break;
         }
@@ -206,24 +251,46 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
         // fills the whole screen with the background before every picture).
         std::memset(&screen_[static_cast<std::size_t>(top * kScreenWidth)], lowByte(colour),
                     static_cast<std::size_t>((bottom - top + 1) * kScreenWidth));
+        noteDrawn(top, bottom, left, right);
         return;
     }
+    // The graph redraws its axes and segments over themselves on every
+    // generation: rows already of this colour are left alone, so they
+    // neither count as drawn nor spoil the text cells they cross.
+    const auto width = static_cast<std::size_t>(right - left + 1);
+    int firstChanged = kScreenHeight;
+    int lastChanged = -1;
     for (int y = top; y <= bottom; ++y) {
-        std::memset(&screen_[static_cast<std::size_t>(y * kScreenWidth + left)], lowByte(colour),
-                    static_cast<std::size_t>(right - left + 1));
+        std::uint8_t* const row = &screen_[static_cast<std::size_t>(y * kScreenWidth + left)];
+        if (!alreadyFilled(row, width, lowByte(colour))) {
+            std::memset(row, lowByte(colour), width);
+            firstChanged = std::min(firstChanged, y);
+            lastChanged = y;
+        }
+    }
+    if (lastChanged >= 0) {
+        noteDrawn(firstChanged, lastChanged, left, right);
     }
 }
 
 std::uint32_t Console::updateShownScreen() {
-    // Most frames change only a few bands.
+    // The key poll repaints the same text on every pass: what was drawn is
+    // compared, so drawing that leaves the pixels as shown is no change.
     std::uint32_t changed = 0;
-    for (int band = 0; band < kBandCount; ++band) {
-        const std::size_t start = static_cast<std::size_t>(band) * kBandBytes;
-        if (std::memcmp(&shownScreen_[start], &screen_[start], kBandBytes) != 0) {
-            std::memcpy(&shownScreen_[start], &screen_[start], kBandBytes);
-            changed |= std::uint32_t{1} << band;
+    for (std::uint32_t bands = drawnBands_; bands != 0; bands &= bands - 1) {
+        const int band = std::countr_zero(bands);
+        DrawnSpan& span = drawnSpans_[static_cast<std::size_t>(band)];
+        const auto width = static_cast<std::size_t>(span.right - span.left + 1);
+        for (int y = band * kBandHeight; y < (band + 1) * kBandHeight; ++y) {
+            const auto start = static_cast<std::size_t>(y * kScreenWidth + span.left);
+            if (std::memcmp(&shownScreen_[start], &screen_[start], width) != 0) {
+                std::memcpy(&shownScreen_[start], &screen_[start], width);
+                changed |= std::uint32_t{1} << band;
+            }
         }
+        span = DrawnSpan{};
     }
+    drawnBands_ = 0;
     return changed;
 }
 
@@ -232,7 +299,8 @@ void Console::presentIfChanged() {
         return;
     }
     const std::uint32_t changedBands = updateShownScreen();
-    const bool paletteChanged = shownPalette_ != palette_;
+    const bool paletteChanged = paletteWritten_ && shownPalette_ != palette_;
+    paletteWritten_ = false;
     if (frameShown_ && changedBands == 0 && !paletteChanged) {
         return;
     }

@@ -8,6 +8,7 @@
 // from 1.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,7 +32,14 @@ class Console {
 public:
     explicit Console(Host& host);
 
-    ScreenMemory& screenMemory() { return screen_; }
+    // Writable screen memory, as the image loader uses it. The whole screen
+    // counts as drawn, so what is written through the reference before the
+    // next frame is shown (the next poll) is compared and shown with it;
+    // writes after that go unseen.
+    ScreenMemory& screenMemory() {
+        noteWholeScreenDrawn();
+        return screen_;
+    }
     const ScreenMemory& screenMemory() const { return screen_; }
     const Palette& palette() const { return palette_; }
     bool inGraphicsMode() const { return graphicsMode_; }
@@ -79,6 +87,7 @@ public:
     // index on; 0x3C7 (read index) changes nothing visible. Inline: the
     // loader sets a whole palette through it, 768 writes per picture.
     void writePalettePort(std::uint16_t port, std::uint8_t value) {
+        paletteWritten_ = true;
         if (port == kPaletteWriteIndexPort) {
             paletteWriteIndex_ = value;
             paletteComponent_ = 0;
@@ -122,11 +131,26 @@ public:
     void presentIfChanged();
 
 private:
+    // The pixel columns of one band that drawing may have changed since the
+    // last frame shown; empty when right < left.
+    struct DrawnSpan {
+        int left = kScreenWidth;
+        int right = -1;
+    };
+
     void putCharacter(char character);
     void paintCell(int row, int column, unsigned char character);
     void scrollUp();
-    // Brings shownScreen_ up to the screen, copying only the bands that
-    // differ; returns the bands that did.
+    // Records that pixels of columns left..right of this band may differ
+    // from the frame shown.
+    void noteBandDrawn(int band, int left, int right);
+    // Records a rectangle of pixels written by anything but a text cell's
+    // glyph: its bands as drawn, the text cells it covers as no longer
+    // holding the glyph printed there.
+    void noteDrawn(int top, int bottom, int left, int right);
+    void noteWholeScreenDrawn();
+    // Brings shownScreen_ up to the screen, comparing only what was drawn
+    // since; returns the bands that differed.
     std::uint32_t updateShownScreen();
 
     Host& host_;
@@ -138,9 +162,19 @@ private:
     int paletteWriteIndex_ = 0;
     int paletteComponent_ = 0;
     // The last frame handed to the host, to tell whether a new one is due.
+    // Outside the drawn spans the screen equals it, so only those are
+    // compared; the palette only after a palette write.
     ScreenMemory shownScreen_{};
     Palette shownPalette_{};
     bool frameShown_ = false;
+    std::array<DrawnSpan, kBandCount> drawnSpans_{};
+    std::uint32_t drawnBands_ = 0;  // bit b: drawnSpans_[b] is not empty
+    bool paletteWritten_ = false;
+    // The character each text cell's pixels show, in colour 15 on 0, when
+    // the cell's bit in validCells_ is set: printing it again changes no
+    // pixel and is skipped. Any other pixel write to the cell clears the bit.
+    std::array<std::array<unsigned char, kTextColumns>, kTextRows> cellCharacters_{};
+    std::array<std::uint64_t, kTextRows> validCells_{};  // bit c-1 for column c
 };
 
 }  // namespace foodweb
