@@ -22,6 +22,30 @@ constexpr int kScrollingRows = 24;  // row 25 never scrolls
 static_assert(kCellSize == kBandHeight && kTextRows == kBandCount);
 static_assert(kTextColumns <= 64, "a text row's cells are bits of one word");
 
+// Bits first..last of a word: text columns (from 0) of a row, or rows.
+constexpr std::uint64_t bitRange(int first, int last) {
+    return ((std::uint64_t{2} << last) - 1) & ~((std::uint64_t{1} << first) - 1);
+}
+constexpr std::uint64_t kAllColumns = bitRange(0, kTextColumns - 1);
+
+// A mask of the bytes of two words that are equal: bit k set when byte k
+// (from the lowest) of a and b is the same.
+std::uint32_t equalBytes(std::uint64_t a, std::uint64_t b) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    const std::uint64_t difference = a ^ b;
+    // 0x80 in each byte of `difference` that is zero, and 0 elsewhere: no
+    // carry crosses a byte, as the top bit is kept out of the sum.
+    const std::uint64_t zeroBytes = ~(((difference & kLow7) + kLow7) | difference | kLow7);
+    // Gathers the eight top bits, byte k's to bit 56 + k.
+    return static_cast<std::uint32_t>(((zeroBytes >> 7) * 0x0102040810204080ULL) >> 56);
+}
+
+std::uint64_t loadWord(const unsigned char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
 // Whether the n pixels from p are all of this colour already.
 bool alreadyFilled(const std::uint8_t* p, std::size_t n, std::uint8_t colour) {
     return p[0] == colour && (n == 1 || std::memcmp(p, p + 1, n - 1) == 0);
@@ -56,6 +80,8 @@ void Console::setGraphicsMode() {
     }
     graphicsMode_ = true;
     screen_.fill(0);
+    pendingCells_.fill(0);
+    pendingRows_ = 0;
     noteWholeScreenDrawn();
     palette_ = standardPalette();
     paletteWritten_ = true;
@@ -66,6 +92,8 @@ void Console::setGraphicsMode() {
 
 void Console::clearScreen() {
     screen_.fill(0);
+    pendingCells_.fill(0);  // text printed before would be cleared away
+    pendingRows_ = 0;
     noteWholeScreenDrawn();
     cursorRow_ = 1;
     cursorColumn_ = 1;
@@ -88,9 +116,7 @@ void Console::printLine(std::string_view text) {
     if (static_cast<int>(text.size()) > columnsLeft && cursorColumn_ != 1) {
         newLine();
     }
-    for (const char character : text) {
-        putCharacter(character);
-    }
+    putCharacters(text);
     newLine();
 }
 
@@ -101,9 +127,7 @@ void Console::printCharacters(std::string_view text) {
         host_.writeText(text);
         return;
     }
-    for (const char character : text) {
-        putCharacter(character);
-    }
+    putCharacters(text);
 }
 
 void Console::newLine() {
@@ -133,35 +157,76 @@ void Console::eraseCharacterBefore() {
     } else {
         return;
     }
-    paintCell(cursorRow_, cursorColumn_, ' ');
+    queueCells(cursorRow_, cursorColumn_, " ");
 }
 
-void Console::putCharacter(char character) {
-    if (cursorColumn_ > kTextColumns) {
-        newLine();
+void Console::putCharacters(std::string_view text) {
+    while (!text.empty()) {
+        if (cursorColumn_ > kTextColumns) {
+            newLine();
+        }
+        const std::size_t count = std::min<std::size_t>(text.size(), kTextColumns + 1 - cursorColumn_);
+        queueCells(cursorRow_, cursorColumn_, text.substr(0, count));
+        cursorColumn_ += static_cast<int>(count);
+        text.remove_prefix(count);
     }
-    paintCell(cursorRow_, cursorColumn_, static_cast<unsigned char>(character));
-    ++cursorColumn_;
 }
 
-void Console::paintCell(int row, int column, unsigned char character) {
-    const std::uint64_t cellBit = std::uint64_t{1} << (column - 1);
-    std::uint64_t& validCells = validCells_[static_cast<std::size_t>(row - 1)];
-    unsigned char& shownCharacter = cellCharacters_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
-    if ((validCells & cellBit) != 0 && shownCharacter == character) {
-        return;  // the cell shows this glyph already
-    }
-    validCells |= cellBit;
-    shownCharacter = character;
-    noteBandDrawn(row - 1, (column - 1) * kCellSize, column * kCellSize - 1);
+void Console::queueCells(int row, int column, std::string_view characters) {
+    const auto cellRow = static_cast<std::size_t>(row - 1);
+    std::memcpy(&pendingCharacters_[cellRow][static_cast<std::size_t>(column - 1)], characters.data(),
+                characters.size());
+    pendingCells_[cellRow] |= bitRange(column - 1, column - 2 + static_cast<int>(characters.size()));
+    pendingRows_ |= std::uint32_t{1} << cellRow;
+}
 
+void Console::paintPendingCells(int firstRow, int lastRow, std::uint64_t columns) const {
+    static_assert(kTextColumns % 8 == 0, "a row's characters are whole words");
+    const std::uint32_t rows = static_cast<std::uint32_t>(bitRange(firstRow, lastRow));
+    for (std::uint32_t rowsDue = pendingRows_ & rows; rowsDue != 0; rowsDue &= rowsDue - 1) {
+        const int row = std::countr_zero(rowsDue);
+        const auto cellRow = static_cast<std::size_t>(row);
+        std::uint64_t due = pendingCells_[cellRow] & columns;
+        if (due == 0) {
+            continue;
+        }
+        pendingCells_[cellRow] &= ~due;
+        if (pendingCells_[cellRow] == 0) {
+            pendingRows_ &= ~(std::uint32_t{1} << row);
+        }
+        // Most cells queued show their character already (the same text
+        // printed again): those are found eight at a time.
+        std::uint64_t unchanged = 0;
+        for (int word = 0; word < kTextColumns / 8; ++word) {
+            if ((due >> (word * 8) & 0xFF) == 0) {
+                continue;
+            }
+            const std::uint64_t pending = loadWord(&pendingCharacters_[cellRow][static_cast<std::size_t>(word * 8)]);
+            const std::uint64_t painted = loadWord(&paintedCharacters_[cellRow][static_cast<std::size_t>(word * 8)]);
+            unchanged |= std::uint64_t{equalBytes(pending, painted)} << (word * 8);
+        }
+        due &= ~(unchanged & validCells_[cellRow]);
+        validCells_[cellRow] |= due;
+        drawnCells_[cellRow] |= due;
+        drawnBands_ |= due != 0 ? std::uint32_t{1} << row : 0;
+        for (; due != 0; due &= due - 1) {
+            const int column = std::countr_zero(due);
+            const unsigned char character = pendingCharacters_[cellRow][static_cast<std::size_t>(column)];
+            paintedCharacters_[cellRow][static_cast<std::size_t>(column)] = character;
+            paintGlyph(row, column, character);
+        }
+    }
+}
+
+void Console::paintPendingCells() const { paintPendingCells(0, kTextRows - 1, kAllColumns); }
+
+void Console::paintGlyph(int row, int column, unsigned char character) const {
     // The glyph's eight row bytes in one word, row 0 lowest, so that no
     // pixel stored can be taken to change them.
     static_assert(std::endian::native == std::endian::little);
     std::uint64_t glyphRows;
     std::memcpy(&glyphRows, glyphFor(character).data(), sizeof glyphRows);
-    std::uint8_t* const cell =
-        &screen_[static_cast<std::size_t>((row - 1) * kCellSize * kScreenWidth + (column - 1) * kCellSize)];
+    std::uint8_t* const cell = &screen_[static_cast<std::size_t>(row * kCellSize * kScreenWidth + column * kCellSize)];
     for (int dy = 0; dy < kCellSize; ++dy) {
         std::memcpy(cell + dy * kScreenWidth, kCellRows[glyphRows & 0xFF].data(), kCellSize);
         glyphRows >>= 8;
@@ -169,6 +234,7 @@ void Console::paintCell(int row, int column, unsigned char character) {
 }
 
 void Console::scrollUp() {
+    paintPendingCells();
     // Rows 1-24 move up one text row; the last of them becomes blank.
     constexpr std::size_t kRowBytes = kCellSize * kScreenWidth;
     std::memmove(screen_.data(), screen_.data() + kRowBytes, (kScrollingRows - 1) * kRowBytes);
@@ -176,25 +242,17 @@ void Console::scrollUp() {
     noteDrawn(0, kScrollingRows * kCellSize - 1, 0, kScreenWidth - 1);
 }
 
-void Console::noteBandDrawn(int band, int left, int right) {
-    DrawnSpan& span = drawnSpans_[static_cast<std::size_t>(band)];
-    span.left = std::min(span.left, left);
-    span.right = std::max(span.right, right);
-    drawnBands_ |= std::uint32_t{1} << band;
-}
-
 void Console::noteDrawn(int top, int bottom, int left, int right) {
-    const int firstColumn = left / kCellSize;
-    const int lastColumn = right / kCellSize;
-    const std::uint64_t coveredCells = ((std::uint64_t{2} << lastColumn) - 1) & ~((std::uint64_t{1} << firstColumn) - 1);
+    const std::uint64_t coveredCells = bitRange(left / kCellSize, right / kCellSize);
     for (int band = top / kBandHeight; band <= bottom / kBandHeight; ++band) {
-        noteBandDrawn(band, left, right);
+        drawnCells_[static_cast<std::size_t>(band)] |= coveredCells;
         validCells_[static_cast<std::size_t>(band)] &= ~coveredCells;
     }
+    drawnBands_ |= static_cast<std::uint32_t>(bitRange(top / kBandHeight, bottom / kBandHeight));
 }
 
 void Console::noteWholeScreenDrawn() {
-    drawnSpans_.fill(DrawnSpan{0, kScreenWidth - 1});
+    drawnCells_.fill(kAllColumns);
     drawnBands_ = FrameChange::kAllBands;
     validCells_.fill(0);
 }
@@ -206,6 +264,7 @@ void Console::drawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::i
         drawFilledBox(x1, y1, x2, y2, colour);
         return;
     }
+    paintPendingCells();  // the line goes over the text printed before it
     const std::uint8_t index = lowByte(colour);
     int x = x1;
     int y = y1;
@@ -246,6 +305,8 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     if (left > right || top > bottom) {
         return;
     }
+    // The box goes over the text printed before it.
+    paintPendingCells(top / kCellSize, bottom / kCellSize, bitRange(left / kCellSize, right / kCellSize));
     if (left == 0 && right == kScreenWidth - 1) {
         // Whole rows lie end to end in screen memory: one fill (the loader
         // fills the whole screen with the background before every picture).
@@ -258,37 +319,54 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     // generation: rows already of this colour are left alone, so they
     // neither count as drawn nor spoil the text cells they cross.
     const auto width = static_cast<std::size_t>(right - left + 1);
-    int firstChanged = kScreenHeight;
-    int lastChanged = -1;
-    for (int y = top; y <= bottom; ++y) {
-        std::uint8_t* const row = &screen_[static_cast<std::size_t>(y * kScreenWidth + left)];
-        if (!alreadyFilled(row, width, lowByte(colour))) {
-            std::memset(row, lowByte(colour), width);
-            firstChanged = std::min(firstChanged, y);
-            lastChanged = y;
+    const std::uint8_t fill = lowByte(colour);
+    std::uint8_t* const topRow = &screen_[static_cast<std::size_t>(top * kScreenWidth + left)];
+    std::uint8_t* const endRow = topRow + (bottom - top + 1) * kScreenWidth;
+    const std::uint8_t* firstChanged = nullptr;
+    const std::uint8_t* lastChanged = nullptr;
+    for (std::uint8_t* row = topRow; row != endRow; row += kScreenWidth) {
+        // One pixel is compared and stored in place: the vertical axis.
+        if (width == 1 ? *row == fill : alreadyFilled(row, width, fill)) {
+            continue;
         }
+        if (width == 1) {
+            *row = fill;
+        } else {
+            std::memset(row, fill, width);
+        }
+        if (firstChanged == nullptr) {
+            firstChanged = row;
+        }
+        lastChanged = row;
     }
-    if (lastChanged >= 0) {
-        noteDrawn(firstChanged, lastChanged, left, right);
+    if (firstChanged != nullptr) {
+        noteDrawn(top + static_cast<int>((firstChanged - topRow) / kScreenWidth),
+                  top + static_cast<int>((lastChanged - topRow) / kScreenWidth), left, right);
     }
 }
 
 std::uint32_t Console::updateShownScreen() {
     // The key poll repaints the same text on every pass: what was drawn is
     // compared, so drawing that leaves the pixels as shown is no change.
+    // A cell's pixel row is one word.
+    static_assert(kCellSize == sizeof(std::uint64_t));
     std::uint32_t changed = 0;
     for (std::uint32_t bands = drawnBands_; bands != 0; bands &= bands - 1) {
         const int band = std::countr_zero(bands);
-        DrawnSpan& span = drawnSpans_[static_cast<std::size_t>(band)];
-        const auto width = static_cast<std::size_t>(span.right - span.left + 1);
-        for (int y = band * kBandHeight; y < (band + 1) * kBandHeight; ++y) {
-            const auto start = static_cast<std::size_t>(y * kScreenWidth + span.left);
-            if (std::memcmp(&shownScreen_[start], &screen_[start], width) != 0) {
-                std::memcpy(&shownScreen_[start], &screen_[start], width);
-                changed |= std::uint32_t{1} << band;
+        std::uint64_t& drawnCells = drawnCells_[static_cast<std::size_t>(band)];
+        std::uint64_t difference = 0;
+        for (std::uint64_t drawn = drawnCells; drawn != 0; drawn &= drawn - 1) {
+            const auto cellStart = static_cast<std::size_t>(band * kBandBytes + std::countr_zero(drawn) * kCellSize);
+            for (std::size_t offset = cellStart; offset < cellStart + kBandBytes; offset += kScreenWidth) {
+                const std::uint64_t now = loadWord(&screen_[offset]);
+                difference |= now ^ loadWord(&shownScreen_[offset]);
+                std::memcpy(&shownScreen_[offset], &now, sizeof now);
             }
         }
-        span = DrawnSpan{};
+        if (difference != 0) {
+            changed |= std::uint32_t{1} << band;
+        }
+        drawnCells = 0;
     }
     drawnBands_ = 0;
     return changed;
@@ -298,6 +376,7 @@ void Console::presentIfChanged() {
     if (!graphicsMode_) {
         return;
     }
+    paintPendingCells();
     const std::uint32_t changedBands = updateShownScreen();
     const bool paletteChanged = paletteWritten_ && shownPalette_ != palette_;
     paletteWritten_ = false;

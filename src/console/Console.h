@@ -37,10 +37,14 @@ public:
     // next frame is shown (the next poll) is compared and shown with it;
     // writes after that go unseen.
     ScreenMemory& screenMemory() {
+        paintPendingCells();
         noteWholeScreenDrawn();
         return screen_;
     }
-    const ScreenMemory& screenMemory() const { return screen_; }
+    const ScreenMemory& screenMemory() const {
+        paintPendingCells();
+        return screen_;
+    }
     const Palette& palette() const { return palette_; }
     bool inGraphicsMode() const { return graphicsMode_; }
     int cursorRow() const { return cursorRow_; }
@@ -131,19 +135,19 @@ public:
     void presentIfChanged();
 
 private:
-    // The pixel columns of one band that drawing may have changed since the
-    // last frame shown; empty when right < left.
-    struct DrawnSpan {
-        int left = kScreenWidth;
-        int right = -1;
-    };
-
-    void putCharacter(char character);
-    void paintCell(int row, int column, unsigned char character);
+    // Text from the cursor on, a character due after column 40 going to
+    // column 1 of the next row.
+    void putCharacters(std::string_view text);
+    // Enters characters into the cells of one row from this column on, to
+    // be painted when the pixels are next needed.
+    void queueCells(int row, int column, std::string_view characters);
+    // Paints the queued cells of text rows firstRow..lastRow (from 0) in the
+    // columns whose bits are set (bit 0 for column 1); a cell that already
+    // shows its character is left alone.
+    void paintPendingCells(int firstRow, int lastRow, std::uint64_t columns) const;
+    void paintPendingCells() const;
+    void paintGlyph(int row, int column, unsigned char character) const;
     void scrollUp();
-    // Records that pixels of columns left..right of this band may differ
-    // from the frame shown.
-    void noteBandDrawn(int band, int left, int right);
     // Records a rectangle of pixels written by anything but a text cell's
     // glyph: its bands as drawn, the text cells it covers as no longer
     // holding the glyph printed there.
@@ -154,7 +158,13 @@ private:
     std::uint32_t updateShownScreen();
 
     Host& host_;
-    ScreenMemory screen_{};
+    // Printed text is entered into the cells at once and painted into the
+    // screen when its pixels are next looked at, shown or drawn over: text
+    // printed over the same text between two frames (the simulation screen
+    // blanks its population rows and prints them again on every pass)
+    // paints nothing. Looking at the screen paints what is due, hence the
+    // mutable pixels and bookkeeping.
+    mutable ScreenMemory screen_{};
     Palette palette_{};
     bool graphicsMode_ = false;
     int cursorRow_ = 1;
@@ -162,19 +172,26 @@ private:
     int paletteWriteIndex_ = 0;
     int paletteComponent_ = 0;
     // The last frame handed to the host, to tell whether a new one is due.
-    // Outside the drawn spans the screen equals it, so only those are
+    // Outside the drawn cells the screen equals it, so only those are
     // compared; the palette only after a palette write.
     ScreenMemory shownScreen_{};
     Palette shownPalette_{};
     bool frameShown_ = false;
-    std::array<DrawnSpan, kBandCount> drawnSpans_{};
-    std::uint32_t drawnBands_ = 0;  // bit b: drawnSpans_[b] is not empty
     bool paletteWritten_ = false;
-    // The character each text cell's pixels show, in colour 15 on 0, when
-    // the cell's bit in validCells_ is set: printing it again changes no
-    // pixel and is skipped. Any other pixel write to the cell clears the bit.
-    std::array<std::array<unsigned char, kTextColumns>, kTextRows> cellCharacters_{};
-    std::array<std::uint64_t, kTextRows> validCells_{};  // bit c-1 for column c
+    // Per text row (band), bit c-1 for column c. drawnCells_: the cells
+    // whose pixels may differ from the frame shown. validCells_: the cells
+    // whose pixels show the character in paintedCharacters_, in colour 15 on
+    // 0; any other pixel write to the cell clears the bit.
+    mutable std::array<std::uint64_t, kBandCount> drawnCells_{};
+    mutable std::uint32_t drawnBands_ = 0;  // bit b: band b has cells in drawnCells_
+    using CellCharacters = std::array<std::array<unsigned char, kTextColumns>, kTextRows>;
+    mutable CellCharacters paintedCharacters_{};
+    mutable std::array<std::uint64_t, kTextRows> validCells_{};
+    // The character printed last in each cell whose bit pendingCells_ has,
+    // not painted yet.
+    CellCharacters pendingCharacters_{};
+    mutable std::array<std::uint64_t, kTextRows> pendingCells_{};
+    mutable std::uint32_t pendingRows_ = 0;  // bit r-1: row r has cells in pendingCells_
 };
 
 }  // namespace foodweb

@@ -377,6 +377,33 @@ TEST_F(GraphicsConsole, TextPrintedAgainOverOtherDrawingIsRepainted) {
     }
 }
 
+// Graphics drawn over text printed just before, no frame shown between,
+// lies on top of it, each call over the one before; a clear leaves none of
+// the text.
+TEST_F(GraphicsConsole, GraphicsDrawnAfterTextCoverIt) {
+    console.locate(10, 11);  // the cell of x 80-87, y 72-79
+    console.printCharacters("A");
+    console.drawLine(80, 72, 87, 79, 50);  // the cell's diagonal
+    console.drawLine(80, 75, 87, 75, 200);
+    console.drawFilledBox(84, 72, 84, 73, 44);
+    console.screenMemory()[78 * kScreenWidth + 87] = 9;
+    host.endOfInputWhenEmpty = false;
+    console.pollKey();
+    const std::pair<std::pair<int, int>, std::uint8_t> expected[] = {
+        {{81, 73}, 50}, {{85, 77}, 50}, {{81, 75}, 200}, {{83, 75}, 200}, {{84, 73}, 44}, {{87, 78}, 9}, {{82, 79}, 0},
+    };
+    for (const auto& [point, colour] : expected) {
+        EXPECT_EQ(pixelAt(console, point.first, point.second), colour) << point.first << "," << point.second;
+        EXPECT_EQ(host.lastPixels[static_cast<std::size_t>(point.second * kScreenWidth + point.first)], colour);
+    }
+
+    console.locate(3, 1);
+    console.printLine("gone");
+    console.clearScreen();
+    console.pollKey();
+    EXPECT_EQ(rowText(host.lastPixels, 3), std::string(40, ' '));
+}
+
 // The simulation screen blanks its population rows and prints them again
 // on every pass, and redraws the graph's axes over themselves: drawing
 // that ends with the pixels as shown hands over no frame.
