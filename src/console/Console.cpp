@@ -206,9 +206,14 @@ void Console::paintPendingCells(int firstRow, int lastRow, std::uint64_t columns
             unchanged |= std::uint64_t{equalBytes(pending, painted)} << (word * 8);
         }
         due &= ~(unchanged & validCells_[cellRow]);
+        if (due == 0) {
+            continue;
+        }
+        noteLineCrossed(row * kCellSize, row * kCellSize + kCellSize - 1, std::countr_zero(due) * kCellSize,
+                        (63 - std::countl_zero(due)) * kCellSize + kCellSize - 1);
         validCells_[cellRow] |= due;
         drawnCells_[cellRow] |= due;
-        drawnBands_ |= due != 0 ? std::uint32_t{1} << row : 0;
+        drawnBands_ |= std::uint32_t{1} << row;
         for (; due != 0; due &= due - 1) {
             const int column = std::countr_zero(due);
             const unsigned char character = pendingCharacters_[cellRow][static_cast<std::size_t>(column)];
@@ -243,6 +248,7 @@ void Console::scrollUp() {
 }
 
 void Console::noteDrawn(int top, int bottom, int left, int right) {
+    noteLineCrossed(top, bottom, left, right);
     const std::uint64_t coveredCells = bitRange(left / kCellSize, right / kCellSize);
     for (int band = top / kBandHeight; band <= bottom / kBandHeight; ++band) {
         drawnCells_[static_cast<std::size_t>(band)] |= coveredCells;
@@ -251,7 +257,14 @@ void Console::noteDrawn(int top, int bottom, int left, int right) {
     drawnBands_ |= static_cast<std::uint32_t>(bitRange(top / kBandHeight, bottom / kBandHeight));
 }
 
+void Console::noteLineCrossed(int top, int bottom, int left, int right) const {
+    if (left <= intactLine_.x && intactLine_.x <= right && top <= intactLine_.bottom && intactLine_.top <= bottom) {
+        intactLine_ = VerticalLine{};
+    }
+}
+
 void Console::noteWholeScreenDrawn() {
+    intactLine_ = VerticalLine{};
     drawnCells_.fill(kAllColumns);
     drawnBands_ = FrameChange::kAllBands;
     validCells_.fill(0);
@@ -320,6 +333,10 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     // neither count as drawn nor spoil the text cells they cross.
     const auto width = static_cast<std::size_t>(right - left + 1);
     const std::uint8_t fill = lowByte(colour);
+    const VerticalLine line{left, top, bottom, fill};
+    if (width == 1 && line == intactLine_) {
+        return;
+    }
     std::uint8_t* const topRow = &screen_[static_cast<std::size_t>(top * kScreenWidth + left)];
     std::uint8_t* const endRow = topRow + (bottom - top + 1) * kScreenWidth;
     const std::uint8_t* firstChanged = nullptr;
@@ -342,6 +359,9 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     if (firstChanged != nullptr) {
         noteDrawn(top + static_cast<int>((firstChanged - topRow) / kScreenWidth),
                   top + static_cast<int>((lastChanged - topRow) / kScreenWidth), left, right);
+    }
+    if (width == 1) {
+        intactLine_ = line;
     }
 }
 

@@ -404,6 +404,35 @@ TEST_F(GraphicsConsole, GraphicsDrawnAfterTextCoverIt) {
     EXPECT_EQ(rowText(host.lastPixels, 3), std::string(40, ' '));
 }
 
+// The graph draws its vertical axis again on every generation, after
+// whatever crossed it: the axis is whole again each time.
+TEST_F(GraphicsConsole, AVerticalLineDrawnAgainGoesOverWhateverCrossedIt) {
+    const DrawingCase crossings[] = {
+        {"text in column 1", [](Console& c) { c.locate(6, 1); c.printLine("SUN : 3100"); }},
+        {"text shown first", [](Console& c) { c.locate(25, 1); c.printLine("x"); c.pollKey(); }},
+        {"horizontal line", [](Console& c) { c.drawLine(0, 100, 5, 100, 50); }},
+        {"segment on the axis only", [](Console& c) { c.drawLine(1, 150, 1, 150, 44); }},
+        {"box", [](Console& c) { c.drawFilledBox(0, 30, 2, 31, 9); }},
+        {"slanted line", [](Console& c) { c.drawLine(0, 10, 3, 13, 7); }},
+        {"screen memory", [](Console& c) { c.screenMemory()[60 * kScreenWidth + 1] = 3; }},
+        {"scroll", [](Console& c) { c.locate(24, 1); c.newLine(); }},
+        {"clear", [](Console& c) { c.clearScreen(); }},
+        {"the same line in another colour", [](Console& c) { c.drawLine(1, 191, 1, 1, 50); }},
+    };
+    host.endOfInputWhenEmpty = false;
+    for (const DrawingCase& c : crossings) {
+        console.drawLine(1, 191, 1, 1, 100);
+        console.drawLine(1, 191, 1, 1, 100);
+        c.draw(console);
+        console.drawLine(1, 191, 1, 1, 100);
+        console.pollKey();
+        for (int y = 1; y <= 191; ++y) {
+            ASSERT_EQ(pixelAt(console, 1, y), 100) << c.name << ", y " << y;
+        }
+        EXPECT_TRUE(host.lastPixels == std::as_const(console).screenMemory()) << c.name;
+    }
+}
+
 // The simulation screen blanks its population rows and prints them again
 // on every pass, and redraws the graph's axes over themselves: drawing
 // that ends with the pixels as shown hands over no frame.
