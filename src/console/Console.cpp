@@ -258,8 +258,20 @@ void Console::noteDrawn(int top, int bottom, int left, int right) {
 }
 
 void Console::noteLineCrossed(int top, int bottom, int left, int right) const {
-    if (left <= intactLine_.x && intactLine_.x <= right && top <= intactLine_.bottom && intactLine_.top <= bottom) {
-        intactLine_ = VerticalLine{};
+    VerticalLine& line = intactLine_;
+    if (right < line.x || line.x < left || bottom < line.top || line.bottom < top) {
+        return;
+    }
+    // What is left of the line above and below the rectangle: the longer
+    // piece is kept.
+    const int rowsAbove = top - line.top;
+    const int rowsBelow = line.bottom - bottom;
+    if (rowsAbove <= 0 && rowsBelow <= 0) {
+        line = VerticalLine{};
+    } else if (rowsAbove >= rowsBelow) {
+        line.bottom = top - 1;
+    } else {
+        line.top = bottom + 1;
     }
 }
 
@@ -333,15 +345,23 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     // neither count as drawn nor spoil the text cells they cross.
     const auto width = static_cast<std::size_t>(right - left + 1);
     const std::uint8_t fill = lowByte(colour);
-    const VerticalLine line{left, top, bottom, fill};
-    if (width == 1 && line == intactLine_) {
-        return;
+    // The rows of a vertical line known to be of its colour already are
+    // not looked at (none when knownFrom is -1).
+    int knownFrom = -1;
+    int knownTo = -1;
+    if (width == 1 && intactLine_.x == left && intactLine_.colour == fill &&
+        std::max(top, intactLine_.top) <= std::min(bottom, intactLine_.bottom)) {
+        knownFrom = std::max(top, intactLine_.top);
+        knownTo = std::min(bottom, intactLine_.bottom);
     }
-    std::uint8_t* const topRow = &screen_[static_cast<std::size_t>(top * kScreenWidth + left)];
-    std::uint8_t* const endRow = topRow + (bottom - top + 1) * kScreenWidth;
-    const std::uint8_t* firstChanged = nullptr;
-    const std::uint8_t* lastChanged = nullptr;
-    for (std::uint8_t* row = topRow; row != endRow; row += kScreenWidth) {
+    int firstChanged = -1;
+    int lastChanged = -1;
+    for (int y = top; y <= bottom; ++y) {
+        if (y == knownFrom) {
+            y = knownTo;
+            continue;
+        }
+        std::uint8_t* const row = &screen_[static_cast<std::size_t>(y * kScreenWidth + left)];
         // One pixel is compared and stored in place: the vertical axis.
         if (width == 1 ? *row == fill : alreadyFilled(row, width, fill)) {
             continue;
@@ -351,17 +371,16 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
         } else {
             std::memset(row, fill, width);
         }
-        if (firstChanged == nullptr) {
-            firstChanged = row;
+        if (firstChanged < 0) {
+            firstChanged = y;
         }
-        lastChanged = row;
+        lastChanged = y;
     }
-    if (firstChanged != nullptr) {
-        noteDrawn(top + static_cast<int>((firstChanged - topRow) / kScreenWidth),
-                  top + static_cast<int>((lastChanged - topRow) / kScreenWidth), left, right);
+    if (firstChanged >= 0) {
+        noteDrawn(firstChanged, lastChanged, left, right);
     }
     if (width == 1) {
-        intactLine_ = line;
+        intactLine_ = VerticalLine{left, top, bottom, fill};
     }
 }
 
@@ -408,7 +427,9 @@ void Console::presentIfChanged() {
         change = FrameChange{};  // the first frame of graphics mode: everything is new
     }
     host_.showFrame(screen_, palette_, change);
-    shownPalette_ = palette_;
+    if (change.palette) {
+        shownPalette_ = palette_;
+    }
     frameShown_ = true;
 }
 

@@ -153,7 +153,8 @@ private:
     // holding the glyph printed there.
     void noteDrawn(int top, int bottom, int left, int right);
     void noteWholeScreenDrawn();
-    // Forgets the intact vertical line if this rectangle of pixels meets it.
+    // Shortens the intact vertical line to what this rectangle of pixels
+    // leaves of it.
     void noteLineCrossed(int top, int bottom, int left, int right) const;
     // Brings shownScreen_ up to the screen, comparing only what was drawn
     // since; returns the bands that differed.
@@ -194,16 +195,15 @@ private:
     CellCharacters pendingCharacters_{};
     mutable std::array<std::uint64_t, kTextRows> pendingCells_{};
     mutable std::uint32_t pendingRows_ = 0;  // bit r-1: row r has cells in pendingCells_
-    // The vertical line drawn last, as long as nothing else has drawn on its
-    // pixels since (x < 0: none). The graph draws its vertical axis again on
-    // every generation; a line known to be there already is not compared
+    // The part of the vertical line drawn last that nothing else has drawn
+    // on since (x < 0: none). The graph draws its vertical axis again on
+    // every generation; the rows known to be there already are not compared
     // again a pixel a row down the screen.
     struct VerticalLine {
         int x = -1;
         int top = 0;
         int bottom = -1;
         std::uint8_t colour = 0;
-        friend bool operator==(const VerticalLine&, const VerticalLine&) = default;
     };
     mutable VerticalLine intactLine_{};
 };

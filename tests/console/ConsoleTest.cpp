@@ -412,12 +412,18 @@ TEST_F(GraphicsConsole, AVerticalLineDrawnAgainGoesOverWhateverCrossedIt) {
         {"text shown first", [](Console& c) { c.locate(25, 1); c.printLine("x"); c.pollKey(); }},
         {"horizontal line", [](Console& c) { c.drawLine(0, 100, 5, 100, 50); }},
         {"segment on the axis only", [](Console& c) { c.drawLine(1, 150, 1, 150, 44); }},
+        {"crossed at its foot", [](Console& c) { c.drawLine(0, 191, 1, 191, 44); }},
+        {"crossed at its head", [](Console& c) { c.drawLine(1, 1, 2, 1, 44); }},
+        {"crossed three times", [](Console& c) { c.locate(2, 1); c.printLine("|"); c.drawLine(0, 150, 1, 150, 9);
+                                                  c.drawLine(1, 30, 1, 31, 9); }},
         {"box", [](Console& c) { c.drawFilledBox(0, 30, 2, 31, 9); }},
         {"slanted line", [](Console& c) { c.drawLine(0, 10, 3, 13, 7); }},
         {"screen memory", [](Console& c) { c.screenMemory()[60 * kScreenWidth + 1] = 3; }},
         {"scroll", [](Console& c) { c.locate(24, 1); c.newLine(); }},
         {"clear", [](Console& c) { c.clearScreen(); }},
         {"the same line in another colour", [](Console& c) { c.drawLine(1, 191, 1, 1, 50); }},
+        {"short lines in its column, apart", [](Console& c) { c.drawLine(1, 10, 1, 20, 100); c.drawLine(1, 30, 1, 40, 100);
+                                                            c.drawLine(1, 35, 1, 60, 7); c.drawLine(1, 1, 1, 5, 100); }},
     };
     host.endOfInputWhenEmpty = false;
     for (const DrawingCase& c : crossings) {
