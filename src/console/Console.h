@@ -149,8 +149,8 @@ private:
     void paintGlyph(int row, int column, unsigned char character) const;
     void scrollUp();
     // Records a rectangle of pixels written by anything but a text cell's
-    // glyph: its bands as drawn, the text cells it covers as no longer
-    // holding the glyph printed there.
+    // glyph: the cells it covers as drawn and as no longer holding the
+    // glyph printed there.
     void noteDrawn(int top, int bottom, int left, int right);
     void noteWholeScreenDrawn();
     // Shortens the intact vertical line to what this rectangle of pixels
