@@ -10,6 +10,11 @@
 //   GifSize   --record-gif of a run from the start: title screens, setup,
 //             then 1005 generations in panel mode, or "g" and 100
 //             generations graph-only; the figure is the file's size.
+//   PerKey    the cost of one "s" on the simulation screen, from outside:
+//             a run given 100 000 "s" keys against the same run given
+//             none, the minimum of 7 of each, interleaved, in wall time;
+//             the difference divided by the keys. Once in panel mode, once
+//             after "g" (graph only).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -19,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +57,7 @@ private:
 struct Exit {
     int status = -1;
     long peakResidentKilobytes = 0;
+    double wallSeconds = 0;
 };
 
 // Runs the program in `folder` with these arguments, its output discarded.
@@ -71,6 +78,7 @@ Exit runProgram(const fs::path& folder, const std::vector<std::string>& argument
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
     Exit exit;
+    const auto start = std::chrono::steady_clock::now();
     if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
         struct rusage usage {};
@@ -79,6 +87,7 @@ Exit runProgram(const fs::path& folder, const std::vector<std::string>& argument
             exit.peakResidentKilobytes = usage.ru_maxrss;
         }
     }
+    exit.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     posix_spawn_file_actions_destroy(&actions);
     return exit;
 }
@@ -134,12 +143,43 @@ void gifSize(benchmark::State& state, const std::string& generations) {
     state.counters["gif_bytes"] = benchmark::Counter(missing ? 0.0 : static_cast<double>(bytes));
 }
 
+// Up to the simulation screen in panel mode, or after "g" in graph-only
+// mode; the script then runs out there and the run ends with status 3.
+void perKey(benchmark::State& state, const std::string& toTheScreen) {
+    constexpr int kKeys = 100000;
+    constexpr int kRuns = 7;
+    const ScratchFolder folder;
+    const fs::path without = folder.path() / "without.keys";
+    const fs::path with = folder.path() / "with.keys";
+    std::ofstream(without) << toTheScreen;
+    std::ofstream(with) << toTheScreen + std::string(kKeys, 's');
+    double fastestWithout = 1e9;
+    double fastestWith = 1e9;
+    for (auto _ : state) {
+        for (int run = 0; run < kRuns; ++run) {
+            const Exit bare = runProgram(folder.path(), {"--headless", "--keys-file", without.string()});
+            const Exit keyed = runProgram(folder.path(), {"--headless", "--keys-file", with.string()});
+            if (bare.status != 3 || keyed.status != 3) {
+                state.SkipWithError("a run did not end at the simulation screen's key poll");
+                return;
+            }
+            fastestWithout = std::min(fastestWithout, bare.wallSeconds);
+            fastestWith = std::min(fastestWith, keyed.wallSeconds);
+        }
+    }
+    state.counters["us_per_key"] = benchmark::Counter((fastestWith - fastestWithout) / kKeys * 1e6);
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(gifSize, panel, std::string("{repeat 1005 s}"))->Name("Process/gif-size/1005-panel")
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(gifSize, graphOnly, std::string("g{repeat 100 s}"))->Name("Process/gif-size/100-graph-only")
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(perKey, panel, std::string("tt1{Enter}"))
+    ->Name("Process/per-key-panel")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(perKey, graphOnly, std::string("tt1{Enter}g"))
+    ->Name("Process/per-key-graph-only")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(startup)->Name("Process/startup")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(fullRun)->Name("Process/full-run")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -18,11 +18,37 @@ namespace {
 
 constexpr int kCellSize = 8;
 constexpr int kScrollingRows = 24;  // row 25 never scrolls
+// A text row is one band, so what a cell's printing changed is its band.
+static_assert(kCellSize == kBandHeight && kTextRows == kBandCount);
+static_assert(kTextColumns <= 64, "a text row's cells are bits of one word");
 
-void plot(ScreenMemory& screen, int x, int y, std::uint8_t colour) {
-    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
-        screen[static_cast<std::size_t>(y * kScreenWidth + x)] = colour;
-    }
+// Bits first..last of a word: text columns (from 0) of a row, or rows.
+constexpr std::uint64_t bitRange(int first, int last) {
+    return ((std::uint64_t{2} << last) - 1) & ~((std::uint64_t{1} << first) - 1);
+}
+constexpr std::uint64_t kAllColumns = bitRange(0, kTextColumns - 1);
+
+// A mask of the bytes of two words that are equal: bit k set when byte k
+// (from the lowest) of a and b is the same.
+std::uint32_t equalBytes(std::uint64_t a, std::uint64_t b) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    const std::uint64_t difference = a ^ b;
+    // 0x80 in each byte of `difference` that is zero, and 0 elsewhere: no
+    // carry crosses a byte, as the top bit is kept out of the sum.
+    const std::uint64_t zeroBytes = ~(((difference & kLow7) + kLow7) | difference | kLow7);
+    // Gathers the eight top bits, byte k's to bit 56 + k.
+    return static_cast<std::uint32_t>(((zeroBytes >> 7) * 0x0102040810204080ULL) >> 56);
+}
+
+std::uint64_t loadWord(const unsigned char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Whether the n pixels from p are all of this colour already.
+bool alreadyFilled(const std::uint8_t* p, std::size_t n, std::uint8_t colour) {
+    return p[0] == colour && (n == 1 || std::memcmp(p, p + 1, n - 1) == 0);
 }
 
 std::uint8_t lowByte(std::int16_t colour) { return static_cast<std::uint8_t>(colour & 0xFF); }
@@ -54,7 +80,11 @@ void Console::setGraphicsMode() {
     }
     graphicsMode_ = true;
     screen_.fill(0);
+    pendingCells_.fill(0);
+    pendingRows_ = 0;
+    noteWholeScreenDrawn();
     palette_ = standardPalette();
+    paletteWritten_ = true;
     cursorRow_ = 1;
     cursorColumn_ = 1;
     frameShown_ = false;
@@ -62,6 +92,9 @@ void Console::setGraphicsMode() {
 
 void Console::clearScreen() {
     screen_.fill(0);
+    pendingCells_.fill(0);  // text printed before would be cleared away
+    pendingRows_ = 0;
+    noteWholeScreenDrawn();
     cursorRow_ = 1;
     cursorColumn_ = 1;
 }
@@ -83,9 +116,7 @@ void Console::printLine(std::string_view text) {
     if (static_cast<int>(text.size()) > columnsLeft && cursorColumn_ != 1) {
         newLine();
     }
-    for (const char character : text) {
-        putCharacter(character);
-    }
+    putCharacters(text);
     newLine();
 }
 
@@ -96,9 +127,7 @@ void Console::printCharacters(std::string_view text) {
         host_.writeText(text);
         return;
     }
-    for (const char character : text) {
-        putCharacter(character);
-    }
+    putCharacters(text);
 }
 
 void Console::newLine() {
@@ -128,25 +157,81 @@ void Console::eraseCharacterBefore() {
     } else {
         return;
     }
-    paintCell(cursorRow_, cursorColumn_, ' ');
+    queueCells(cursorRow_, cursorColumn_, " ");
 }
 
-void Console::putCharacter(char character) {
-    if (cursorColumn_ > kTextColumns) {
-        newLine();
+void Console::putCharacters(std::string_view text) {
+    while (!text.empty()) {
+        if (cursorColumn_ > kTextColumns) {
+            newLine();
+        }
+        const std::size_t count = std::min<std::size_t>(text.size(), kTextColumns + 1 - cursorColumn_);
+        queueCells(cursorRow_, cursorColumn_, text.substr(0, count));
+        cursorColumn_ += static_cast<int>(count);
+        text.remove_prefix(count);
     }
-    paintCell(cursorRow_, cursorColumn_, static_cast<unsigned char>(character));
-    ++cursorColumn_;
 }
 
-void Console::paintCell(int row, int column, unsigned char character) {
+void Console::queueCells(int row, int column, std::string_view characters) {
+    const auto cellRow = static_cast<std::size_t>(row - 1);
+    std::memcpy(&pendingCharacters_[cellRow][static_cast<std::size_t>(column - 1)], characters.data(),
+                characters.size());
+    pendingCells_[cellRow] |= bitRange(column - 1, column - 2 + static_cast<int>(characters.size()));
+    pendingRows_ |= std::uint32_t{1} << cellRow;
+}
+
+void Console::paintPendingCells(int firstRow, int lastRow, std::uint64_t columns) const {
+    static_assert(kTextColumns % 8 == 0, "a row's characters are whole words");
+    const std::uint32_t rows = static_cast<std::uint32_t>(bitRange(firstRow, lastRow));
+    for (std::uint32_t rowsDue = pendingRows_ & rows; rowsDue != 0; rowsDue &= rowsDue - 1) {
+        const int row = std::countr_zero(rowsDue);
+        const auto cellRow = static_cast<std::size_t>(row);
+        std::uint64_t due = pendingCells_[cellRow] & columns;
+        if (due == 0) {
+            continue;
+        }
+        pendingCells_[cellRow] &= ~due;
+        if (pendingCells_[cellRow] == 0) {
+            pendingRows_ &= ~(std::uint32_t{1} << row);
+        }
+        // Most cells queued show their character already (the same text
+        // printed again): those are found eight at a time.
+        std::uint64_t unchanged = 0;
+        for (int word = 0; word < kTextColumns / 8; ++word) {
+            if ((due >> (word * 8) & 0xFF) == 0) {
+                continue;
+            }
+            const std::uint64_t pending = loadWord(&pendingCharacters_[cellRow][static_cast<std::size_t>(word * 8)]);
+            const std::uint64_t painted = loadWord(&paintedCharacters_[cellRow][static_cast<std::size_t>(word * 8)]);
+            unchanged |= std::uint64_t{equalBytes(pending, painted)} << (word * 8);
+        }
+        due &= ~(unchanged & validCells_[cellRow]);
+        if (due == 0) {
+            continue;
+        }
+        noteLineCrossed(row * kCellSize, row * kCellSize + kCellSize - 1, std::countr_zero(due) * kCellSize,
+                        (63 - std::countl_zero(due)) * kCellSize + kCellSize - 1);
+        validCells_[cellRow] |= due;
+        drawnCells_[cellRow] |= due;
+        drawnBands_ |= std::uint32_t{1} << row;
+        for (; due != 0; due &= due - 1) {
+            const int column = std::countr_zero(due);
+            const unsigned char character = pendingCharacters_[cellRow][static_cast<std::size_t>(column)];
+            paintedCharacters_[cellRow][static_cast<std::size_t>(column)] = character;
+            paintGlyph(row, column, character);
+        }
+    }
+}
+
+void Console::paintPendingCells() const { paintPendingCells(0, kTextRows - 1, kAllColumns); }
+
+void Console::paintGlyph(int row, int column, unsigned char character) const {
     // The glyph's eight row bytes in one word, row 0 lowest, so that no
     // pixel stored can be taken to change them.
     static_assert(std::endian::native == std::endian::little);
     std::uint64_t glyphRows;
     std::memcpy(&glyphRows, glyphFor(character).data(), sizeof glyphRows);
-    std::uint8_t* const cell =
-        &screen_[static_cast<std::size_t>((row - 1) * kCellSize * kScreenWidth + (column - 1) * kCellSize)];
+    std::uint8_t* const cell = &screen_[static_cast<std::size_t>(row * kCellSize * kScreenWidth + column * kCellSize)];
     for (int dy = 0; dy < kCellSize; ++dy) {
         std::memcpy(cell + dy * kScreenWidth, kCellRows[glyphRows & 0xFF].data(), kCellSize);
         glyphRows >>= 8;
@@ -154,10 +239,47 @@ void Console::paintCell(int row, int column, unsigned char character) {
 }
 
 void Console::scrollUp() {
+    paintPendingCells();
     // Rows 1-24 move up one text row; the last of them becomes blank.
     constexpr std::size_t kRowBytes = kCellSize * kScreenWidth;
     std::memmove(screen_.data(), screen_.data() + kRowBytes, (kScrollingRows - 1) * kRowBytes);
     std::memset(screen_.data() + (kScrollingRows - 1) * kRowBytes, 0, kRowBytes);
+    noteDrawn(0, kScrollingRows * kCellSize - 1, 0, kScreenWidth - 1);
+}
+
+void Console::noteDrawn(int top, int bottom, int left, int right) {
+    noteLineCrossed(top, bottom, left, right);
+    const std::uint64_t coveredCells = bitRange(left / kCellSize, right / kCellSize);
+    for (int band = top / kBandHeight; band <= bottom / kBandHeight; ++band) {
+        drawnCells_[static_cast<std::size_t>(band)] |= coveredCells;
+        validCells_[static_cast<std::size_t>(band)] &= ~coveredCells;
+    }
+    drawnBands_ |= static_cast<std::uint32_t>(bitRange(top / kBandHeight, bottom / kBandHeight));
+}
+
+void Console::noteLineCrossed(int top, int bottom, int left, int right) const {
+    VerticalLine& line = intactLine_;
+    if (right < line.x || line.x < left || bottom < line.top || line.bottom < top) {
+        return;
+    }
+    // What is left of the line above and below the rectangle: the longer
+    // piece is kept.
+    const int rowsAbove = top - line.top;
+    const int rowsBelow = line.bottom - bottom;
+    if (rowsAbove <= 0 && rowsBelow <= 0) {
+        line = VerticalLine{};
+    } else if (rowsAbove >= rowsBelow) {
+        line.bottom = top - 1;
+    } else {
+        line.top = bottom + 1;
+    }
+}
+
+void Console::noteWholeScreenDrawn() {
+    intactLine_ = VerticalLine{};
+    drawnCells_.fill(kAllColumns);
+    drawnBands_ = FrameChange::kAllBands;
+    validCells_.fill(0);
 }
 
 void Console::drawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour) {
@@ -167,6 +289,7 @@ void Console::drawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::i
         drawFilledBox(x1, y1, x2, y2, colour);
         return;
     }
+    paintPendingCells();  // the line goes over the text printed before it
     const std::uint8_t index = lowByte(colour);
     int x = x1;
     int y = y1;
@@ -176,7 +299,13 @@ void Console::drawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::i
     const int stepY = y1 < y2 ? 1 : -1;
     int error = dx + dy;
     while (true) {
-        plot(screen_, x, y, index);
+        if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
+            std::uint8_t& pixel = screen_[static_cast<std::size_t>(y * kScreenWidth + x)];
+            if (pixel != index) {
+                pixel = index;
+                noteDrawn(y, y, x, x);
+            }
+        }
         if (x == x2 && y == y2) {
             break;
         }
@@ -201,29 +330,84 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     if (left > right || top > bottom) {
         return;
     }
+    // The box goes over the text printed before it.
+    paintPendingCells(top / kCellSize, bottom / kCellSize, bitRange(left / kCellSize, right / kCellSize));
     if (left == 0 && right == kScreenWidth - 1) {
         // Whole rows lie end to end in screen memory: one fill (the loader
         // fills the whole screen with the background before every picture).
         std::memset(&screen_[static_cast<std::size_t>(top * kScreenWidth)], lowByte(colour),
                     static_cast<std::size_t>((bottom - top + 1) * kScreenWidth));
+        noteDrawn(top, bottom, left, right);
         return;
     }
+    // The graph redraws its axes and segments over themselves on every
+    // generation: rows already of this colour are left alone, so they
+    // neither count as drawn nor spoil the text cells they cross.
+    const auto width = static_cast<std::size_t>(right - left + 1);
+    const std::uint8_t fill = lowByte(colour);
+    // The rows of a vertical line known to be of its colour already are
+    // not looked at (none when knownFrom is -1).
+    int knownFrom = -1;
+    int knownTo = -1;
+    if (width == 1 && intactLine_.x == left && intactLine_.colour == fill &&
+        std::max(top, intactLine_.top) <= std::min(bottom, intactLine_.bottom)) {
+        knownFrom = std::max(top, intactLine_.top);
+        knownTo = std::min(bottom, intactLine_.bottom);
+    }
+    int firstChanged = -1;
+    int lastChanged = -1;
     for (int y = top; y <= bottom; ++y) {
-        std::memset(&screen_[static_cast<std::size_t>(y * kScreenWidth + left)], lowByte(colour),
-                    static_cast<std::size_t>(right - left + 1));
+        if (y == knownFrom) {
+            y = knownTo;
+            continue;
+        }
+        std::uint8_t* const row = &screen_[static_cast<std::size_t>(y * kScreenWidth + left)];
+        // One pixel is compared and stored in place: the vertical axis.
+        if (width == 1 ? *row == fill : alreadyFilled(row, width, fill)) {
+            continue;
+        }
+        if (width == 1) {
+            *row = fill;
+        } else {
+            std::memset(row, fill, width);
+        }
+        if (firstChanged < 0) {
+            firstChanged = y;
+        }
+        lastChanged = y;
+    }
+    if (firstChanged >= 0) {
+        noteDrawn(firstChanged, lastChanged, left, right);
+    }
+    if (width == 1) {
+        intactLine_ = VerticalLine{left, top, bottom, fill};
     }
 }
 
 std::uint32_t Console::updateShownScreen() {
-    // Most frames change only a few bands.
+    // The key poll repaints the same text on every pass: what was drawn is
+    // compared, so drawing that leaves the pixels as shown is no change.
+    // A cell's pixel row is one word.
+    static_assert(kCellSize == sizeof(std::uint64_t));
     std::uint32_t changed = 0;
-    for (int band = 0; band < kBandCount; ++band) {
-        const std::size_t start = static_cast<std::size_t>(band) * kBandBytes;
-        if (std::memcmp(&shownScreen_[start], &screen_[start], kBandBytes) != 0) {
-            std::memcpy(&shownScreen_[start], &screen_[start], kBandBytes);
+    for (std::uint32_t bands = drawnBands_; bands != 0; bands &= bands - 1) {
+        const int band = std::countr_zero(bands);
+        std::uint64_t& drawnCells = drawnCells_[static_cast<std::size_t>(band)];
+        std::uint64_t difference = 0;
+        for (std::uint64_t drawn = drawnCells; drawn != 0; drawn &= drawn - 1) {
+            const auto cellStart = static_cast<std::size_t>(band * kBandBytes + std::countr_zero(drawn) * kCellSize);
+            for (std::size_t offset = cellStart; offset < cellStart + kBandBytes; offset += kScreenWidth) {
+                const std::uint64_t now = loadWord(&screen_[offset]);
+                difference |= now ^ loadWord(&shownScreen_[offset]);
+                std::memcpy(&shownScreen_[offset], &now, sizeof now);
+            }
+        }
+        if (difference != 0) {
             changed |= std::uint32_t{1} << band;
         }
+        drawnCells = 0;
     }
+    drawnBands_ = 0;
     return changed;
 }
 
@@ -231,8 +415,10 @@ void Console::presentIfChanged() {
     if (!graphicsMode_) {
         return;
     }
+    paintPendingCells();
     const std::uint32_t changedBands = updateShownScreen();
-    const bool paletteChanged = shownPalette_ != palette_;
+    const bool paletteChanged = paletteWritten_ && shownPalette_ != palette_;
+    paletteWritten_ = false;
     if (frameShown_ && changedBands == 0 && !paletteChanged) {
         return;
     }
@@ -241,7 +427,9 @@ void Console::presentIfChanged() {
         change = FrameChange{};  // the first frame of graphics mode: everything is new
     }
     host_.showFrame(screen_, palette_, change);
-    shownPalette_ = palette_;
+    if (change.palette) {
+        shownPalette_ = palette_;
+    }
     frameShown_ = true;
 }
 

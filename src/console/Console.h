@@ -8,6 +8,7 @@
 // from 1.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,8 +32,19 @@ class Console {
 public:
     explicit Console(Host& host);
 
-    ScreenMemory& screenMemory() { return screen_; }
-    const ScreenMemory& screenMemory() const { return screen_; }
+    // Writable screen memory, as the image loader uses it. The whole screen
+    // counts as drawn, so what is written through the reference before the
+    // next frame is shown (the next poll) is compared and shown with it;
+    // writes after that go unseen.
+    ScreenMemory& screenMemory() {
+        paintPendingCells();
+        noteWholeScreenDrawn();
+        return screen_;
+    }
+    const ScreenMemory& screenMemory() const {
+        paintPendingCells();
+        return screen_;
+    }
     const Palette& palette() const { return palette_; }
     bool inGraphicsMode() const { return graphicsMode_; }
     int cursorRow() const { return cursorRow_; }
@@ -79,6 +91,7 @@ public:
     // index on; 0x3C7 (read index) changes nothing visible. Inline: the
     // loader sets a whole palette through it, 768 writes per picture.
     void writePalettePort(std::uint16_t port, std::uint8_t value) {
+        paletteWritten_ = true;
         if (port == kPaletteWriteIndexPort) {
             paletteWriteIndex_ = value;
             paletteComponent_ = 0;
@@ -123,16 +136,40 @@ public:
     void presentIfChanged();
 
 private:
-    void putCharacter(char character);
-    void paintCell(int row, int column, unsigned char character);
+    // Text from the cursor on, a character due after column 40 going to
+    // column 1 of the next row.
+    void putCharacters(std::string_view text);
+    // Enters characters into the cells of one row from this column on, to
+    // be painted when the pixels are next needed.
+    void queueCells(int row, int column, std::string_view characters);
+    // Paints the queued cells of text rows firstRow..lastRow (from 0) in the
+    // columns whose bits are set (bit 0 for column 1); a cell that already
+    // shows its character is left alone.
+    void paintPendingCells(int firstRow, int lastRow, std::uint64_t columns) const;
+    void paintPendingCells() const;
+    void paintGlyph(int row, int column, unsigned char character) const;
     void scrollUp();
-    // Brings shownScreen_ up to the screen, copying only the bands that
-    // differ; returns the bands that did.
+    // Records a rectangle of pixels written by anything but a text cell's
+    // glyph: the cells it covers as drawn and as no longer holding the
+    // glyph printed there.
+    void noteDrawn(int top, int bottom, int left, int right);
+    void noteWholeScreenDrawn();
+    // Shortens the intact vertical line to what this rectangle of pixels
+    // leaves of it.
+    void noteLineCrossed(int top, int bottom, int left, int right) const;
+    // Brings shownScreen_ up to the screen, comparing only what was drawn
+    // since; returns the bands that differed.
     std::uint32_t updateShownScreen();
     void noteWait(WaitKind kind);
 
     Host& host_;
-    ScreenMemory screen_{};
+    // Printed text is entered into the cells at once and painted into the
+    // screen when its pixels are next looked at, shown or drawn over: text
+    // printed over the same text between two frames (the simulation screen
+    // blanks its population rows and prints them again on every pass)
+    // paints nothing. Looking at the screen paints what is due, hence the
+    // mutable pixels and bookkeeping.
+    mutable ScreenMemory screen_{};
     Palette palette_{};
     bool graphicsMode_ = false;
     int cursorRow_ = 1;
@@ -140,10 +177,38 @@ private:
     int paletteWriteIndex_ = 0;
     int paletteComponent_ = 0;
     // The last frame handed to the host, to tell whether a new one is due.
+    // Outside the drawn cells the screen equals it, so only those are
+    // compared; the palette only after a palette write.
     ScreenMemory shownScreen_{};
     Palette shownPalette_{};
     bool frameShown_ = false;
     WaitKind waitKind_ = WaitKind::Other;  // the last kind the host was told of
+    bool paletteWritten_ = false;
+    // Per text row (band), bit c-1 for column c. drawnCells_: the cells
+    // whose pixels may differ from the frame shown. validCells_: the cells
+    // whose pixels show the character in paintedCharacters_, in colour 15 on
+    // 0; any other pixel write to the cell clears the bit.
+    mutable std::array<std::uint64_t, kBandCount> drawnCells_{};
+    mutable std::uint32_t drawnBands_ = 0;  // bit b: band b has cells in drawnCells_
+    using CellCharacters = std::array<std::array<unsigned char, kTextColumns>, kTextRows>;
+    mutable CellCharacters paintedCharacters_{};
+    mutable std::array<std::uint64_t, kTextRows> validCells_{};
+    // The character printed last in each cell whose bit pendingCells_ has,
+    // not painted yet.
+    CellCharacters pendingCharacters_{};
+    mutable std::array<std::uint64_t, kTextRows> pendingCells_{};
+    mutable std::uint32_t pendingRows_ = 0;  // bit r-1: row r has cells in pendingCells_
+    // The part of the vertical line drawn last that nothing else has drawn
+    // on since (x < 0: none). The graph draws its vertical axis again on
+    // every generation; the rows known to be there already are not compared
+    // again a pixel a row down the screen.
+    struct VerticalLine {
+        int x = -1;
+        int top = 0;
+        int bottom = -1;
+        std::uint8_t colour = 0;
+    };
+    mutable VerticalLine intactLine_{};
 };
 
 }  // namespace foodweb

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+
 #include "console/Console.h"
 #include "console/ProgramEnd.h"
 #include "console/RuntimeFailure.h"
@@ -280,6 +284,182 @@ TEST_F(GraphicsConsole, ASinglePixelChangedAnywhereIsANewFrame) {
         EXPECT_EQ(console.pollKey(), "");
         EXPECT_EQ(host.framesShown, frames) << offset << ": nothing changed since";
     }
+}
+
+// The Console compares and hands over only what its drawing touched; these
+// catch a drawing call whose change that bookkeeping misses. Each call runs
+// on a screen already shown with text and lines on it; the frame handed
+// over next must be the screen, flagged in exactly the bands that differ
+// from the frame before (found here by comparing the two frames).
+struct DrawingCase {
+    const char* name;
+    std::function<void(Console&)> draw;
+};
+
+TEST_F(GraphicsConsole, EveryDrawingCallsChangeIsShownInTheBandsItChanged) {
+    const DrawingCase cases[] = {
+        {"text on row 25", [](Console& c) { c.locate(25, 40); c.printCharacters("z"); }},
+        {"text over a line", [](Console& c) { c.locate(3, 1); c.printLine("abc"); }},
+        {"text wrapping onto the next row", [](Console& c) { c.locate(12, 39); c.printCharacters("wxyz"); }},
+        {"a character erased", [](Console& c) { c.locate(2, 2); c.eraseCharacterBefore(); }},
+        {"a number over a longer one", [](Console& c) { c.locate(2, 1); c.printNumberLine(9); }},
+        {"horizontal line", [](Console& c) { c.drawLine(1, 191, 320, 191, 100); }},
+        {"vertical line across every band", [](Console& c) { c.drawLine(300, 0, 300, 199, 7); }},
+        {"slanted line", [](Console& c) { c.drawLine(0, 0, 60, 199, 9); }},
+        {"two-pixel segment at a band's foot", [](Console& c) { c.drawLine(100, 7, 101, 7, 44); }},
+        {"box", [](Console& c) { c.drawFilledBox(13, 30, 17, 90, 3); }},
+        {"box over whole rows", [](Console& c) { c.drawFilledBox(0, 40, 319, 47, 5); }},
+        {"clear", [](Console& c) { c.clearScreen(); }},
+        {"scroll", [](Console& c) { c.locate(24, 1); c.newLine(); }},
+        {"screen memory, last pixel", [](Console& c) { c.screenMemory()[kScreenBytes - 1] = 77; }},
+        {"screen memory, first pixel of a band", [](Console& c) { c.screenMemory()[8 * kScreenWidth * 9] = 78; }},
+    };
+    host.endOfInputWhenEmpty = false;
+    for (const DrawingCase& c : cases) {
+        console.clearScreen();
+        for (std::int16_t row = 1; row <= 24; row += 3) {
+            console.locate(row, 1);
+            console.printLine("SUN : 3100 PROCESSING...");
+        }
+        console.drawLine(1, 191, 1, 1, 100);
+        console.drawLine(0, 20, 319, 20, 50);
+        console.pollKey();
+        const ScreenMemory before = host.lastPixels;
+        const int framesBefore = host.framesShown;
+
+        c.draw(console);
+        console.pollKey();
+
+        const ScreenMemory& screen = std::as_const(console).screenMemory();
+        std::uint32_t differing = 0;
+        for (int band = 0; band < kBandCount; ++band) {
+            const auto start = before.begin() + band * kBandBytes;
+            if (!std::equal(start, start + kBandBytes, screen.begin() + band * kBandBytes)) {
+                differing |= std::uint32_t{1} << band;
+            }
+        }
+        ASSERT_NE(differing, 0u) << c.name << ": the case changes nothing";
+        EXPECT_EQ(host.framesShown, framesBefore + 1) << c.name;
+        EXPECT_TRUE(host.lastPixels == screen) << c.name;
+        EXPECT_EQ(host.lastChange.bands, differing) << c.name;
+        EXPECT_FALSE(host.lastChange.palette) << c.name;
+    }
+}
+
+// A cell whose text is printed again is repainted when anything but that
+// text has drawn on it since, however little.
+TEST_F(GraphicsConsole, TextPrintedAgainOverOtherDrawingIsRepainted) {
+    const DrawingCase cases[] = {
+        {"graph segment through the cell", [](Console& c) { c.drawLine(80, 75, 81, 75, 200); }},
+        {"axis down the cell", [](Console& c) { c.drawLine(87, 191, 87, 1, 100); }},
+        {"box over one pixel of it", [](Console& c) { c.drawFilledBox(84, 72, 84, 72, 15); }},
+        {"slanted line", [](Console& c) { c.drawLine(78, 70, 90, 82, 50); }},
+        {"screen memory", [](Console& c) { c.screenMemory()[76 * kScreenWidth + 83] ^= 1; }},
+        {"clear", [](Console& c) { c.clearScreen(); }},
+        {"scroll bringing another text up", [](Console& c) { c.locate(11, 11); c.printCharacters("B");
+                                                              c.locate(24, 1); c.newLine(); }},
+        {"another text", [](Console& c) { c.locate(10, 11); c.printCharacters("C"); }},
+    };
+    host.endOfInputWhenEmpty = false;
+    for (const DrawingCase& c : cases) {
+        console.clearScreen();
+        console.locate(10, 11);
+        console.printCharacters("A");
+        console.pollKey();
+
+        c.draw(console);
+        console.locate(10, 11);
+        console.printCharacters("A");
+        console.pollKey();
+
+        EXPECT_EQ(textAt(host.lastPixels, 10, 11, 1), "A") << c.name;
+        EXPECT_TRUE(host.lastPixels == std::as_const(console).screenMemory()) << c.name;
+    }
+}
+
+// Graphics drawn over text printed just before, no frame shown between,
+// lies on top of it, each call over the one before; a clear leaves none of
+// the text.
+TEST_F(GraphicsConsole, GraphicsDrawnAfterTextCoverIt) {
+    console.locate(10, 11);  // the cell of x 80-87, y 72-79
+    console.printCharacters("A");
+    console.drawLine(80, 72, 87, 79, 50);  // the cell's diagonal
+    console.drawLine(80, 75, 87, 75, 200);
+    console.drawFilledBox(84, 72, 84, 73, 44);
+    console.screenMemory()[78 * kScreenWidth + 87] = 9;
+    host.endOfInputWhenEmpty = false;
+    console.pollKey();
+    const std::pair<std::pair<int, int>, std::uint8_t> expected[] = {
+        {{81, 73}, 50}, {{85, 77}, 50}, {{81, 75}, 200}, {{83, 75}, 200}, {{84, 73}, 44}, {{87, 78}, 9}, {{82, 79}, 0},
+    };
+    for (const auto& [point, colour] : expected) {
+        EXPECT_EQ(pixelAt(console, point.first, point.second), colour) << point.first << "," << point.second;
+        EXPECT_EQ(host.lastPixels[static_cast<std::size_t>(point.second * kScreenWidth + point.first)], colour);
+    }
+
+    console.locate(3, 1);
+    console.printLine("gone");
+    console.clearScreen();
+    console.pollKey();
+    EXPECT_EQ(rowText(host.lastPixels, 3), std::string(40, ' '));
+}
+
+// The graph draws its vertical axis again on every generation, after
+// whatever crossed it: the axis is whole again each time.
+TEST_F(GraphicsConsole, AVerticalLineDrawnAgainGoesOverWhateverCrossedIt) {
+    const DrawingCase crossings[] = {
+        {"text in column 1", [](Console& c) { c.locate(6, 1); c.printLine("SUN : 3100"); }},
+        {"text shown first", [](Console& c) { c.locate(25, 1); c.printLine("x"); c.pollKey(); }},
+        {"horizontal line", [](Console& c) { c.drawLine(0, 100, 5, 100, 50); }},
+        {"segment on the axis only", [](Console& c) { c.drawLine(1, 150, 1, 150, 44); }},
+        {"crossed at its foot", [](Console& c) { c.drawLine(0, 191, 1, 191, 44); }},
+        {"crossed at its head", [](Console& c) { c.drawLine(1, 1, 2, 1, 44); }},
+        {"crossed three times", [](Console& c) { c.locate(2, 1); c.printLine("|"); c.drawLine(0, 150, 1, 150, 9);
+                                                  c.drawLine(1, 30, 1, 31, 9); }},
+        {"box", [](Console& c) { c.drawFilledBox(0, 30, 2, 31, 9); }},
+        {"slanted line", [](Console& c) { c.drawLine(0, 10, 3, 13, 7); }},
+        {"screen memory", [](Console& c) { c.screenMemory()[60 * kScreenWidth + 1] = 3; }},
+        {"scroll", [](Console& c) { c.locate(24, 1); c.newLine(); }},
+        {"clear", [](Console& c) { c.clearScreen(); }},
+        {"the same line in another colour", [](Console& c) { c.drawLine(1, 191, 1, 1, 50); }},
+        {"short lines in its column, apart", [](Console& c) { c.drawLine(1, 10, 1, 20, 100); c.drawLine(1, 30, 1, 40, 100);
+                                                            c.drawLine(1, 35, 1, 60, 7); c.drawLine(1, 1, 1, 5, 100); }},
+    };
+    host.endOfInputWhenEmpty = false;
+    for (const DrawingCase& c : crossings) {
+        console.drawLine(1, 191, 1, 1, 100);
+        console.drawLine(1, 191, 1, 1, 100);
+        c.draw(console);
+        console.drawLine(1, 191, 1, 1, 100);
+        console.pollKey();
+        for (int y = 1; y <= 191; ++y) {
+            ASSERT_EQ(pixelAt(console, 1, y), 100) << c.name << ", y " << y;
+        }
+        EXPECT_TRUE(host.lastPixels == std::as_const(console).screenMemory()) << c.name;
+    }
+}
+
+// The simulation screen blanks its population rows and prints them again
+// on every pass, and redraws the graph's axes over themselves: drawing
+// that ends with the pixels as shown hands over no frame.
+TEST_F(GraphicsConsole, DrawingThatLeavesTheFrameAsShownIsNoNewFrame) {
+    host.endOfInputWhenEmpty = false;
+    console.drawLine(1, 191, 1, 1, 100);
+    console.locate(6, 1);
+    console.printLine("SUN : 3100");
+    console.pollKey();
+    const int frames = host.framesShown;
+
+    console.drawLine(1, 191, 1, 1, 100);
+    console.locate(6, 1);
+    console.printLine("               ");
+    console.locate(6, 1);
+    console.printLine("SUN : 3100");
+    console.drawLine(200, 100, 200, 100, 9);
+    console.drawLine(200, 100, 200, 100, 0);
+    console.pollKey();
+    EXPECT_EQ(host.framesShown, frames);
+    EXPECT_TRUE(host.lastPixels == std::as_const(console).screenMemory());
 }
 
 TEST_F(GraphicsConsole, PollKeyReturnsKeysAndSwallowsCtrlBreak) {
