@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 
 #include "console/RuntimeFailure.h"
@@ -67,6 +68,13 @@ private:
         state.nextFreeCode = codes_.firstFreeCode;
         state.codeSize = codes_.initialCodeSize;
     }
+    // Gives entries `from` to `to` - 1 the all-zero content of a new load.
+    void clearEntries(int from, int to) const {
+        const auto first = static_cast<std::size_t>(from);
+        const auto count = static_cast<std::size_t>(to - from);
+        std::memset(&tables_.entries[first], 0, count * sizeof(LzwEntry));
+        std::memset(&tables_.suffixTable[first], 0, count);
+    }
     // Valid for the codes that stand for themselves too (see run).
     const LzwEntry& entryOf(int code) const { return tables_.entries[static_cast<std::size_t>(code)]; }
     int stringLengthOf(int code) const { return entryOf(code).length(); }
@@ -81,22 +89,22 @@ private:
     }
     // Whether decodeDirectRun takes `code` as its first code: not a control
     // code nor an invalid one, in a trusted chain, and a string short enough
-    // to store from its head or standing whole on the screen to copy from
-    // (when `mayCopy`). The caller asks before the call, so that a code the
-    // run would hand straight back costs no call; the run spells the same
-    // test out in its own shape, which g++ keeps in registers.
-    bool directRunTakes(int code, const CodeState& state, bool mayCopy) const {
+    // to store from its head or standing whole on the screen to copy from.
+    // The caller asks before the call, so that a code the run would hand
+    // straight back costs no call; the run spells the same test out in its
+    // own shape, which g++ keeps in registers.
+    bool directRunTakes(int code, const CodeState& state) const {
         // The clear and end codes fail the length and place tests below.
         if (!state.chainsTrusted || code > state.nextFreeCode) {
             return false;
         }
         if (code == state.nextFreeCode) {
-            return stringLengthOf(state.previousCode) < kHeadPixels || (mayCopy && state.lastOffset >= 0);
+            return stringLengthOf(state.previousCode) < kHeadPixels || state.lastOffset >= 0;
         }
-        return stringLengthOf(code) <= kHeadPixels || (mayCopy && entryOf(code).screenOffset() >= 0);
+        return stringLengthOf(code) <= kHeadPixels || entryOf(code).screenOffset() >= 0;
     }
     [[gnu::noinline]] void decodeDirectRun(CodeReader& reader, CodeState& state, RasterWriter::DirectRun& run,
-                                           int& code, bool mayCopy) const;
+                                           int& code) const;
     Emitted emitTrustedString(int code, CodeState state);
     Emitted emitUnwoundString(int code, CodeState state);
     // Makes the entry for the string just written at screen offset
@@ -136,6 +144,9 @@ void Decoder::run() {
     CodeReader reader;
     CodeState state;
     resetTable(state);
+    // The entries from the first free code up to here have been made in
+    // this load; the tables were not cleared beyond them.
+    int entriesMadeTo = codes_.firstFreeCode;
     // Strings that fit in the screen bytes of a direct run go through
     // decodeDirectRun; everything else through the raster, which is brought
     // up to date first.
@@ -143,11 +154,17 @@ void Decoder::run() {
     try {
         int code = reader.readCode(stream_, state.codeSize);
         for (;;) {
-            // Copying a string from where it was first written is only right
-            // while no pixel has been written over.
-            const bool mayCopy = raster_.writesEachPixelOnce();
-            if (run.next != nullptr && directRunTakes(code, state, mayCopy)) {
-                decodeDirectRun(reader, state, run, code, mayCopy);
+            if (run.next != nullptr && directRunTakes(code, state)) {
+                decodeDirectRun(reader, state, run, code);
+                if (run.next == run.end) {
+                    // The run ended with the image row (or the screen): the
+                    // raster moves on to the next row, or is done.
+                    raster_.leaveDirectRun(run);
+                    if (raster_.imageDone()) {
+                        break;
+                    }
+                    run = raster_.directRun();
+                }
                 if (code == CodeReader::kNeedsStream) {
                     code = reader.readCode(stream_, state.codeSize);
                     continue;
@@ -158,12 +175,20 @@ void Decoder::run() {
             }
             raster_.leaveDirectRun(run);
             if (code == clearCode) {
+                entriesMadeTo = std::max(entriesMadeTo, state.nextFreeCode);
                 resetTable(state);
                 do {
                     code = reader.readCode(stream_, state.codeSize);
                 } while (code == clearCode);
                 if (code == endCode) {
                     break;
+                }
+                if (code >= entriesMadeTo) {
+                    // A table code never made becomes the prefix of the next
+                    // entry: from here its chain reads the entries up to it
+                    // as a load starts them, all zero.
+                    clearEntries(entriesMadeTo, code + 1);
+                    entriesMadeTo = code + 1;
                 }
                 state.previousCode = code;
                 state.firstChar = code;
@@ -202,17 +227,19 @@ void Decoder::run() {
 
 // Decodes codes of trusted chains while their strings fit in the run with
 // room to spare: a string of at most kHeadPixels is stored from its head
-// with one 8-byte store, a longer one (when `mayCopy`) copied 16 bytes at a
+// with one 8-byte store, a longer one copied 16 bytes at a
 // time from where it stands whole on the screen, behind the raster. The
 // bytes stored past a string's end lie ahead of the raster, where later
-// strings are written over them; the raster itself stays short of the
-// run's end. Returns at the first code it leaves to the caller, or with
-// CodeReader::kNeedsStream when the next code needs the stream.
+// strings are written over them, and never past the run's end; near it,
+// strings are stored exactly. The raster may reach the run's end, and the
+// run then takes no further code. Returns at the first code it leaves to
+// the caller, or with CodeReader::kNeedsStream when the next code needs
+// the stream.
 //
 // Kept out of line, with only what changes from code to code in local
 // variables, so that the loop has the registers to itself.
 void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWriter::DirectRun& run,
-                              int& nextCode, bool mayCopy) const {
+                              int& nextCode) const {
     constexpr int kCopyBytes = 16;
     // Local copies whose addresses are never taken: no pixel store can be
     // taken to change them, so they stay in registers. Places on the screen
@@ -266,10 +293,14 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
         }
         std::uint8_t* const out = screen + position;
         if (length <= kHeadPixels) {
-            if (position > lastShortStart) {
+            if (position <= lastShortStart) {
+                std::memcpy(out, &head, sizeof head);
+            } else if (position + length <= runEnd) {
+                // Near the run's end: only the string's own bytes.
+                std::memcpy(out, &head, static_cast<std::size_t>(length));
+            } else {
                 break;
             }
-            std::memcpy(out, &head, sizeof head);
             previousSource = position;
         } else {
             // The source was written before and lies behind the raster, or
@@ -279,18 +310,24 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
             // offset of -1 fails the same test.
             const int copied = code == nextFreeCode ? length - 1 : length;
             const int blocksEnd = copied + kCopyBytes;
-            if (!mayCopy || static_cast<unsigned>(source) > static_cast<unsigned>(kScreenBytes - blocksEnd) ||
-                position + blocksEnd >= runEnd) {
+            if (source < 0 || position + length > runEnd) {
                 break;
             }
             const std::uint8_t* const from = screen + source;
-            int done = 0;
-            do {
-                std::uint8_t block[kCopyBytes];
-                std::memcpy(block, from + done, kCopyBytes);
-                std::memcpy(out + done, block, kCopyBytes);
-                done += kCopyBytes;
-            } while (done < copied);
+            if (source <= kScreenBytes - blocksEnd && position + blocksEnd < runEnd) {
+                int done = 0;
+                do {
+                    std::uint8_t block[kCopyBytes];
+                    std::memcpy(block, from + done, kCopyBytes);
+                    std::memcpy(out + done, block, kCopyBytes);
+                    done += kCopyBytes;
+                } while (done < copied);
+            } else {
+                // Near the run's or the screen's end: only the string's own
+                // bytes, from a source that stands whole on the screen.
+                assert(source + copied <= kScreenBytes);
+                std::memcpy(out, from, static_cast<std::size_t>(copied));
+            }
             if (copied != length) {
                 out[copied] = static_cast<std::uint8_t>(head);
             }
@@ -359,20 +396,31 @@ Emitted Decoder::emitTrustedString(int code, CodeState state) {
     }
     std::uint8_t* const onScreen = raster_.span(length);
     emitted.offset = onScreen != nullptr ? static_cast<int>(onScreen - screen) : -1;
-    if (onScreen != nullptr && raster_.writesEachPixelOnce()) {
-        // A longer string is copied from where it already stands: the
-        // previous string (then its own first pixel), or the entry's string
-        // where it was first written.
-        const int source = notYetInTable ? state.lastOffset : entryOf(code).screenOffset();
-        if (source >= 0) {
-            std::memcpy(onScreen, screen + source, static_cast<std::size_t>(notYetInTable ? length - 1 : length));
+    // A longer string is copied from where it already stands: the
+    // previous string (then its own first pixel), or the entry's string
+    // where it was first written. Those pixels are all written and lie
+    // apart from the ones the string goes to, which are not yet (the
+    // raster never comes back to a pixel: see README.md); where the
+    // string runs over a row end, the raster splits the copy.
+    const int source = notYetInTable ? state.lastOffset : entryOf(code).screenOffset();
+    if (source >= 0) {
+        const int copied = notYetInTable ? length - 1 : length;
+        assert(source + copied <= kScreenBytes);
+        const std::uint8_t* const from = screen + source;
+        emitted.firstChar = from[0];
+        if (onScreen != nullptr) {
+            std::memcpy(onScreen, from, static_cast<std::size_t>(copied));
             if (notYetInTable) {
                 onScreen[length - 1] = onScreen[0];
             }
-            emitted.firstChar = onScreen[0];
             raster_.advanceOver(length);
-            return emitted;
+        } else {
+            raster_.emitPixels(from, copied);
+            if (notYetInTable) {
+                raster_.emitPixel(emitted.firstChar);
+            }
         }
+        return emitted;
     }
     std::uint8_t* const out = onScreen != nullptr ? onScreen : tables_.outputStack.data();
 
@@ -454,7 +502,6 @@ LzwCodes setUpCodes(std::uint8_t minCodeSize) {
         throw RuntimeFailure(FailureNumber::Overflow);
     }
     LzwCodes codes;
-    codes.minCodeSize = minCodeSize;
     codes.clearCode = 1 << minCodeSize;
     codes.endCode = codes.clearCode + 1;
     codes.firstFreeCode = codes.clearCode + 2;

@@ -69,7 +69,6 @@ void RasterWriter::finish() {
 }
 
 void RasterWriter::nextRow() {
-    ++rowChanges_;
     if (!fullRows_) {
         writtenAheadTo_ = 0;
     }
