@@ -116,6 +116,7 @@ private:
     // string with the head `prefixHead` followed by `pixel`.
     static void storeEntry(LzwTables& tables, int code, std::uint64_t prefixHead, std::uint64_t place,
                            std::uint8_t pixel) {
+        assert(code >= 0 && code <= kTableSize);
         const auto index = static_cast<std::size_t>(code);
         tables.entries[index] = {extendedHead(prefixHead, LzwEntry::lengthIn(place) - 1, pixel), place};
         tables.suffixTable[index] = pixel;
@@ -249,6 +250,7 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
     std::uint8_t* const screen = raster_.screenData();
     const auto runStart = static_cast<int>(run.next - screen);
     const auto runEnd = static_cast<int>(run.end - screen);
+    assert(runStart >= 0 && runStart < runEnd && runEnd <= kScreenBytes);
     int position = runStart;
     int code = nextCode;
     int nextFreeCode = state.nextFreeCode;
@@ -294,6 +296,7 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
         std::uint8_t* const out = screen + position;
         if (length <= kHeadPixels) {
             if (position <= lastShortStart) {
+                assert(position + kHeadPixels < runEnd);
                 std::memcpy(out, &head, sizeof head);
             } else if (position + length <= runEnd) {
                 // Near the run's end: only the string's own bytes.
@@ -317,6 +320,7 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
             if (source <= kScreenBytes - blocksEnd && position + blocksEnd < runEnd) {
                 int done = 0;
                 do {
+                    assert(position + done + kCopyBytes < runEnd && source + done + kCopyBytes <= kScreenBytes);
                     std::uint8_t block[kCopyBytes];
                     std::memcpy(block, from + done, kCopyBytes);
                     std::memcpy(out + done, block, kCopyBytes);

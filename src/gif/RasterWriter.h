@@ -47,7 +47,7 @@ public:
         if (y_ < 0 || y_ >= kScreenHeight || x_ < 0 || lastX >= kScreenWidth || rowChangesInside) {
             return nullptr;
         }
-        return &screen_[static_cast<std::size_t>(y_ * kScreenWidth + x_)];
+        return checkedSpan(y_ * kScreenWidth + x_, length);
     }
     void advance(int length) {
         x_ = static_cast<std::int16_t>(x_ + length);
@@ -62,7 +62,7 @@ public:
     // advanceOver(length).
     std::uint8_t* span(int length) {
         if (fullRows_ && y_ >= 0 && y_ * kScreenWidth + x_ + length <= kScreenBytes) {
-            return &screen_[static_cast<std::size_t>(y_ * kScreenWidth + x_)];
+            return checkedSpan(y_ * kScreenWidth + x_, length);
         }
         return rowSpan(length);
     }
@@ -104,6 +104,7 @@ public:
         if (x_ < 0 || x_ >= placement_.right || placement_.right > kScreenWidth) {
             return {};
         }
+        assert(y_ * kScreenWidth + placement_.right <= kScreenBytes);
         return {rowStart + x_, rowStart + placement_.right, rowStart + x_};
     }
     void leaveDirectRun(const DirectRun& run) {
@@ -142,7 +143,7 @@ public:
         if (y_ < 0 || y_ >= kScreenHeight || x_ < 0 || end > kScreenWidth || x_ >= placement_.right || end > placement_.right) {
             return nullptr;
         }
-        return &screen_[static_cast<std::size_t>(y_ * kScreenWidth + x_)];
+        return checkedSpan(y_ * kScreenWidth + x_, width);
     }
     void advanceOverWide(int length, int width) {
         writtenAheadTo_ = std::max(writtenAheadTo_, y_ * kScreenWidth + x_ + width);
@@ -168,6 +169,13 @@ public:
     bool imageDone() const { return imageDone_; }
 
 private:
+    // The screen bytes from `offset` on for `length` pixels, all of which
+    // lie inside screen memory.
+    std::uint8_t* checkedSpan(int offset, [[maybe_unused]] int length) {
+        assert(offset >= 0 && length >= 0 && offset + length <= kScreenBytes);
+        return &screen_[static_cast<std::size_t>(offset)];
+    }
+
     ScreenMemory& screen_;
     ImagePlacement placement_;
     std::uint8_t background_;
