@@ -14,6 +14,14 @@ namespace {
 
 constexpr int kFirstOverflowingCodeSize = 15;  // 2^15 is outside the 16-bit range
 constexpr int kHeadPixels = 8;
+// The blocks in which a direct run copies a long string.
+constexpr int kCopyBytes = 16;
+// Copies 8 pixels between places that do not overlap.
+inline void copyEight(std::uint8_t* to, const std::uint8_t* from) {
+    std::uint64_t pixels;
+    std::memcpy(&pixels, from, sizeof pixels);
+    std::memcpy(to, &pixels, sizeof pixels);
+}
 // Longer than any string can be: the one-pixel strings of the codes below
 // the clear code, then at most one pixel more per table entry.
 constexpr std::uint16_t kControlCodeLength = 0xFFFF;
@@ -105,6 +113,45 @@ private:
     }
     [[gnu::noinline]] void decodeDirectRun(CodeReader& reader, CodeState& state, RasterWriter::DirectRun& run,
                                            int& code) const;
+    // What decodeDirectRun carries from one code to the next: the reader,
+    // where the next string goes, the code in hand and the code state, and
+    // the string of the previous code: its head, and the place word of the
+    // entry the next code makes, which starts with that string and goes on
+    // into the next (where the string stands: after the first code, just
+    // before `position`, before it only where it is there too; the previous
+    // code as the prefix; one pixel more than the previous string).
+    struct RunCursor {
+        CodeReader reader;
+        int position;
+        int code;
+        int nextFreeCode;
+        int codeSize;
+        // The largest code of codeSize bits: it masks a code out of the
+        // bits read, and the table outgrows the width once its next free
+        // code passes it.
+        int codeMask;
+        std::uint64_t previousHead;
+        std::uint64_t nextPlace;
+        // Where the previous string's pixels stand whole (-1: nowhere
+        // known), written as long ago as known: where it was copied from,
+        // if it was copied whole. A string that repeats the one before it
+        // is copied from there, not from pixels just stored, which the
+        // processor would have to finish storing before it could read them
+        // back.
+        int previousSource;
+    };
+    struct RunBounds {
+        LzwTables* tables;
+        std::uint8_t* screen;
+        int end;  // the run's end, as a screen offset
+    };
+    enum class Taken { Yes, No, NeedsStream };
+    // One code of a direct run: its string written and its entry made, and
+    // the next code taken (NeedsStream when that needs the stream); No,
+    // with nothing done, when the string cannot be written here: with wide
+    // stores (kExact false) that stay inside the run, or exactly.
+    template <bool kExact>
+    [[gnu::always_inline]] static Taken takeCode(RunCursor& cursor, const RunBounds& bounds);
     Emitted emitTrustedString(int code, CodeState state);
     Emitted emitUnwoundString(int code, CodeState state);
     // Makes the entry for the string just written at screen offset
@@ -226,152 +273,168 @@ void Decoder::run() {
     reader.handBack(stream_);
 }
 
-// Decodes codes of trusted chains while their strings fit in the run with
-// room to spare: a string of at most kHeadPixels is stored from its head
-// with one 8-byte store, a longer one copied 16 bytes at a
-// time from where it stands whole on the screen, behind the raster. The
-// bytes stored past a string's end lie ahead of the raster, where later
-// strings are written over them, and never past the run's end; near it,
-// strings are stored exactly. The raster may reach the run's end, and the
-// run then takes no further code. Returns at the first code it leaves to
-// the caller, or with CodeReader::kNeedsStream when the next code needs
-// the stream.
+// Decodes codes of trusted chains while their strings fit in the run: a
+// string of at most kHeadPixels is stored from its head with one 8-byte
+// store, a longer one copied 16 bytes at a time from where it stands whole
+// on the screen, behind the raster. The bytes stored past a string's end
+// lie ahead of the raster, where later strings are written over them, and
+// never past the run's end; near it, strings are stored exactly. The
+// raster may reach the run's end, and the run then takes no further code.
+// Returns at the first code it leaves to the caller, or with
+// CodeReader::kNeedsStream when the next code needs the stream.
 //
 // Kept out of line, with only what changes from code to code in local
 // variables, so that the loop has the registers to itself.
 void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWriter::DirectRun& run,
                               int& nextCode) const {
-    constexpr int kCopyBytes = 16;
     // Local copies whose addresses are never taken: no pixel store can be
     // taken to change them, so they stay in registers. Places on the screen
     // are offsets from its start.
-    CodeReader reader = codeReader;
-    LzwTables* const tables = &tables_;
     std::uint8_t* const screen = raster_.screenData();
     const auto runStart = static_cast<int>(run.next - screen);
-    const auto runEnd = static_cast<int>(run.end - screen);
-    assert(runStart >= 0 && runStart < runEnd && runEnd <= kScreenBytes);
-    int position = runStart;
-    int code = nextCode;
-    int nextFreeCode = state.nextFreeCode;
-    int codeSize = state.codeSize;
-    // The largest code of codeSize bits: it masks a code out of the bits
-    // read, and the table outgrows the width once its next free code
-    // passes it.
-    int codeMask = (1 << codeSize) - 1;
-    // Where a short string may start: its 8-byte store stays inside the run.
-    const int lastShortStart = runEnd - kHeadPixels - 1;
-    // The string of the previous code, carried from one code to the next:
-    // its head, and the place word of the entry the next code makes, which
-    // starts with that string and goes on into the next: where the string
-    // stands (after the first code, just before `position`; before it, only
-    // where it is there too), the previous code as the prefix, and one
-    // pixel more than the previous string.
-    std::uint64_t previousHead = tables->entries[static_cast<std::size_t>(state.previousCode)].head;
-    std::uint64_t nextPlace = LzwEntry::placeOf(
+    const RunBounds bounds{&tables_, screen, static_cast<int>(run.end - screen)};
+    assert(runStart >= 0 && runStart < bounds.end && bounds.end <= kScreenBytes);
+    RunCursor cursor;
+    cursor.reader = codeReader;
+    cursor.position = runStart;
+    cursor.code = nextCode;
+    cursor.nextFreeCode = state.nextFreeCode;
+    cursor.codeSize = state.codeSize;
+    cursor.codeMask = (1 << state.codeSize) - 1;
+    const LzwEntry& previous = tables_.entries[static_cast<std::size_t>(state.previousCode)];
+    cursor.previousHead = previous.head;
+    cursor.nextPlace = LzwEntry::placeOf(
         state.lastOffset >= 0 && state.lastOffset + state.lastLength == runStart ? state.lastOffset : -1,
-        state.previousCode, tables->entries[static_cast<std::size_t>(state.previousCode)].length() + 1);
-    // Where the previous string's pixels stand whole (-1: nowhere known),
-    // written as long ago as known: where it was copied from, if it was
-    // copied whole. A string that repeats the one before it is copied from
-    // there, not from pixels just stored, which the processor would have
-    // to finish storing before it could read them back.
-    int previousSource = state.lastOffset;
-    // The clear and end codes stop the loop as strings it cannot copy.
-    while (code <= nextFreeCode) {
-        std::uint64_t head;
-        int length;
-        int source;
-        if (code == nextFreeCode) {
-            // The previous string followed by its own first pixel.
-            length = LzwEntry::lengthIn(nextPlace);
-            head = extendedHead(previousHead, length - 1, static_cast<std::uint8_t>(previousHead));
-            source = previousSource;
-        } else {
-            const LzwEntry& entry = tables->entries[static_cast<std::size_t>(code)];
-            length = entry.length();
-            head = entry.head;
-            source = entry.screenOffset();
-        }
-        std::uint8_t* const out = screen + position;
-        if (length <= kHeadPixels) {
-            if (position <= lastShortStart) {
-                assert(position + kHeadPixels < runEnd);
-                std::memcpy(out, &head, sizeof head);
-            } else if (position + length <= runEnd) {
-                // Near the run's end: only the string's own bytes.
-                std::memcpy(out, &head, static_cast<std::size_t>(length));
-            } else {
-                break;
-            }
-            previousSource = position;
-        } else {
-            // The source was written before and lies behind the raster, or
-            // in another row: no block stored here reaches the pixels of it
-            // that matter. Its blocks must stay inside the screen (an
-            // interlaced image's source may lie in a row further down); an
-            // offset of -1 fails the same test.
-            const int copied = code == nextFreeCode ? length - 1 : length;
-            const int blocksEnd = copied + kCopyBytes;
-            if (source < 0 || position + length > runEnd) {
-                break;
-            }
-            const std::uint8_t* const from = screen + source;
-            if (source <= kScreenBytes - blocksEnd && position + blocksEnd < runEnd) {
-                int done = 0;
-                do {
-                    assert(position + done + kCopyBytes < runEnd && source + done + kCopyBytes <= kScreenBytes);
-                    std::uint8_t block[kCopyBytes];
-                    std::memcpy(block, from + done, kCopyBytes);
-                    std::memcpy(out + done, block, kCopyBytes);
-                    done += kCopyBytes;
-                } while (done < copied);
-            } else {
-                // Near the run's or the screen's end: only the string's own
-                // bytes, from a source that stands whole on the screen.
-                assert(source + copied <= kScreenBytes);
-                std::memcpy(out, from, static_cast<std::size_t>(copied));
-            }
-            if (copied != length) {
-                out[copied] = static_cast<std::uint8_t>(head);
-            }
-            previousSource = copied == length ? source : position;
-        }
-        // While the table is full, the entry goes to the spare one past it.
-        storeEntry(*tables, nextFreeCode, previousHead, nextPlace, static_cast<std::uint8_t>(head));
-        ++nextFreeCode;
-        if (nextFreeCode > codeMask) {
-            if (codeSize < kMaxCodeSize) {
-                ++codeSize;
-                codeMask = codeMask * 2 + 1;
-            } else {
-                nextFreeCode = kTableSize;
-            }
-        }
-        nextPlace = LzwEntry::placeOf(position, code, length + 1);
-        position += length;
-        previousHead = head;
-        if (!reader.holdsQuickly(codeSize)) {
-            code = CodeReader::kNeedsStream;
+        state.previousCode, previous.length() + 1);
+    cursor.previousSource = state.lastOffset;
+    // Codes go through the loop of wide stores while they can; one that
+    // cannot, near the run's end or the screen's, is tried once with exact
+    // stores, which are kept out of that loop so that it keeps its
+    // registers.
+    for (;;) {
+        Taken taken;
+        do {
+            taken = takeCode<false>(cursor, bounds);
+        } while (taken == Taken::Yes);
+        if (taken == Taken::NeedsStream || takeCode<true>(cursor, bounds) != Taken::Yes) {
             break;
         }
-        code = reader.take(codeSize, codeMask);
     }
-    codeReader = reader;
-    nextCode = code;
-    if (position == runStart) {
+    codeReader = cursor.reader;
+    nextCode = cursor.code;
+    if (cursor.position == runStart) {
         return;
     }
-    state.nextFreeCode = nextFreeCode;
-    state.codeSize = codeSize;
-    state.previousCode = LzwEntry::prefixIn(nextPlace);
-    state.firstChar = static_cast<std::uint8_t>(previousHead);
-    state.lastOffset = LzwEntry::screenOffsetIn(nextPlace);
-    state.lastLength = LzwEntry::lengthIn(nextPlace) - 1;
-    run.next = screen + position;
+    state.nextFreeCode = cursor.nextFreeCode;
+    state.codeSize = cursor.codeSize;
+    state.previousCode = LzwEntry::prefixIn(cursor.nextPlace);
+    state.firstChar = static_cast<std::uint8_t>(cursor.previousHead);
+    state.lastOffset = LzwEntry::screenOffsetIn(cursor.nextPlace);
+    state.lastLength = LzwEntry::lengthIn(cursor.nextPlace) - 1;
+    run.next = screen + cursor.position;
     // No store reached more than kCopyBytes - 1 bytes past the end of its
     // string, and none past the run's end.
-    run.storedTo = std::max(run.storedTo, screen + std::min(position + kCopyBytes - 1, runEnd));
+    run.storedTo = std::max(run.storedTo, screen + std::min(cursor.position + kCopyBytes - 1, bounds.end));
+}
+
+template <bool kExact>
+inline Decoder::Taken Decoder::takeCode(RunCursor& c, const RunBounds& bounds) {
+    // The clear and end codes fail as strings that cannot be copied, an
+    // invalid code here.
+    if (c.code > c.nextFreeCode) {
+        return Taken::No;
+    }
+    std::uint8_t* const screen = bounds.screen;
+    std::uint64_t head;
+    int length;
+    int source;
+    if (c.code == c.nextFreeCode) {
+        // The previous string followed by its own first pixel.
+        length = LzwEntry::lengthIn(c.nextPlace);
+        head = extendedHead(c.previousHead, length - 1, static_cast<std::uint8_t>(c.previousHead));
+        source = c.previousSource;
+    } else {
+        const LzwEntry& entry = bounds.tables->entries[static_cast<std::size_t>(c.code)];
+        length = entry.length();
+        head = entry.head;
+        source = entry.screenOffset();
+    }
+    std::uint8_t* const out = screen + c.position;
+    if (length <= kHeadPixels) {
+        if constexpr (!kExact) {
+            // The 8-byte store stays inside the run.
+            if (c.position + kHeadPixels > bounds.end) {
+                return Taken::No;
+            }
+            std::memcpy(out, &head, sizeof head);
+        } else {
+            if (c.position + length > bounds.end) {
+                return Taken::No;
+            }
+            for (int i = 0; i < length; ++i) {
+                out[i] = static_cast<std::uint8_t>(head >> (8 * i));
+            }
+        }
+        c.previousSource = c.position;
+    } else {
+        // The source was written before and lies behind the raster, or in
+        // another row: no block stored here reaches the pixels of it that
+        // matter. Its blocks must stay inside the screen (an interlaced
+        // image's source may lie in a row further down); an offset of -1
+        // fails the same test.
+        const int copied = c.code == c.nextFreeCode ? length - 1 : length;
+        const std::uint8_t* const from = screen + source;
+        if constexpr (!kExact) {
+            const int blocksEnd = copied + kCopyBytes;
+            if (static_cast<unsigned>(source) > static_cast<unsigned>(kScreenBytes - blocksEnd) ||
+                c.position + blocksEnd >= bounds.end) {
+                return Taken::No;
+            }
+            int done = 0;
+            do {
+                assert(c.position + done + kCopyBytes < bounds.end && source + done + kCopyBytes <= kScreenBytes);
+                std::uint8_t block[kCopyBytes];
+                std::memcpy(block, from + done, kCopyBytes);
+                std::memcpy(out + done, block, kCopyBytes);
+                done += kCopyBytes;
+            } while (done < copied);
+        } else {
+            if (source < 0 || c.position + length > bounds.end) {
+                return Taken::No;
+            }
+            // Only the string's own bytes (at least 8), from a source that
+            // stands whole on the screen: 8 at a time, and the last 8 again.
+            assert(copied >= kHeadPixels && source + copied <= kScreenBytes);
+            for (int done = 0; done + kHeadPixels < copied; done += kHeadPixels) {
+                copyEight(out + done, from + done);
+            }
+            copyEight(out + copied - kHeadPixels, from + copied - kHeadPixels);
+        }
+        if (copied != length) {
+            out[copied] = static_cast<std::uint8_t>(head);
+        }
+        c.previousSource = copied == length ? source : c.position;
+    }
+    // While the table is full, the entry goes to the spare one past it.
+    storeEntry(*bounds.tables, c.nextFreeCode, c.previousHead, c.nextPlace, static_cast<std::uint8_t>(head));
+    ++c.nextFreeCode;
+    if (c.nextFreeCode > c.codeMask) {
+        if (c.codeSize < kMaxCodeSize) {
+            ++c.codeSize;
+            c.codeMask = c.codeMask * 2 + 1;
+        } else {
+            c.nextFreeCode = kTableSize;
+        }
+    }
+    c.nextPlace = LzwEntry::placeOf(c.position, c.code, length + 1);
+    c.position += length;
+    c.previousHead = head;
+    if (!c.reader.holdsQuickly(c.codeSize)) {
+        c.code = CodeReader::kNeedsStream;
+        return Taken::NeedsStream;
+    }
+    c.code = c.reader.take(c.codeSize, c.codeMask);
+    return Taken::Yes;
 }
 
 // Writes the string of `code`: a short one whole from its head, a longer
