@@ -152,6 +152,18 @@ private:
     // stores (kExact false) that stay inside the run, or exactly.
     template <bool kExact>
     [[gnu::always_inline]] static Taken takeCode(RunCursor& cursor, const RunBounds& bounds);
+    // Where a string of `length` pixels that stands whole at `offset` (-1:
+    // nowhere) stands followed by `pixel`: at `offset` too when the screen
+    // byte after it is that pixel and keeps it to the end of decoding, -1
+    // otherwise. An entry made where a string runs over a row end thus
+    // often has a place to be copied from all the same.
+    int placeFollowedBy(int offset, int length, int pixel) const {
+        const int next = offset + length;
+        return offset >= 0 && next < kScreenBytes && raster_.keepsToTheEnd(next) &&
+                       raster_.screenByte(next) == static_cast<std::uint8_t>(pixel)
+                   ? offset
+                   : -1;
+    }
     Emitted emitTrustedString(int code, CodeState state);
     Emitted emitUnwoundString(int code, CodeState state);
     // Makes the entry for the string just written at screen offset
@@ -303,9 +315,14 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
     cursor.codeMask = (1 << state.codeSize) - 1;
     const LzwEntry& previous = tables_.entries[static_cast<std::size_t>(state.previousCode)];
     cursor.previousHead = previous.head;
-    cursor.nextPlace = LzwEntry::placeOf(
-        state.lastOffset >= 0 && state.lastOffset + state.lastLength == runStart ? state.lastOffset : -1,
-        state.previousCode, previous.length() + 1);
+    // The first code's first pixel (the taker tests the code, which is
+    // trusted and not beyond the next free one).
+    const auto firstPixel = static_cast<std::uint8_t>(
+        cursor.code == state.nextFreeCode ? previous.head : tables_.entries[static_cast<std::size_t>(cursor.code)].head);
+    cursor.nextPlace = LzwEntry::placeOf(state.lastOffset >= 0 && state.lastOffset + state.lastLength == runStart
+                                             ? state.lastOffset
+                                             : placeFollowedBy(state.lastOffset, state.lastLength, firstPixel),
+                                         state.previousCode, previous.length() + 1);
     cursor.previousSource = state.lastOffset;
     // Codes go through the loop of wide stores while they can; one that
     // cannot, near the run's end or the screen's, is tried once with exact
@@ -458,6 +475,8 @@ Emitted Decoder::emitTrustedString(int code, CodeState state) {
             std::uint8_t pixels[kHeadPixels];
             std::memcpy(pixels, &head, sizeof pixels);
             raster_.emitPixels(pixels, length);
+            // Not whole here, but perhaps where the entry's string stands.
+            emitted.offset = notYetInTable ? -1 : entryOf(code).screenOffset();
         }
         return emitted;
     }
@@ -475,6 +494,11 @@ Emitted Decoder::emitTrustedString(int code, CodeState state) {
         assert(source + copied <= kScreenBytes);
         const std::uint8_t* const from = screen + source;
         emitted.firstChar = from[0];
+        // Where the string runs over a row end, its source is where it
+        // stands whole.
+        if (onScreen == nullptr && !notYetInTable) {
+            emitted.offset = source;
+        }
         if (onScreen != nullptr) {
             std::memcpy(onScreen, from, static_cast<std::size_t>(copied));
             if (notYetInTable) {
@@ -554,7 +578,9 @@ inline void Decoder::addEntry(CodeState& state, int emittedOffset, int previousL
     // The length is exact while chains are trusted; otherwise it is never
     // read before the entry is made again after a clear code.
     storeEntry(tables_, state.nextFreeCode, previousHead,
-               LzwEntry::placeOf(followsOnScreen ? state.lastOffset : -1, state.previousCode, previousLength + 1),
+               LzwEntry::placeOf(followsOnScreen ? state.lastOffset
+                                                 : placeFollowedBy(state.lastOffset, state.lastLength, state.firstChar),
+                                 state.previousCode, previousLength + 1),
                static_cast<std::uint8_t>(state.firstChar));
     ++state.nextFreeCode;
     if (state.nextFreeCode > (1 << state.codeSize) - 1 && state.codeSize < kMaxCodeSize) {

@@ -133,6 +133,19 @@ public:
         return x_ >= 0 && x_ < kScreenWidth && y_ >= 0 && y_ < kScreenHeight ? y_ * kScreenWidth + x_ : -1;
     }
     std::uint8_t* screenData() { return screen_.data(); }
+    std::uint8_t screenByte(int offset) const { return screen_[static_cast<std::size_t>(offset)]; }
+
+    // Whether the screen byte at `offset` keeps its value to the end of
+    // decoding: in an image that is not interlaced, every byte before the
+    // raster, which has written the image's pixels there (and will not
+    // come back) or leaves them alone. Known for no byte of an interlaced
+    // image.
+    bool keepsToTheEnd(int offset) const {
+        if (placement_.interlaced || y_ < 0) {
+            return false;
+        }
+        return y_ >= kScreenHeight || offset < y_ * kScreenWidth + std::clamp<int>(x_, 0, kScreenWidth);
+    }
 
     // As rowSpan(width), but only when those bytes also lie inside the
     // image row, so that a string shorter than `width` may be stored with
