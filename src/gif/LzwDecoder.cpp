@@ -166,11 +166,14 @@ private:
     }
     Emitted emitTrustedString(int code, CodeState state);
     Emitted emitUnwoundString(int code, CodeState state);
-    // Makes the entry for the string just written at screen offset
-    // `emittedOffset` (-1 where it is not whole on the screen): the string
-    // of the previous code, `previousLength` pixels with the head
-    // `previousHead`, followed by the first pixel of the one just written.
-    void addEntry(CodeState& state, int emittedOffset, int previousLength, std::uint64_t previousHead) const;
+    // Makes the entry for the string just written, which stands whole at
+    // screen offset `emittedOffset` (-1: nowhere known): the string of the
+    // previous code, `previousLength` pixels with the head `previousHead`,
+    // followed by the first pixel of the one just written. When that code
+    // was the next free one (`emittedTheEntry`), the new entry's string is
+    // the one just written.
+    void addEntry(CodeState& state, int emittedOffset, bool emittedTheEntry, int previousLength,
+                  std::uint64_t previousHead) const;
     // Makes entry `code`: the string whose place word is `place`, a prefix
     // string with the head `prefixHead` followed by `pixel`.
     static void storeEntry(LzwTables& tables, int code, std::uint64_t prefixHead, std::uint64_t place,
@@ -266,7 +269,8 @@ void Decoder::run() {
                     break;
                 }
                 state.firstChar = emitted.firstChar;
-                addEntry(state, emitted.offset, stringLengthOf(state.previousCode), stringHeadOf(state.previousCode));
+                addEntry(state, emitted.offset, code == state.nextFreeCode, stringLengthOf(state.previousCode),
+                         stringHeadOf(state.previousCode));
                 state.previousCode = code;
                 state.lastOffset = emitted.offset;
                 state.lastLength = emitted.length;
@@ -531,6 +535,11 @@ Emitted Decoder::emitTrustedString(int code, CodeState state) {
     emitted.firstChar = current;
 
     if (onScreen != nullptr) {
+        if (!notYetInTable) {
+            // From now on the entry's string is copied from here.
+            LzwEntry& entry = tables_.entries[static_cast<std::size_t>(code)];
+            entry.place = LzwEntry::placeOf(emitted.offset, entry.prefix(), length);
+        }
         raster_.advanceOver(length);
     } else {
         raster_.emitPixels(out, length);
@@ -569,7 +578,7 @@ Emitted Decoder::emitUnwoundString(int code, CodeState state) {
     return emitted;
 }
 
-inline void Decoder::addEntry(CodeState& state, int emittedOffset, int previousLength,
+inline void Decoder::addEntry(CodeState& state, int emittedOffset, bool emittedTheEntry, int previousLength,
                               std::uint64_t previousHead) const {
     if (state.nextFreeCode >= kTableSize) {
         return;  // full: codes stay 12 bits wide until a clear code
@@ -578,8 +587,9 @@ inline void Decoder::addEntry(CodeState& state, int emittedOffset, int previousL
     // The length is exact while chains are trusted; otherwise it is never
     // read before the entry is made again after a clear code.
     storeEntry(tables_, state.nextFreeCode, previousHead,
-               LzwEntry::placeOf(followsOnScreen ? state.lastOffset
-                                                 : placeFollowedBy(state.lastOffset, state.lastLength, state.firstChar),
+               LzwEntry::placeOf(followsOnScreen    ? state.lastOffset
+                                 : emittedTheEntry ? emittedOffset
+                                                   : placeFollowedBy(state.lastOffset, state.lastLength, state.firstChar),
                                  state.previousCode, previousLength + 1),
                static_cast<std::uint8_t>(state.firstChar));
     ++state.nextFreeCode;
