@@ -36,6 +36,7 @@
 #include "BenchHost.h"
 #include "console/Console.h"
 #include "gif/GifLoader.h"
+#include "gif/PictureFile.h"
 
 #ifdef FOODWEB_WITH_WUFFS
 #include "wuffs-v0.4.c"
@@ -248,13 +249,14 @@ void loadWithGiflib(benchmark::State& state, const Picture& picture) {
     setPixelCounter(state);
 }
 
-// The file's own read, which every side pays: what the other sides do
-// before they decode.
+// The file's own read as our loader makes it: opened for reading and
+// writing, one read into the file buffer (the whole of a small file), and
+// closed. What a load costs beyond this is the loader's own.
 void readFileOnly(benchmark::State& state, const Picture& picture) {
-    std::vector<unsigned char> bytes;
+    std::vector<std::uint8_t> bytes(16384);
     for (auto _ : state) {
-        readWholeFile(picture.path, bytes);
-        benchmark::DoNotOptimize(bytes.data());
+        foodweb::PictureFile file(picture.path);
+        benchmark::DoNotOptimize(file.read(bytes.data(), 1));
     }
 }
 
