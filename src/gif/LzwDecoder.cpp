@@ -328,18 +328,19 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
                                              : placeFollowedBy(state.lastOffset, state.lastLength, firstPixel),
                                          state.previousCode, previous.length() + 1);
     cursor.previousSource = state.lastOffset;
-    // Codes go through the loop of wide stores while they can; one that
-    // cannot, near the run's end or the screen's, is tried once with exact
-    // stores, which are kept out of that loop so that it keeps its
+    // Codes go through the loop of wide stores while they can; from one
+    // that cannot, near the run's end or the screen's, the rest of the run
+    // goes through the loop of exact stores. The two loops follow one
+    // another and do not share a back edge, so that the first keeps its
     // registers.
-    for (;;) {
-        Taken taken;
+    Taken taken;
+    do {
+        taken = takeCode<false>(cursor, bounds);
+    } while (taken == Taken::Yes);
+    if (taken != Taken::NeedsStream) {
         do {
-            taken = takeCode<false>(cursor, bounds);
+            taken = takeCode<true>(cursor, bounds);
         } while (taken == Taken::Yes);
-        if (taken == Taken::NeedsStream || takeCode<true>(cursor, bounds) != Taken::Yes) {
-            break;
-        }
     }
     codeReader = cursor.reader;
     nextCode = cursor.code;
