@@ -1,18 +1,22 @@
-// The picture loader against giflib 5, side by side on the same files.
+// The picture loader against Wuffs and giflib 5, side by side on the same
+// files.
 //
-// Both sides start from the same file in the page cache and end with the
-// image decoded: ours is `loadGifImage` as the title screens call it (open,
-// header, palette, background fill, LZW decode into screen memory, close),
-// on a Console already in graphics mode as at the second title screen;
-// giflib's is open, one read of the file into memory, close, then
-// `DGifOpen` with a read callback over that memory and `DGifSlurp`.
-// Before timing, the two are checked to give the same 64000 screen bytes
-// (giflib's image placed on a background-coloured screen).
+// Every side starts from the same file in the page cache and ends with the
+// image decoded into a 320x200 indexed screen: ours is `loadGifImage` as
+// the title screens call it (open, header, palette, background fill, LZW
+// decode into screen memory, close), on a Console already in graphics mode
+// as at the second title screen. The others read the file into memory with
+// one read and decode those bytes: Wuffs (its single-file C release, built
+// from ../shared/peers when it is there) into a 320x200 indexed pixel
+// buffer filled with the background colour first, giflib with `DGifOpen`
+// over memory and `DGifSlurp`. Before timing, all of them are checked to
+// give the same 64000 screen bytes.
 //
-// After the usual table the run prints ns per pixel for both and the ratio
-// giflib time / our time for each picture: of the medians, when the runs
-// are repeated (as make bench does, the repetitions of all ten interleaved
-// at random, so that a slow spell of a shared machine falls on both sides).
+// After the usual table the run prints the times and the ratios of the
+// others' time to ours for each picture: of the medians, when the runs are
+// repeated (as make bench does, the repetitions of all interleaved at
+// random, so that a slow spell of a shared machine falls on every side),
+// and what a load costs beyond reading its file.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -32,6 +36,11 @@
 #include "BenchHost.h"
 #include "console/Console.h"
 #include "gif/GifLoader.h"
+#include "gif/PictureFile.h"
+
+#ifdef FOODWEB_WITH_WUFFS
+#include "wuffs-v0.4.c"
+#endif
 
 namespace {
 
@@ -43,18 +52,28 @@ using foodweb::ScreenMemory;
 struct Picture {
     const char* label;
     const char* path;  // in the source tree
-    double ratioTarget;
 };
 
+#define FOODWEB_BENCH_DATA FOODWEB_SOURCE_DIR "/bench/data/"
 const Picture kPictures[] = {
-    {"photo", FOODWEB_SOURCE_DIR "/bench/data/photo.gif", 2.0},
-    {"noise", FOODWEB_SOURCE_DIR "/bench/data/noise.gif", 2.0},
-    {"flat", FOODWEB_SOURCE_DIR "/bench/data/flat.gif", 15.0},
-    {"scene", FOODWEB_SOURCE_DIR "/bench/data/scene.gif", 15.0},
-    {"back.gif", FOODWEB_SOURCE_DIR "/assets/back.gif", 0.0},
+    {"photo", FOODWEB_BENCH_DATA "photo.gif"},
+    {"noise", FOODWEB_BENCH_DATA "noise.gif"},
+    {"flat", FOODWEB_BENCH_DATA "flat.gif"},
+    {"scene", FOODWEB_BENCH_DATA "scene.gif"},
+    {"back.gif", FOODWEB_SOURCE_DIR "/assets/back.gif"},
+    {"photo-i", FOODWEB_BENCH_DATA "photo-interlaced.gif"},
+    {"32x32", FOODWEB_BENCH_DATA "icon-32x32.gif"},
+    {"36x28", FOODWEB_BENCH_DATA "photo-36x28.gif"},
+    {"36x28-i", FOODWEB_BENCH_DATA "photo-36x28-interlaced.gif"},
+    {"90x112", FOODWEB_BENCH_DATA "scene-90x112.gif"},
+    {"100x100", FOODWEB_BENCH_DATA "photo-100x100.gif"},
+    {"268x86", FOODWEB_BENCH_DATA "scene-268x86.gif"},
 };
+#undef FOODWEB_BENCH_DATA
+// The smallest picture, on which a load's fixed costs are measured.
+const Picture& kFixedCostPicture = kPictures[6];
 
-// The whole file in one read, as giflib's side fetches it on every run.
+// The whole file in one read, as the other sides fetch it on every run.
 void readWholeFile(const char* path, std::vector<unsigned char>& bytes) {
     const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
     struct stat status {};
@@ -126,9 +145,61 @@ ScreenMemory giflibScreen(const GifFileType& file) {
     return screen;
 }
 
+#ifdef FOODWEB_WITH_WUFFS
+// Wuffs' side: its decoder and a 320x200 indexed pixel buffer (the palette
+// in front, as Wuffs lays it out), made once and used for every run.
+class WuffsScreen {
+public:
+    WuffsScreen() : decoder_(static_cast<wuffs_gif__decoder*>(::operator new(sizeof__wuffs_gif__decoder()))) {}
+    ~WuffsScreen() { ::operator delete(decoder_); }
+    WuffsScreen(const WuffsScreen&) = delete;
+    WuffsScreen& operator=(const WuffsScreen&) = delete;
+
+    // Decodes the first image of `bytes` onto the background colour (the
+    // logical screen descriptor's byte 11), as the screen would show it.
+    void decode(std::vector<unsigned char>& bytes) {
+        check(wuffs_gif__decoder__initialize(decoder_, sizeof__wuffs_gif__decoder(), WUFFS_VERSION,
+                                             WUFFS_INITIALIZE__LEAVE_INTERNAL_BUFFERS_UNINITIALIZED));
+        wuffs_base__io_buffer source = wuffs_base__ptr_u8__reader(bytes.data(), bytes.size(), true);
+        wuffs_base__image_config config{};
+        check(wuffs_gif__decoder__decode_image_config(decoder_, &config, &source));
+        wuffs_base__pixel_config pixels{};
+        wuffs_base__pixel_config__set(&pixels, WUFFS_BASE__PIXEL_FORMAT__INDEXED__BGRA_BINARY,
+                                      WUFFS_BASE__PIXEL_SUBSAMPLING__NONE, kScreenWidth, kScreenHeight);
+        wuffs_base__pixel_buffer buffer{};
+        check(wuffs_base__pixel_buffer__set_from_slice(&buffer, &pixels,
+                                                       wuffs_base__make_slice_u8(memory_.data(), memory_.size())));
+        std::memset(screen(), bytes.size() > 11 ? bytes[11] : 0, kScreenBytes);
+        check(wuffs_gif__decoder__decode_frame(decoder_, &buffer, &source, WUFFS_BASE__PIXEL_BLEND__SRC,
+                                               wuffs_base__empty_slice_u8(), nullptr));
+    }
+    std::uint8_t* screen() { return memory_.data() + WUFFS_BASE__PIXEL_FORMAT__INDEXED__PALETTE_BYTE_LENGTH; }
+
+private:
+    static void check(wuffs_base__status status) {
+        if (!wuffs_base__status__is_ok(&status)) {
+            throw std::runtime_error(std::string("wuffs: ") + wuffs_base__status__message(&status));
+        }
+    }
+
+    wuffs_gif__decoder* decoder_;
+    std::vector<std::uint8_t> memory_ =
+        std::vector<std::uint8_t>(WUFFS_BASE__PIXEL_FORMAT__INDEXED__PALETTE_BYTE_LENGTH + kScreenBytes);
+};
+#endif
+
 void setPixelCounter(benchmark::State& state) {
     state.counters["ns_per_pixel"] = benchmark::Counter(static_cast<double>(state.iterations()) * kScreenBytes,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The screen giflib gives the picture, which every side must match.
+ScreenMemory expectedScreen(const Picture& picture) {
+    std::vector<unsigned char> bytes;
+    readWholeFile(picture.path, bytes);
+    ScreenMemory expected;
+    decodeWithGiflib(bytes, [&expected](const GifFileType& file) { expected = giflibScreen(file); });
+    return expected;
 }
 
 void loadWithOurs(benchmark::State& state, const Picture& picture) {
@@ -136,12 +207,7 @@ void loadWithOurs(benchmark::State& state, const Picture& picture) {
     foodweb::Console console(host);
     std::string name = picture.path;
     foodweb::loadGifImage(console, name);  // also switches to graphics mode
-
-    std::vector<unsigned char> bytes;
-    readWholeFile(picture.path, bytes);
-    ScreenMemory expected;
-    decodeWithGiflib(bytes, [&expected](const GifFileType& file) { expected = giflibScreen(file); });
-    if (console.screenMemory() != expected) {
+    if (console.screenMemory() != expectedScreen(picture)) {
         state.SkipWithError("our screen differs from giflib's");
         return;
     }
@@ -154,6 +220,26 @@ void loadWithOurs(benchmark::State& state, const Picture& picture) {
     setPixelCounter(state);
 }
 
+#ifdef FOODWEB_WITH_WUFFS
+void loadWithWuffs(benchmark::State& state, const Picture& picture) {
+    WuffsScreen wuffs;
+    std::vector<unsigned char> bytes;
+    readWholeFile(picture.path, bytes);
+    wuffs.decode(bytes);
+    if (std::memcmp(wuffs.screen(), expectedScreen(picture).data(), kScreenBytes) != 0) {
+        state.SkipWithError("Wuffs' screen differs from giflib's");
+        return;
+    }
+    for (auto _ : state) {
+        readWholeFile(picture.path, bytes);
+        wuffs.decode(bytes);
+        benchmark::DoNotOptimize(wuffs.screen());
+        benchmark::ClobberMemory();
+    }
+    setPixelCounter(state);
+}
+#endif
+
 void loadWithGiflib(benchmark::State& state, const Picture& picture) {
     std::vector<unsigned char> bytes;
     for (auto _ : state) {
@@ -161,6 +247,17 @@ void loadWithGiflib(benchmark::State& state, const Picture& picture) {
         decodeWithGiflib(bytes, [](const GifFileType& file) { benchmark::DoNotOptimize(file.SavedImages[0].RasterBits); });
     }
     setPixelCounter(state);
+}
+
+// The file's own read as our loader makes it: opened for reading and
+// writing, one read into the file buffer (the whole of a small file), and
+// closed. What a load costs beyond this is the loader's own.
+void readFileOnly(benchmark::State& state, const Picture& picture) {
+    std::vector<std::uint8_t> bytes(16384);
+    for (auto _ : state) {
+        foodweb::PictureFile file(picture.path);
+        benchmark::DoNotOptimize(file.read(bytes.data(), 1));
+    }
 }
 
 std::string benchmarkName(const char* side, const char* label) {
@@ -193,25 +290,49 @@ public:
     }
 
     void printRatios() const {
-        std::printf("\n%-9s %12s %12s %14s %14s %9s %7s\n", "picture", "ours us", "giflib us", "ours ns/px",
-                    "giflib ns/px", "ratio", "target");
+        std::printf("\n%-9s %10s %10s %10s %12s %13s %13s\n", "picture", "ours us", "Wuffs us", "giflib us",
+                    "ours ns/px", "Wuffs / ours", "giflib / ours");
         for (const Picture& picture : kPictures) {
-            const auto ours = nanoseconds_.find(benchmarkName("ours", picture.label));
-            const auto giflib = nanoseconds_.find(benchmarkName("giflib", picture.label));
-            if (ours == nanoseconds_.end() || giflib == nanoseconds_.end()) {
+            const double ours = time("ours", picture);
+            if (ours <= 0) {
                 continue;
             }
-            char target[16] = "-";
-            if (picture.ratioTarget > 0) {
-                std::snprintf(target, sizeof target, ">=%.0fx", picture.ratioTarget);
-            }
-            std::printf("%-9s %12.1f %12.1f %14.3f %14.3f %8.2fx %7s\n", picture.label, ours->second / 1e3,
-                        giflib->second / 1e3, ours->second / kScreenBytes, giflib->second / kScreenBytes,
-                        giflib->second / ours->second, target);
+            const double wuffs = time("wuffs", picture);
+            const double giflib = time("giflib", picture);
+            std::printf("%-9s %10.1f %10s %10s %12.3f %12s %13s\n", picture.label, ours / 1e3,
+                        microseconds(wuffs).c_str(), microseconds(giflib).c_str(), ours / kScreenBytes,
+                        ratio(wuffs, ours).c_str(), ratio(giflib, ours).c_str());
+        }
+        // A load's cost beyond its file's read, on the smallest picture.
+        const Picture& smallest = kFixedCostPicture;
+        const double ours = time("ours", smallest);
+        const double read = time("file-read", smallest);
+        if (ours > 0 && read > 0) {
+            std::printf("\n%s: the file's read %.2f us, our load %.2f us: %.2f us beyond the read\n", smallest.label,
+                        read / 1e3, ours / 1e3, (ours - read) / 1e3);
         }
     }
 
 private:
+    double time(const char* side, const Picture& picture) const {
+        const auto found = nanoseconds_.find(benchmarkName(side, picture.label));
+        return found == nanoseconds_.end() ? 0 : found->second;
+    }
+    static std::string microseconds(double nanoseconds) {
+        char text[32] = "-";
+        if (nanoseconds > 0) {
+            std::snprintf(text, sizeof text, "%.1f", nanoseconds / 1e3);
+        }
+        return text;
+    }
+    static std::string ratio(double theirs, double ours) {
+        char text[32] = "-";
+        if (theirs > 0) {
+            std::snprintf(text, sizeof text, "%.2fx", theirs / ours);
+        }
+        return text;
+    }
+
     std::map<std::string, double> nanoseconds_;
     std::set<std::string> medianTaken_;
 };
@@ -219,6 +340,9 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifndef FOODWEB_WITH_WUFFS
+    std::printf("Wuffs not found, skipped (it is read from ../shared/peers/wuffs-v0.4.c when present)\n");
+#endif
     for (const Picture& picture : kPictures) {
         if (::access(picture.path, R_OK) != 0) {
             std::fprintf(stderr, "decoder_bench: %s is missing, left out\n", picture.path);
@@ -226,9 +350,16 @@ int main(int argc, char** argv) {
         }
         benchmark::RegisterBenchmark(benchmarkName("ours", picture.label).c_str(), loadWithOurs, picture)
             ->Unit(benchmark::kMicrosecond);
+#ifdef FOODWEB_WITH_WUFFS
+        benchmark::RegisterBenchmark(benchmarkName("wuffs", picture.label).c_str(), loadWithWuffs, picture)
+            ->Unit(benchmark::kMicrosecond);
+#endif
         benchmark::RegisterBenchmark(benchmarkName("giflib", picture.label).c_str(), loadWithGiflib, picture)
             ->Unit(benchmark::kMicrosecond);
     }
+    const Picture& smallest = kFixedCostPicture;
+    benchmark::RegisterBenchmark(benchmarkName("file-read", smallest.label).c_str(), readFileOnly, smallest)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -1,5 +1,6 @@
-// Draws the decoder benchmark's four 320x200 pictures with our own GIF87a
-// encoder and writes them into the folder given on the command line:
+// Draws the decoder benchmark's pictures with our own GIF87a encoder and
+// writes them into the folder given on the command line. Four fill the
+// 320x200 screen:
 //
 //   photo.gif  smooth colour fields with a fine grain, like a photograph
 //              reduced to 256 colours: short strings, a table that fills
@@ -8,6 +9,17 @@
 //   flat.gif   one colour: strings that grow by a pixel per code
 //   scene.gif  a drawn landscape of flat shapes and straight edges: long
 //              strings, as in the title picture
+//
+// The rest are small or narrow pictures placed inside the screen, where a
+// load's fixed costs weigh most and strings run over image row ends:
+//
+//   photo-interlaced.gif  photo.gif stored in the four interlace passes
+//   icon-32x32.gif        a piece of the photo, 32x32
+//   photo-36x28.gif, photo-36x28-interlaced.gif
+//                         a piece of the photo, 36x28, plain and interlaced
+//   scene-90x112.gif      a piece of the scene, 90x112
+//   photo-100x100.gif     a piece of the photo, 100x100
+//   scene-268x86.gif      a piece of the scene, 268x86
 //
 // The pictures are the same on every run (a fixed pseudo-random sequence);
 // the committed files in bench/data were made by this program.
@@ -162,6 +174,27 @@ GifPicture scene() {
     return picture;
 }
 
+// The piece of `whole` (a 320x200 picture) from (x, y), `width` by
+// `height`, placed at the same position on the screen.
+GifPicture piece(const GifPicture& whole, int x, int y, int width, int height) {
+    GifPicture picture = whole;
+    picture.left = x;
+    picture.top = y;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.clear();
+    for (int row = y; row < y + height; ++row) {
+        const auto start = whole.pixels.begin() + row * kWidth + x;
+        picture.pixels.insert(picture.pixels.end(), start, start + width);
+    }
+    return picture;
+}
+
+GifPicture interlaced(GifPicture picture) {
+    picture.interlaced = true;
+    return picture;
+}
+
 void write(const std::filesystem::path& path, const GifPicture& picture) {
     const std::vector<std::uint8_t> bytes = foodweb::gifencoder::encodeGif(picture);
     if (!foodweb::gifencoder::writeGifFile(path, bytes)) {
@@ -184,5 +217,14 @@ int main(int argc, char** argv) {
     write(folder / "noise.gif", noise());
     write(folder / "flat.gif", flat());
     write(folder / "scene.gif", scene());
+    const GifPicture photoPicture = photo();
+    const GifPicture scenePicture = scene();
+    write(folder / "photo-interlaced.gif", interlaced(photoPicture));
+    write(folder / "icon-32x32.gif", piece(photoPicture, 144, 84, 32, 32));
+    write(folder / "photo-36x28.gif", piece(photoPicture, 20, 30, 36, 28));
+    write(folder / "photo-36x28-interlaced.gif", interlaced(piece(photoPicture, 20, 30, 36, 28)));
+    write(folder / "scene-90x112.gif", piece(scenePicture, 200, 80, 90, 112));
+    write(folder / "photo-100x100.gif", piece(photoPicture, 110, 50, 100, 100));
+    write(folder / "scene-268x86.gif", piece(scenePicture, 26, 100, 268, 86));
     return 0;
 }

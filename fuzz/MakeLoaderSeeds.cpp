@@ -3,12 +3,15 @@
 // each of its paths (every minimum code size, interlacing, placements off
 // the screen and across its edges, with and without a colour map, clear
 // codes inside the data, extension blocks, sub-blocks of one byte), so the
-// fuzzer starts from well-formed files and mutates them.
+// fuzzer starts from well-formed files and mutates them; and files the
+// encoder would never write, for the committed robustness corpus: cut
+// short, with bad codes, and with odd placements and code sizes.
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gif/GifEncoder.h"
@@ -108,5 +111,65 @@ int main(int argc, char** argv) {
     oneByteBlocks.insert(oneByteBlocks.end(), blocks.begin(), blocks.end());
     oneByteBlocks.push_back(0x3B);
     write(folder, "one-byte-blocks.gif", oneByteBlocks);
+
+    // Cut short: inside the header, the colour map, the image descriptor,
+    // and at several places in the image data.
+    const std::vector<std::uint8_t> whole = encodeGif(clears);
+    for (const std::size_t length : {std::size_t{4}, std::size_t{11}, std::size_t{40}, 13 + clears.globalColourMap.size() + 5,
+                                     whole.size() / 2, whole.size() - 3}) {
+        write(folder, "cut-" + std::to_string(length) + ".gif",
+              std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)));
+    }
+
+    // Bad codes (minimum code size 2: clear 4, end 5, table codes from 6),
+    // in a 16x4 image at (3, 2).
+    GifPicture frame = pattern(16, 4, 2);
+    frame.left = 3;
+    frame.top = 2;
+    const std::size_t codesStart = 13 + frame.globalColourMap.size() + 10 + 1;
+    const auto withCodes = [&](const std::vector<std::pair<int, int>>& codes) {
+        foodweb::gifencoder::CodePacker packer;
+        for (const auto& [code, width] : codes) {
+            packer.put(code, width);
+        }
+        std::vector<std::uint8_t> file = encodeGif(frame);
+        file.resize(codesStart);
+        const std::vector<std::uint8_t> blocks = foodweb::gifencoder::toSubBlocks(packer.bytes());
+        file.insert(file.end(), blocks.begin(), blocks.end());
+        file.push_back(0x3B);
+        return file;
+    };
+    // A code beyond the next free one stops decoding part way.
+    write(folder, "code-too-big.gif", withCodes({{4, 3}, {1, 3}, {2, 3}, {7, 3}, {1, 3}, {5, 3}}));
+    // No clear code first.
+    write(folder, "no-first-clear.gif", withCodes({{1, 3}, {6, 3}, {2, 3}, {8, 4}, {5, 4}}));
+    // A table code right after a clear code: chains that loop back.
+    write(folder, "chain-loop.gif", withCodes({{4, 3}, {7, 3}, {6, 3}, {6, 3}, {8, 4}, {9, 4}, {5, 4}}));
+    // Clear codes after clear codes, and an end code right after one.
+    write(folder, "clears-then-end.gif", withCodes({{4, 3}, {4, 3}, {3, 3}, {4, 3}, {5, 3}}));
+    // Data that ends without an end code.
+    write(folder, "no-end-code.gif", withCodes({{4, 3}, {1, 3}, {2, 3}, {6, 3}}));
+
+    // Odd placements and sizes.
+    const auto placed = [&](int left, int top, int width, int height, bool isInterlaced) {
+        GifPicture picture = pattern(width, height, 4);
+        picture.left = left;
+        picture.top = top;
+        picture.interlaced = isInterlaced;
+        return encodeGif(picture);
+    };
+    write(folder, "full-width-taller.gif", placed(0, 0, 320, 230, false));
+    write(folder, "full-width-taller-interlaced.gif", placed(0, 0, 320, 230, true));
+    write(folder, "wider-than-screen.gif", placed(-20, 30, 400, 5, true));
+    write(folder, "top-32767.gif", placed(4, 32767, 3, 4, false));
+    write(folder, "below-screen.gif", placed(4, 200, 30, 3, false));
+    write(folder, "narrow-interlaced.gif", placed(315, 190, 3, 20, true));
+
+    // Minimum code sizes the table cannot take, and one that overflows.
+    for (const int minCodeSize : {12, 14, 15}) {
+        std::vector<std::uint8_t> file = encodeGif(small);
+        file[13 + small.globalColourMap.size() + 10] = static_cast<std::uint8_t>(minCodeSize);
+        write(folder, "min-code-size-" + std::to_string(minCodeSize) + ".gif", file);
+    }
     return 0;
 }

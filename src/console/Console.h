@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -109,6 +110,26 @@ public:
                 paletteComponent_ = 0;
                 paletteWriteIndex_ = (paletteWriteIndex_ + 1) & 0xFF;
             }
+        }
+    }
+
+    // The data register written with each of `values` in turn, exactly as
+    // that many writePalettePort(kPaletteDataPort, value) calls, the write
+    // index and component left where they would leave them: a whole
+    // palette in one call.
+    void writePaletteData(std::span<const std::uint8_t> values) {
+        std::size_t next = 0;
+        while (next < values.size() && paletteComponent_ != 0) {
+            writePalettePort(kPaletteDataPort, values[next++]);
+        }
+        for (; values.size() - next >= 3; next += 3) {
+            palette_[static_cast<std::size_t>(paletteWriteIndex_)] = {static_cast<std::uint8_t>(values[next] & 0x3F),
+                                                                      static_cast<std::uint8_t>(values[next + 1] & 0x3F),
+                                                                      static_cast<std::uint8_t>(values[next + 2] & 0x3F)};
+            paletteWriteIndex_ = (paletteWriteIndex_ + 1) & 0xFF;
+        }
+        while (next < values.size()) {
+            writePalettePort(kPaletteDataPort, values[next++]);
         }
     }
 

@@ -121,17 +121,22 @@ ImagePlacement readImageDescriptor(Console& console, GifStream& stream) {
     return placement;
 }
 
-// Palette entries from 0 on get the map's components in 6-bit form.
-void loadPalette(Console& console, const std::vector<std::uint8_t>& map) {
+// Palette entries from 0 on get the map's components in 6-bit form: the
+// data register is given every component, divided by 4, in one call. The
+// map is not needed afterwards.
+void loadPalette(Console& console, std::vector<std::uint8_t>& map) {
     console.writePalettePort(kPaletteReadIndexPort, 0);
     console.writePalettePort(kPaletteWriteIndexPort, 0);
-    for (const std::uint8_t component : map) {
-        console.writePalettePort(kPaletteDataPort, static_cast<std::uint8_t>(component / 4));
+    for (std::uint8_t& component : map) {
+        component = static_cast<std::uint8_t>(component / 4);
     }
+    console.writePaletteData(map);
 }
 
 void loadPicture(Console& console, std::string& name) {
-    const auto tables = std::make_unique<LzwTables>();
+    // Default-initialised, so left uninitialised (the effect of
+    // make_unique_for_overwrite, which not every standard library has yet).
+    const std::unique_ptr<LzwTables> tables(new LzwTables);
     resolveName(console, name);
 
     PictureFile file(locatePicture(name));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 
 #include "console/RuntimeFailure.h"
@@ -13,6 +14,14 @@ namespace {
 
 constexpr int kFirstOverflowingCodeSize = 15;  // 2^15 is outside the 16-bit range
 constexpr int kHeadPixels = 8;
+// The blocks in which a direct run copies a long string.
+constexpr int kCopyBytes = 16;
+// Copies 8 pixels between places that do not overlap.
+inline void copyEight(std::uint8_t* to, const std::uint8_t* from) {
+    std::uint64_t pixels;
+    std::memcpy(&pixels, from, sizeof pixels);
+    std::memcpy(to, &pixels, sizeof pixels);
+}
 // Longer than any string can be: the one-pixel strings of the codes below
 // the clear code, then at most one pixel more per table entry.
 constexpr std::uint16_t kControlCodeLength = 0xFFFF;
@@ -67,6 +76,13 @@ private:
         state.nextFreeCode = codes_.firstFreeCode;
         state.codeSize = codes_.initialCodeSize;
     }
+    // Gives entries `from` to `to` - 1 the all-zero content of a new load.
+    void clearEntries(int from, int to) const {
+        const auto first = static_cast<std::size_t>(from);
+        const auto count = static_cast<std::size_t>(to - from);
+        std::memset(&tables_.entries[first], 0, count * sizeof(LzwEntry));
+        std::memset(&tables_.suffixTable[first], 0, count);
+    }
     // Valid for the codes that stand for themselves too (see run).
     const LzwEntry& entryOf(int code) const { return tables_.entries[static_cast<std::size_t>(code)]; }
     int stringLengthOf(int code) const { return entryOf(code).length(); }
@@ -81,33 +97,88 @@ private:
     }
     // Whether decodeDirectRun takes `code` as its first code: not a control
     // code nor an invalid one, in a trusted chain, and a string short enough
-    // to store from its head or standing whole on the screen to copy from
-    // (when `mayCopy`). The caller asks before the call, so that a code the
-    // run would hand straight back costs no call; the run spells the same
-    // test out in its own shape, which g++ keeps in registers.
-    bool directRunTakes(int code, const CodeState& state, bool mayCopy) const {
+    // to store from its head or standing whole on the screen to copy from.
+    // The caller asks before the call, so that a code the run would hand
+    // straight back costs no call; the run spells the same test out in its
+    // own shape, which g++ keeps in registers.
+    bool directRunTakes(int code, const CodeState& state) const {
         // The clear and end codes fail the length and place tests below.
         if (!state.chainsTrusted || code > state.nextFreeCode) {
             return false;
         }
         if (code == state.nextFreeCode) {
-            return stringLengthOf(state.previousCode) < kHeadPixels || (mayCopy && state.lastOffset >= 0);
+            return stringLengthOf(state.previousCode) < kHeadPixels || state.lastOffset >= 0;
         }
-        return stringLengthOf(code) <= kHeadPixels || (mayCopy && entryOf(code).screenOffset() >= 0);
+        return stringLengthOf(code) <= kHeadPixels || entryOf(code).screenOffset() >= 0;
     }
     [[gnu::noinline]] void decodeDirectRun(CodeReader& reader, CodeState& state, RasterWriter::DirectRun& run,
-                                           int& code, bool mayCopy) const;
+                                           int& code) const;
+    // What decodeDirectRun carries from one code to the next: the reader,
+    // where the next string goes, the code in hand and the code state, and
+    // the string of the previous code: its head, and the place word of the
+    // entry the next code makes, which starts with that string and goes on
+    // into the next (where the string stands: after the first code, just
+    // before `position`, before it only where it is there too; the previous
+    // code as the prefix; one pixel more than the previous string).
+    struct RunCursor {
+        CodeReader reader;
+        int position;
+        int code;
+        int nextFreeCode;
+        int codeSize;
+        // The largest code of codeSize bits: it masks a code out of the
+        // bits read, and the table outgrows the width once its next free
+        // code passes it.
+        int codeMask;
+        std::uint64_t previousHead;
+        std::uint64_t nextPlace;
+        // Where the previous string's pixels stand whole (-1: nowhere
+        // known), written as long ago as known: where it was copied from,
+        // if it was copied whole. A string that repeats the one before it
+        // is copied from there, not from pixels just stored, which the
+        // processor would have to finish storing before it could read them
+        // back.
+        int previousSource;
+    };
+    struct RunBounds {
+        LzwTables* tables;
+        std::uint8_t* screen;
+        int end;  // the run's end, as a screen offset
+    };
+    enum class Taken { Yes, No, NeedsStream };
+    // One code of a direct run: its string written and its entry made, and
+    // the next code taken (NeedsStream when that needs the stream); No,
+    // with nothing done, when the string cannot be written here: with wide
+    // stores (kExact false) that stay inside the run, or exactly.
+    template <bool kExact>
+    [[gnu::always_inline]] static Taken takeCode(RunCursor& cursor, const RunBounds& bounds);
+    // Where a string of `length` pixels that stands whole at `offset` (-1:
+    // nowhere) stands followed by `pixel`: at `offset` too when the screen
+    // byte after it is that pixel and keeps it to the end of decoding, -1
+    // otherwise. An entry made where a string runs over a row end thus
+    // often has a place to be copied from all the same.
+    int placeFollowedBy(int offset, int length, int pixel) const {
+        const int next = offset + length;
+        return offset >= 0 && next < kScreenBytes && raster_.keepsToTheEnd(next) &&
+                       raster_.screenByte(next) == static_cast<std::uint8_t>(pixel)
+                   ? offset
+                   : -1;
+    }
     Emitted emitTrustedString(int code, CodeState state);
     Emitted emitUnwoundString(int code, CodeState state);
-    // Makes the entry for the string just written at screen offset
-    // `emittedOffset` (-1 where it is not whole on the screen): the string
-    // of the previous code, `previousLength` pixels with the head
-    // `previousHead`, followed by the first pixel of the one just written.
-    void addEntry(CodeState& state, int emittedOffset, int previousLength, std::uint64_t previousHead) const;
+    // Makes the entry for the string just written, which stands whole at
+    // screen offset `emittedOffset` (-1: nowhere known): the string of the
+    // previous code, `previousLength` pixels with the head `previousHead`,
+    // followed by the first pixel of the one just written. When that code
+    // was the next free one (`emittedTheEntry`), the new entry's string is
+    // the one just written.
+    void addEntry(CodeState& state, int emittedOffset, bool emittedTheEntry, int previousLength,
+                  std::uint64_t previousHead) const;
     // Makes entry `code`: the string whose place word is `place`, a prefix
     // string with the head `prefixHead` followed by `pixel`.
     static void storeEntry(LzwTables& tables, int code, std::uint64_t prefixHead, std::uint64_t place,
                            std::uint8_t pixel) {
+        assert(code >= 0 && code <= kTableSize);
         const auto index = static_cast<std::size_t>(code);
         tables.entries[index] = {extendedHead(prefixHead, LzwEntry::lengthIn(place) - 1, pixel), place};
         tables.suffixTable[index] = pixel;
@@ -136,6 +207,9 @@ void Decoder::run() {
     CodeReader reader;
     CodeState state;
     resetTable(state);
+    // The entries from the first free code up to here have been made in
+    // this load; the tables were not cleared beyond them.
+    int entriesMadeTo = codes_.firstFreeCode;
     // Strings that fit in the screen bytes of a direct run go through
     // decodeDirectRun; everything else through the raster, which is brought
     // up to date first.
@@ -143,11 +217,17 @@ void Decoder::run() {
     try {
         int code = reader.readCode(stream_, state.codeSize);
         for (;;) {
-            // Copying a string from where it was first written is only right
-            // while no pixel has been written over.
-            const bool mayCopy = raster_.writesEachPixelOnce();
-            if (run.next != nullptr && directRunTakes(code, state, mayCopy)) {
-                decodeDirectRun(reader, state, run, code, mayCopy);
+            if (run.next != nullptr && directRunTakes(code, state)) {
+                decodeDirectRun(reader, state, run, code);
+                if (run.next == run.end) {
+                    // The run ended with the image row (or the screen): the
+                    // raster moves on to the next row, or is done.
+                    raster_.leaveDirectRun(run);
+                    if (raster_.imageDone()) {
+                        break;
+                    }
+                    run = raster_.directRun();
+                }
                 if (code == CodeReader::kNeedsStream) {
                     code = reader.readCode(stream_, state.codeSize);
                     continue;
@@ -158,12 +238,20 @@ void Decoder::run() {
             }
             raster_.leaveDirectRun(run);
             if (code == clearCode) {
+                entriesMadeTo = std::max(entriesMadeTo, state.nextFreeCode);
                 resetTable(state);
                 do {
                     code = reader.readCode(stream_, state.codeSize);
                 } while (code == clearCode);
                 if (code == endCode) {
                     break;
+                }
+                if (code >= entriesMadeTo) {
+                    // A table code never made becomes the prefix of the next
+                    // entry: from here its chain reads the entries up to it
+                    // as a load starts them, all zero.
+                    clearEntries(entriesMadeTo, code + 1);
+                    entriesMadeTo = code + 1;
                 }
                 state.previousCode = code;
                 state.firstChar = code;
@@ -181,7 +269,8 @@ void Decoder::run() {
                     break;
                 }
                 state.firstChar = emitted.firstChar;
-                addEntry(state, emitted.offset, stringLengthOf(state.previousCode), stringHeadOf(state.previousCode));
+                addEntry(state, emitted.offset, code == state.nextFreeCode, stringLengthOf(state.previousCode),
+                         stringHeadOf(state.previousCode));
                 state.previousCode = code;
                 state.lastOffset = emitted.offset;
                 state.lastLength = emitted.length;
@@ -200,137 +289,174 @@ void Decoder::run() {
     reader.handBack(stream_);
 }
 
-// Decodes codes of trusted chains while their strings fit in the run with
-// room to spare: a string of at most kHeadPixels is stored from its head
-// with one 8-byte store, a longer one (when `mayCopy`) copied 16 bytes at a
-// time from where it stands whole on the screen, behind the raster. The
-// bytes stored past a string's end lie ahead of the raster, where later
-// strings are written over them; the raster itself stays short of the
-// run's end. Returns at the first code it leaves to the caller, or with
+// Decodes codes of trusted chains while their strings fit in the run: a
+// string of at most kHeadPixels is stored from its head with one 8-byte
+// store, a longer one copied 16 bytes at a time from where it stands whole
+// on the screen, behind the raster. The bytes stored past a string's end
+// lie ahead of the raster, where later strings are written over them, and
+// never past the run's end; near it, strings are stored exactly. The
+// raster may reach the run's end, and the run then takes no further code.
+// Returns at the first code it leaves to the caller, or with
 // CodeReader::kNeedsStream when the next code needs the stream.
 //
 // Kept out of line, with only what changes from code to code in local
 // variables, so that the loop has the registers to itself.
 void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWriter::DirectRun& run,
-                              int& nextCode, bool mayCopy) const {
-    constexpr int kCopyBytes = 16;
+                              int& nextCode) const {
     // Local copies whose addresses are never taken: no pixel store can be
     // taken to change them, so they stay in registers. Places on the screen
     // are offsets from its start.
-    CodeReader reader = codeReader;
-    LzwTables* const tables = &tables_;
     std::uint8_t* const screen = raster_.screenData();
     const auto runStart = static_cast<int>(run.next - screen);
-    const auto runEnd = static_cast<int>(run.end - screen);
-    int position = runStart;
-    int code = nextCode;
-    int nextFreeCode = state.nextFreeCode;
-    int codeSize = state.codeSize;
-    // The largest code of codeSize bits: it masks a code out of the bits
-    // read, and the table outgrows the width once its next free code
-    // passes it.
-    int codeMask = (1 << codeSize) - 1;
-    // Where a short string may start: its 8-byte store stays inside the run.
-    const int lastShortStart = runEnd - kHeadPixels - 1;
-    // The string of the previous code, carried from one code to the next:
-    // its head, and the place word of the entry the next code makes, which
-    // starts with that string and goes on into the next: where the string
-    // stands (after the first code, just before `position`; before it, only
-    // where it is there too), the previous code as the prefix, and one
-    // pixel more than the previous string.
-    std::uint64_t previousHead = tables->entries[static_cast<std::size_t>(state.previousCode)].head;
-    std::uint64_t nextPlace = LzwEntry::placeOf(
-        state.lastOffset >= 0 && state.lastOffset + state.lastLength == runStart ? state.lastOffset : -1,
-        state.previousCode, tables->entries[static_cast<std::size_t>(state.previousCode)].length() + 1);
-    // Where the previous string's pixels stand whole (-1: nowhere known),
-    // written as long ago as known: where it was copied from, if it was
-    // copied whole. A string that repeats the one before it is copied from
-    // there, not from pixels just stored, which the processor would have
-    // to finish storing before it could read them back.
-    int previousSource = state.lastOffset;
-    // The clear and end codes stop the loop as strings it cannot copy.
-    while (code <= nextFreeCode) {
-        std::uint64_t head;
-        int length;
-        int source;
-        if (code == nextFreeCode) {
-            // The previous string followed by its own first pixel.
-            length = LzwEntry::lengthIn(nextPlace);
-            head = extendedHead(previousHead, length - 1, static_cast<std::uint8_t>(previousHead));
-            source = previousSource;
-        } else {
-            const LzwEntry& entry = tables->entries[static_cast<std::size_t>(code)];
-            length = entry.length();
-            head = entry.head;
-            source = entry.screenOffset();
-        }
-        std::uint8_t* const out = screen + position;
-        if (length <= kHeadPixels) {
-            if (position > lastShortStart) {
-                break;
+    const RunBounds bounds{&tables_, screen, static_cast<int>(run.end - screen)};
+    assert(runStart >= 0 && runStart < bounds.end && bounds.end <= kScreenBytes);
+    RunCursor cursor;
+    cursor.reader = codeReader;
+    cursor.position = runStart;
+    cursor.code = nextCode;
+    cursor.nextFreeCode = state.nextFreeCode;
+    cursor.codeSize = state.codeSize;
+    cursor.codeMask = (1 << state.codeSize) - 1;
+    const LzwEntry& previous = tables_.entries[static_cast<std::size_t>(state.previousCode)];
+    cursor.previousHead = previous.head;
+    // The first code's first pixel (the taker tests the code, which is
+    // trusted and not beyond the next free one).
+    const auto firstPixel = static_cast<std::uint8_t>(
+        cursor.code == state.nextFreeCode ? previous.head : tables_.entries[static_cast<std::size_t>(cursor.code)].head);
+    cursor.nextPlace = LzwEntry::placeOf(state.lastOffset >= 0 && state.lastOffset + state.lastLength == runStart
+                                             ? state.lastOffset
+                                             : placeFollowedBy(state.lastOffset, state.lastLength, firstPixel),
+                                         state.previousCode, previous.length() + 1);
+    cursor.previousSource = state.lastOffset;
+    // Codes go through the loop of wide stores while they can; from one
+    // that cannot, near the run's end or the screen's, the rest of the run
+    // goes through the loop of exact stores. The two loops follow one
+    // another and do not share a back edge, so that the first keeps its
+    // registers.
+    Taken taken;
+    do {
+        taken = takeCode<false>(cursor, bounds);
+    } while (taken == Taken::Yes);
+    if (taken != Taken::NeedsStream) {
+        do {
+            taken = takeCode<true>(cursor, bounds);
+        } while (taken == Taken::Yes);
+    }
+    codeReader = cursor.reader;
+    nextCode = cursor.code;
+    if (cursor.position == runStart) {
+        return;
+    }
+    state.nextFreeCode = cursor.nextFreeCode;
+    state.codeSize = cursor.codeSize;
+    state.previousCode = LzwEntry::prefixIn(cursor.nextPlace);
+    state.firstChar = static_cast<std::uint8_t>(cursor.previousHead);
+    state.lastOffset = LzwEntry::screenOffsetIn(cursor.nextPlace);
+    state.lastLength = LzwEntry::lengthIn(cursor.nextPlace) - 1;
+    run.next = screen + cursor.position;
+    // No store reached more than kCopyBytes - 1 bytes past the end of its
+    // string, and none past the run's end.
+    run.storedTo = std::max(run.storedTo, screen + std::min(cursor.position + kCopyBytes - 1, bounds.end));
+}
+
+template <bool kExact>
+inline Decoder::Taken Decoder::takeCode(RunCursor& c, const RunBounds& bounds) {
+    // The clear and end codes fail as strings that cannot be copied, an
+    // invalid code here.
+    if (c.code > c.nextFreeCode) {
+        return Taken::No;
+    }
+    std::uint8_t* const screen = bounds.screen;
+    std::uint64_t head;
+    int length;
+    int source;
+    if (c.code == c.nextFreeCode) {
+        // The previous string followed by its own first pixel.
+        length = LzwEntry::lengthIn(c.nextPlace);
+        head = extendedHead(c.previousHead, length - 1, static_cast<std::uint8_t>(c.previousHead));
+        source = c.previousSource;
+    } else {
+        const LzwEntry& entry = bounds.tables->entries[static_cast<std::size_t>(c.code)];
+        length = entry.length();
+        head = entry.head;
+        source = entry.screenOffset();
+    }
+    std::uint8_t* const out = screen + c.position;
+    if (length <= kHeadPixels) {
+        if constexpr (!kExact) {
+            // The 8-byte store stays inside the run.
+            if (c.position + kHeadPixels > bounds.end) {
+                return Taken::No;
             }
             std::memcpy(out, &head, sizeof head);
-            previousSource = position;
         } else {
-            // The source was written before and lies behind the raster, or
-            // in another row: no block stored here reaches the pixels of it
-            // that matter. Its blocks must stay inside the screen (an
-            // interlaced image's source may lie in a row further down); an
-            // offset of -1 fails the same test.
-            const int copied = code == nextFreeCode ? length - 1 : length;
-            const int blocksEnd = copied + kCopyBytes;
-            if (!mayCopy || static_cast<unsigned>(source) > static_cast<unsigned>(kScreenBytes - blocksEnd) ||
-                position + blocksEnd >= runEnd) {
-                break;
+            if (c.position + length > bounds.end) {
+                return Taken::No;
             }
-            const std::uint8_t* const from = screen + source;
+            for (int i = 0; i < length; ++i) {
+                out[i] = static_cast<std::uint8_t>(head >> (8 * i));
+            }
+        }
+        c.previousSource = c.position;
+    } else {
+        // The source was written before and lies behind the raster, or in
+        // another row: no block stored here reaches the pixels of it that
+        // matter. Its blocks must stay inside the screen (an interlaced
+        // image's source may lie in a row further down); an offset of -1
+        // fails the same test.
+        const int copied = c.code == c.nextFreeCode ? length - 1 : length;
+        const std::uint8_t* const from = screen + source;
+        if constexpr (!kExact) {
+            const int blocksEnd = copied + kCopyBytes;
+            if (static_cast<unsigned>(source) > static_cast<unsigned>(kScreenBytes - blocksEnd) ||
+                c.position + blocksEnd >= bounds.end) {
+                return Taken::No;
+            }
             int done = 0;
             do {
+                assert(c.position + done + kCopyBytes < bounds.end && source + done + kCopyBytes <= kScreenBytes);
                 std::uint8_t block[kCopyBytes];
                 std::memcpy(block, from + done, kCopyBytes);
                 std::memcpy(out + done, block, kCopyBytes);
                 done += kCopyBytes;
             } while (done < copied);
-            if (copied != length) {
-                out[copied] = static_cast<std::uint8_t>(head);
+        } else {
+            if (source < 0 || c.position + length > bounds.end) {
+                return Taken::No;
             }
-            previousSource = copied == length ? source : position;
-        }
-        // While the table is full, the entry goes to the spare one past it.
-        storeEntry(*tables, nextFreeCode, previousHead, nextPlace, static_cast<std::uint8_t>(head));
-        ++nextFreeCode;
-        if (nextFreeCode > codeMask) {
-            if (codeSize < kMaxCodeSize) {
-                ++codeSize;
-                codeMask = codeMask * 2 + 1;
-            } else {
-                nextFreeCode = kTableSize;
+            // Only the string's own bytes (at least 8), from a source that
+            // stands whole on the screen: 8 at a time, and the last 8 again.
+            assert(copied >= kHeadPixels && source + copied <= kScreenBytes);
+            for (int done = 0; done + kHeadPixels < copied; done += kHeadPixels) {
+                copyEight(out + done, from + done);
             }
+            copyEight(out + copied - kHeadPixels, from + copied - kHeadPixels);
         }
-        nextPlace = LzwEntry::placeOf(position, code, length + 1);
-        position += length;
-        previousHead = head;
-        if (!reader.holdsQuickly(codeSize)) {
-            code = CodeReader::kNeedsStream;
-            break;
+        if (copied != length) {
+            out[copied] = static_cast<std::uint8_t>(head);
         }
-        code = reader.take(codeSize, codeMask);
+        c.previousSource = copied == length ? source : c.position;
     }
-    codeReader = reader;
-    nextCode = code;
-    if (position == runStart) {
-        return;
+    // While the table is full, the entry goes to the spare one past it.
+    storeEntry(*bounds.tables, c.nextFreeCode, c.previousHead, c.nextPlace, static_cast<std::uint8_t>(head));
+    ++c.nextFreeCode;
+    if (c.nextFreeCode > c.codeMask) {
+        if (c.codeSize < kMaxCodeSize) {
+            ++c.codeSize;
+            c.codeMask = c.codeMask * 2 + 1;
+        } else {
+            c.nextFreeCode = kTableSize;
+        }
     }
-    state.nextFreeCode = nextFreeCode;
-    state.codeSize = codeSize;
-    state.previousCode = LzwEntry::prefixIn(nextPlace);
-    state.firstChar = static_cast<std::uint8_t>(previousHead);
-    state.lastOffset = LzwEntry::screenOffsetIn(nextPlace);
-    state.lastLength = LzwEntry::lengthIn(nextPlace) - 1;
-    run.next = screen + position;
-    // No store reached more than kCopyBytes - 1 bytes past the end of its
-    // string, and none past the run's end.
-    run.storedTo = std::max(run.storedTo, screen + std::min(position + kCopyBytes - 1, runEnd));
+    c.nextPlace = LzwEntry::placeOf(c.position, c.code, length + 1);
+    c.position += length;
+    c.previousHead = head;
+    if (!c.reader.holdsQuickly(c.codeSize)) {
+        c.code = CodeReader::kNeedsStream;
+        return Taken::NeedsStream;
+    }
+    c.code = c.reader.take(c.codeSize, c.codeMask);
+    return Taken::Yes;
 }
 
 // Writes the string of `code`: a short one whole from its head, a longer
@@ -354,25 +480,43 @@ Emitted Decoder::emitTrustedString(int code, CodeState state) {
             std::uint8_t pixels[kHeadPixels];
             std::memcpy(pixels, &head, sizeof pixels);
             raster_.emitPixels(pixels, length);
+            // Not whole here, but perhaps where the entry's string stands.
+            emitted.offset = notYetInTable ? -1 : entryOf(code).screenOffset();
         }
         return emitted;
     }
     std::uint8_t* const onScreen = raster_.span(length);
     emitted.offset = onScreen != nullptr ? static_cast<int>(onScreen - screen) : -1;
-    if (onScreen != nullptr && raster_.writesEachPixelOnce()) {
-        // A longer string is copied from where it already stands: the
-        // previous string (then its own first pixel), or the entry's string
-        // where it was first written.
-        const int source = notYetInTable ? state.lastOffset : entryOf(code).screenOffset();
-        if (source >= 0) {
-            std::memcpy(onScreen, screen + source, static_cast<std::size_t>(notYetInTable ? length - 1 : length));
+    // A longer string is copied from where it already stands: the
+    // previous string (then its own first pixel), or the entry's string
+    // where it was first written. Those pixels are all written and lie
+    // apart from the ones the string goes to, which are not yet (the
+    // raster never comes back to a pixel: see README.md); where the
+    // string runs over a row end, the raster splits the copy.
+    const int source = notYetInTable ? state.lastOffset : entryOf(code).screenOffset();
+    if (source >= 0) {
+        const int copied = notYetInTable ? length - 1 : length;
+        assert(source + copied <= kScreenBytes);
+        const std::uint8_t* const from = screen + source;
+        emitted.firstChar = from[0];
+        // Where the string runs over a row end, its source is where it
+        // stands whole.
+        if (onScreen == nullptr && !notYetInTable) {
+            emitted.offset = source;
+        }
+        if (onScreen != nullptr) {
+            std::memcpy(onScreen, from, static_cast<std::size_t>(copied));
             if (notYetInTable) {
                 onScreen[length - 1] = onScreen[0];
             }
-            emitted.firstChar = onScreen[0];
             raster_.advanceOver(length);
-            return emitted;
+        } else {
+            raster_.emitPixels(from, copied);
+            if (notYetInTable) {
+                raster_.emitPixel(emitted.firstChar);
+            }
         }
+        return emitted;
     }
     std::uint8_t* const out = onScreen != nullptr ? onScreen : tables_.outputStack.data();
 
@@ -392,6 +536,11 @@ Emitted Decoder::emitTrustedString(int code, CodeState state) {
     emitted.firstChar = current;
 
     if (onScreen != nullptr) {
+        if (!notYetInTable) {
+            // From now on the entry's string is copied from here.
+            LzwEntry& entry = tables_.entries[static_cast<std::size_t>(code)];
+            entry.place = LzwEntry::placeOf(emitted.offset, entry.prefix(), length);
+        }
         raster_.advanceOver(length);
     } else {
         raster_.emitPixels(out, length);
@@ -430,7 +579,7 @@ Emitted Decoder::emitUnwoundString(int code, CodeState state) {
     return emitted;
 }
 
-inline void Decoder::addEntry(CodeState& state, int emittedOffset, int previousLength,
+inline void Decoder::addEntry(CodeState& state, int emittedOffset, bool emittedTheEntry, int previousLength,
                               std::uint64_t previousHead) const {
     if (state.nextFreeCode >= kTableSize) {
         return;  // full: codes stay 12 bits wide until a clear code
@@ -439,7 +588,10 @@ inline void Decoder::addEntry(CodeState& state, int emittedOffset, int previousL
     // The length is exact while chains are trusted; otherwise it is never
     // read before the entry is made again after a clear code.
     storeEntry(tables_, state.nextFreeCode, previousHead,
-               LzwEntry::placeOf(followsOnScreen ? state.lastOffset : -1, state.previousCode, previousLength + 1),
+               LzwEntry::placeOf(followsOnScreen    ? state.lastOffset
+                                 : emittedTheEntry ? emittedOffset
+                                                   : placeFollowedBy(state.lastOffset, state.lastLength, state.firstChar),
+                                 state.previousCode, previousLength + 1),
                static_cast<std::uint8_t>(state.firstChar));
     ++state.nextFreeCode;
     if (state.nextFreeCode > (1 << state.codeSize) - 1 && state.codeSize < kMaxCodeSize) {
@@ -454,7 +606,6 @@ LzwCodes setUpCodes(std::uint8_t minCodeSize) {
         throw RuntimeFailure(FailureNumber::Overflow);
     }
     LzwCodes codes;
-    codes.minCodeSize = minCodeSize;
     codes.clearCode = 1 << minCodeSize;
     codes.endCode = codes.clearCode + 1;
     codes.firstFreeCode = codes.clearCode + 2;

@@ -17,14 +17,15 @@ inline constexpr int kMaxCodeSize = 12;
 // One entry of the string table: the string of entry `prefix` followed by
 // one pixel. Kept in two words, so that making an entry, and reading one
 // back when its string is written, touches one place with two stores.
+// Left uninitialised when made without values (see LzwTables).
 struct LzwEntry {
     // The first 8 pixels of the string (fewer for a shorter string), the
     // first in the lowest byte, for writing a short string whole.
-    std::uint64_t head = 0;
+    std::uint64_t head;
     // Where the string stands whole and unbroken on the screen (to be
     // copied from there; -1 where it does not) in the low 32 bits, then
     // the prefix entry, then the number of pixels in the string.
-    std::uint64_t place = 0;
+    std::uint64_t place;
 
     static std::uint64_t placeOf(int screenOffset, int prefix, int length) {
         return static_cast<std::uint32_t>(screenOffset) | std::uint64_t{static_cast<std::uint16_t>(prefix)} << 32 |
@@ -43,17 +44,22 @@ struct LzwEntry {
 // below the clear code, one-pixel strings. One entry more than codes can
 // name takes the entries made while the table is full, so that the
 // decoding loop can make one for every code without a test.
+//
+// Obtained uninitialised (default-initialised by new): decodeImage sets the
+// entries below the first free code itself, reads any other entry only
+// after making it, and clears an entry that was never made before a code
+// after a clear code can bring it into a chain, so that decoding sees the
+// all-zero tables a load starts with wherever it could look.
 struct LzwTables {
-    std::array<LzwEntry, kTableSize + 1> entries{};
+    std::array<LzwEntry, kTableSize + 1> entries;
     // The pixel each entry adds to its prefix's string.
-    std::array<std::uint8_t, kTableSize + 1> suffixTable{};
+    std::array<std::uint8_t, kTableSize + 1> suffixTable;
     // One string's pixels, when it cannot be written straight to the screen.
-    std::array<std::uint8_t, kTableSize> outputStack{};
+    std::array<std::uint8_t, kTableSize> outputStack;
 };
 
 // The control codes and starting width for a minimum code size.
 struct LzwCodes {
-    int minCodeSize = 0;
     int clearCode = 0;
     int endCode = 0;
     int firstFreeCode = 0;

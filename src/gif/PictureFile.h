@@ -32,7 +32,8 @@ private:
     bool refill();
 
     int descriptor_ = -1;
-    std::array<std::uint8_t, 16384> buffer_{};
+    // Not cleared: only bytes a read put there are handed out.
+    std::array<std::uint8_t, 16384> buffer_;
     std::size_t bufferPos_ = 0;
     std::size_t bufferEnd_ = 0;
     bool atEnd_ = false;

@@ -1,6 +1,7 @@
 #include "gif/RasterWriter.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "console/Numbers.h"
@@ -41,6 +42,7 @@ void RasterWriter::emitPixels(const std::uint8_t* pixels, int count) {
             const int first = std::max<int>(x_, 0);
             const int last = std::min<int>(x_ + run, kScreenWidth);
             if (first < last) {
+                assert(first >= 0 && last <= kScreenWidth);
                 std::memcpy(&screen_[static_cast<std::size_t>(y_ * kScreenWidth + first)], pixels + (first - x_),
                             static_cast<std::size_t>(last - first));
             }
@@ -62,6 +64,7 @@ void RasterWriter::finish() {
         from = y_ < 0 ? 0 : std::min(y_ * kScreenWidth + x_, kScreenBytes);
         to = kScreenBytes;
     }
+    assert(to <= kScreenBytes);
     if (from >= 0 && to > from) {
         std::memset(&screen_[static_cast<std::size_t>(from)], background_, static_cast<std::size_t>(to - from));
     }
@@ -69,7 +72,6 @@ void RasterWriter::finish() {
 }
 
 void RasterWriter::nextRow() {
-    ++rowChanges_;
     if (!fullRows_) {
         writtenAheadTo_ = 0;
     }

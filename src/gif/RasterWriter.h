@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 #include "host/Screen.h"
@@ -46,7 +47,7 @@ public:
         if (y_ < 0 || y_ >= kScreenHeight || x_ < 0 || lastX >= kScreenWidth || rowChangesInside) {
             return nullptr;
         }
-        return &screen_[static_cast<std::size_t>(y_ * kScreenWidth + x_)];
+        return checkedSpan(y_ * kScreenWidth + x_, length);
     }
     void advance(int length) {
         x_ = static_cast<std::int16_t>(x_ + length);
@@ -61,7 +62,7 @@ public:
     // advanceOver(length).
     std::uint8_t* span(int length) {
         if (fullRows_ && y_ >= 0 && y_ * kScreenWidth + x_ + length <= kScreenBytes) {
-            return &screen_[static_cast<std::size_t>(y_ * kScreenWidth + x_)];
+            return checkedSpan(y_ * kScreenWidth + x_, length);
         }
         return rowSpan(length);
     }
@@ -83,9 +84,10 @@ public:
     // on the screen, and in an image that covers whole screen rows from
     // left to right, not interlaced, the rest of the screen, where the rows
     // follow one another in screen memory. All null when the next pixel is
-    // off the screen. The raster must stay short of `end`; leaveDirectRun
-    // then moves it to `next` and records what was stored ahead of it, up
-    // to `storedTo`.
+    // off the screen. Pixels are stored from `next` on, never at or past
+    // `end`; leaveDirectRun then moves the raster to `next` (to the next
+    // row, or done, when `next` has reached `end`) and records what was
+    // stored ahead of it, up to `storedTo`.
     struct DirectRun {
         std::uint8_t* next = nullptr;
         std::uint8_t* end = nullptr;
@@ -102,18 +104,28 @@ public:
         if (x_ < 0 || x_ >= placement_.right || placement_.right > kScreenWidth) {
             return {};
         }
+        assert(y_ * kScreenWidth + placement_.right <= kScreenBytes);
         return {rowStart + x_, rowStart + placement_.right, rowStart + x_};
     }
     void leaveDirectRun(const DirectRun& run) {
         if (run.next == nullptr) {
             return;
         }
+        assert(run.next <= run.end && run.storedTo <= run.end);
         const auto offset = static_cast<int>(run.next - screen_.data());
-        const int row = offset / kScreenWidth;
-        rowChanges_ += row - y_;
-        y_ = static_cast<std::int16_t>(row);
-        x_ = static_cast<std::int16_t>(offset - row * kScreenWidth);
         writtenAheadTo_ = std::max(writtenAheadTo_, static_cast<int>(run.storedTo - screen_.data()));
+        if (fullRows_) {
+            // Row ends inside the run were passed without nextRow.
+            const int row = offset / kScreenWidth;
+            y_ = static_cast<std::int16_t>(row);
+            x_ = static_cast<std::int16_t>(offset - row * kScreenWidth);
+            imageDone_ = y_ > kScreenHeight - 1;
+            return;
+        }
+        x_ = static_cast<std::int16_t>(offset - y_ * kScreenWidth);
+        if (x_ == placement_.right) {
+            nextRow();
+        }
     }
 
     // The screen offset of the next pixel, or -1 when it is off the screen.
@@ -121,11 +133,19 @@ public:
         return x_ >= 0 && x_ < kScreenWidth && y_ >= 0 && y_ < kScreenHeight ? y_ * kScreenWidth + x_ : -1;
     }
     std::uint8_t* screenData() { return screen_.data(); }
+    std::uint8_t screenByte(int offset) const { return screen_[static_cast<std::size_t>(offset)]; }
 
-    // True while no screen pixel can have been written twice: the raster
-    // comes back to a row only after its 16-bit row number wraps, which
-    // takes at least 8192 row changes (8 rows at a time in pass 1).
-    bool writesEachPixelOnce() const { return rowChanges_ < 8192; }
+    // Whether the screen byte at `offset` keeps its value to the end of
+    // decoding: in an image that is not interlaced, every byte before the
+    // raster, which has written the image's pixels there (and will not
+    // come back) or leaves them alone. Known for no byte of an interlaced
+    // image.
+    bool keepsToTheEnd(int offset) const {
+        if (placement_.interlaced || y_ < 0) {
+            return false;
+        }
+        return y_ >= kScreenHeight || offset < y_ * kScreenWidth + std::clamp<int>(x_, 0, kScreenWidth);
+    }
 
     // As rowSpan(width), but only when those bytes also lie inside the
     // image row, so that a string shorter than `width` may be stored with
@@ -136,7 +156,7 @@ public:
         if (y_ < 0 || y_ >= kScreenHeight || x_ < 0 || end > kScreenWidth || x_ >= placement_.right || end > placement_.right) {
             return nullptr;
         }
-        return &screen_[static_cast<std::size_t>(y_ * kScreenWidth + x_)];
+        return checkedSpan(y_ * kScreenWidth + x_, width);
     }
     void advanceOverWide(int length, int width) {
         writtenAheadTo_ = std::max(writtenAheadTo_, y_ * kScreenWidth + x_ + width);
@@ -161,10 +181,14 @@ public:
     // True once the raster has moved below the last screen row.
     bool imageDone() const { return imageDone_; }
 
-    std::int16_t x() const { return x_; }
-    std::int16_t y() const { return y_; }
-
 private:
+    // The screen bytes from `offset` on for `length` pixels, all of which
+    // lie inside screen memory.
+    std::uint8_t* checkedSpan(int offset, [[maybe_unused]] int length) {
+        assert(offset >= 0 && length >= 0 && offset + length <= kScreenBytes);
+        return &screen_[static_cast<std::size_t>(offset)];
+    }
+
     ScreenMemory& screen_;
     ImagePlacement placement_;
     std::uint8_t background_;
@@ -180,7 +204,6 @@ private:
     std::int16_t rowStep_ = 8;
     bool imageDone_ = false;
     bool fullRows_;
-    int rowChanges_ = 0;
 };
 
 }  // namespace foodweb

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "console/Console.h"
 #include "console/ProgramEnd.h"
@@ -250,6 +252,56 @@ TEST_F(GraphicsConsole, PaletteDataWritesFillRedGreenBlueAndMoveOn) {
     console.writePalettePort(0x3C7, 9);  // the read index changes nothing visible
     console.writePalettePort(0x3C9, 10);
     EXPECT_EQ(console.palette()[1].red, 10);
+}
+
+// A run of data-register values in one call lands exactly as the port
+// writes would, from any component on, wrapping past entry 255, and leaves
+// the write index and component where they would: the next port write
+// goes on from there. The expectation is worked out here component by
+// component.
+TEST_F(GraphicsConsole, PaletteDataRunsWriteAsThePortWritesWould) {
+    struct Case {
+        int startIndex;
+        int componentsBefore;  // port writes before the run
+        int count;             // values in the run
+    };
+    const Case cases[] = {{0, 0, 768}, {254, 1, 10}, {254, 2, 2}, {100, 0, 0}, {3, 2, 1}, {250, 0, 20}};
+    for (const Case& c : cases) {
+        FakeHost caseHost;
+        Console fresh(caseHost);
+        fresh.setGraphicsMode();
+        std::array<std::uint8_t, 768> expected{};
+        for (int entry = 0; entry < 256; ++entry) {
+            const Rgb6& colour = fresh.palette()[static_cast<std::size_t>(entry)];
+            expected[static_cast<std::size_t>(3 * entry)] = colour.red;
+            expected[static_cast<std::size_t>(3 * entry + 1)] = colour.green;
+            expected[static_cast<std::size_t>(3 * entry + 2)] = colour.blue;
+        }
+        int component = 3 * c.startIndex;
+        const auto put = [&](std::uint8_t value) {
+            expected[static_cast<std::size_t>(component)] = value & 0x3F;
+            component = (component + 1) % 768;
+        };
+        fresh.writePalettePort(kPaletteWriteIndexPort, static_cast<std::uint8_t>(c.startIndex));
+        for (int i = 0; i < c.componentsBefore; ++i) {
+            fresh.writePalettePort(kPaletteDataPort, 40);
+            put(40);
+        }
+        std::vector<std::uint8_t> run;
+        for (int i = 0; i < c.count; ++i) {
+            run.push_back(static_cast<std::uint8_t>(i * 37 + 200));  // above 63 too
+            put(run.back());
+        }
+        fresh.writePaletteData(run);
+        fresh.writePalettePort(kPaletteDataPort, 11);
+        put(11);
+        for (int entry = 0; entry < 256; ++entry) {
+            const auto at = static_cast<std::size_t>(3 * entry);
+            ASSERT_EQ(fresh.palette()[static_cast<std::size_t>(entry)],
+                      (Rgb6{expected[at], expected[at + 1], expected[at + 2]}))
+                << "entry " << entry << " from " << c.startIndex << "+" << c.componentsBefore << ", " << c.count;
+        }
+    }
 }
 
 TEST_F(GraphicsConsole, PollKeyShowsAFrameOnlyWhenSomethingChanged) {

@@ -1,6 +1,7 @@
 // Every input ends in one of the loader's defined outcomes: a file cut
-// short at every byte, and the third-party corpus of real, broken and
-// fuzzer-found GIF files.
+// short at every byte, the committed corpus and fuzzer finds (compared with
+// the literal reading of the rules as well), and the third-party corpus of
+// real, broken and fuzzer-found GIF files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include "GifBytes.h"
 #include "gif/GifEncoder.h"
 #include "GifTestSupport.h"
+#include "ReferenceLoader.h"
+#include "console/StandardPalette.h"
 
 namespace foodweb::giftest {
 namespace {
@@ -130,6 +133,59 @@ TEST(GifRobustness, APictureCutShortHidesWhatTheScreenHeldBefore) {
     }
 }
 
+Bytes fileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// How the reference reading of the rules ends, in LoadResult's words.
+std::string referenceEnd(const fuzzing::ReferenceOutcome& outcome) {
+    switch (outcome.kind) {
+        case fuzzing::ReferenceOutcome::Kind::Returned:
+            return kReturned;
+        case fuzzing::ReferenceOutcome::Kind::Refused:
+            return kRefused;
+        case fuzzing::ReferenceOutcome::Kind::RuntimeFailure:
+            return "failure " + std::to_string(outcome.failureNumber);
+    }
+    return "";
+}
+
+// The committed inputs, which need nothing outside the project: the
+// robustness corpus made by our own tools and the fuzzer's minimised
+// corpus grown from them (tests/gif/corpus), and every input a fuzzer
+// found to crash or to differ, minimised (fuzz/regressions). Each is loaded
+// as the loader fuzzer loads it and must give what the literal reading of
+// the rules gives: the same end, line, display mode, palette and screen.
+TEST(GifRobustness, CommittedInputsLoadAsTheRulesSay) {
+    std::vector<fs::path> files;
+    for (const char* folder : {"tests/gif/corpus", "fuzz/regressions"}) {
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::path(FOODWEB_SOURCE_DIR) / folder)) {
+            if (entry.is_regular_file() && entry.path().filename() != "README.md") {
+                files.push_back(entry.path());
+            }
+        }
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    const ScratchDir dir;
+    for (const fs::path& file : files) {
+        const Bytes bytes = fileBytes(file);
+        const LoadResult result = loadNamed(dir.write("input.gif", bytes));
+        const fuzzing::ReferenceOutcome expected = fuzzing::referenceLoad(bytes, standardPalette());
+        const std::string name = file.lexically_relative(FOODWEB_SOURCE_DIR).string();
+        EXPECT_EQ(result.end, referenceEnd(expected)) << name;
+        if (expected.kind == fuzzing::ReferenceOutcome::Kind::Refused) {
+            EXPECT_EQ(result.text, expected.refusalLine + "\n") << name;
+        } else {
+            EXPECT_EQ(result.text, "") << name;
+        }
+        EXPECT_EQ(result.graphicsMode, expected.graphicsMode) << name;
+        EXPECT_TRUE(result.palette == expected.palette) << name;
+        EXPECT_TRUE(result.screen == expected.screen) << name;
+    }
+}
+
 TEST(GifRobustness, EveryCorpusFileEndsAsSpecified) {
     const fs::path corpus = fs::path(FOODWEB_SHARED_DIR) / "gif-corpus";
     if (!fs::is_directory(corpus)) {
@@ -148,9 +204,7 @@ TEST(GifRobustness, EveryCorpusFileEndsAsSpecified) {
     const ScratchDir dir;
     int returned = 0;
     for (const fs::path& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const LoadResult result = loadNamed(dir.write("corpus.gif", bytes));
+        const LoadResult result = loadNamed(dir.write("corpus.gif", fileBytes(file)));
         EXPECT_EQ(undefinedOutcome(result), "") << file;
         returned += result.end == kReturned ? 1 : 0;
     }

@@ -2,6 +2,7 @@
 // the compressor never writes, whole images from our encoder for the rest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <utility>
 
@@ -215,6 +216,125 @@ TEST(LzwDecoder, ClipsImagesToTheScreen) {
         const LoadResult result = loadBytes(gifencoder::encodeGif(picture));
         EXPECT_EQ(result.end, kReturned) << c.what;
         EXPECT_TRUE(result.screen == expected) << c.what;
+    }
+}
+
+// Codes for a full-width image of `height` rows of pixel 200 whose last
+// string on the screen, 12 pixels long, runs `overshoot` pixels past the
+// screen's end. minCodeSize 8: a literal, then codes each one pixel longer
+// than the one before (each the next free code) up to 21 pixels, then
+// those codes again to fill the screen up to the last string.
+Bytes overshootingFile(int height, int overshoot, const Bytes& colourMap) {
+    constexpr int kPixel = 200;
+    constexpr int kLongest = 21;
+    CodePacker packer;
+    int width = 9;
+    int nextFree = 258;
+    // Entry 258 + i holds i + 2 pixels; 257 stands for the literal here.
+    const auto put = [&](int code) {
+        packer.put(code, width);
+        if (++nextFree > (1 << width) - 1 && width < 12) {
+            ++width;
+        }
+    };
+    packer.put(256, 9);  // clear
+    packer.put(kPixel, 9);
+    int written = 1;
+    for (int length = 2; length <= kLongest; ++length) {
+        put(258 + length - 2);
+        written += length;
+    }
+    const int lastStart = kScreenBytes + overshoot - 12;
+    const auto codeOfLength = [](int length) { return length == 1 ? kPixel : 258 + length - 2; };
+    while (written < lastStart) {
+        const int length = std::min(kLongest, lastStart - written);
+        put(codeOfLength(length));
+        written += length;
+    }
+    put(codeOfLength(12));
+    put(257);
+    return join({kSignature87a, screenDescriptor(0x87, kBackground), colourMap, imageDescriptor(0, 0, kScreenWidth, height),
+                 {0x08}, gifencoder::toSubBlocks(packer.bytes()), kTrailer});
+}
+
+// Full-width pictures taller than the screen: decoding stops in the string
+// in which the raster passes row 199 (an interlaced one in its first pass),
+// and nothing lands past screen memory, neither in the pixels nor in the
+// palette that lies beyond them. Long runs of one colour make long strings
+// run over the last row's end. The expected screen takes the rows in their
+// stored order up to the first one below the screen.
+TEST(LzwDecoder, FullWidthPicturesTallerThanTheScreenFillExactlyTheScreen) {
+    for (const bool interlaced : {false, true}) {
+        for (const int height : {201, 207, 208, 240, 333, 400}) {
+            for (const bool bands : {false, true}) {
+                GifPicture picture;
+                picture.width = kScreenWidth;
+                picture.height = height;
+                picture.interlaced = interlaced;
+                picture.background = kBackground;
+                for (int i = 0; i < 256; ++i) {
+                    picture.globalColourMap.insert(picture.globalColourMap.end(),
+                                                   {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                                                    static_cast<std::uint8_t>(i * 7)});
+                }
+                for (int y = 0; y < height; ++y) {
+                    for (int x = 0; x < kScreenWidth; ++x) {
+                        // One colour, or bands a few rows high with an edge
+                        // now and then.
+                        picture.pixels.push_back(static_cast<std::uint8_t>(bands ? 20 + y / 3 + (x > 250 + y % 50 ? 1 : 0) : 77));
+                    }
+                }
+                std::vector<int> storedRows;
+                for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}}) {
+                    for (int row = interlaced ? first : 0; row < height && (interlaced || first == 0);
+                         row += interlaced ? step : 1) {
+                        storedRows.push_back(row);
+                    }
+                }
+                ScreenMemory expected;
+                expected.fill(kBackground);
+                for (const int row : storedRows) {
+                    if (row >= kScreenHeight) {
+                        break;
+                    }
+                    std::copy_n(picture.pixels.begin() + row * kScreenWidth, kScreenWidth,
+                                expected.begin() + row * kScreenWidth);
+                }
+                Palette expectedPalette;
+                for (int i = 0; i < 256; ++i) {
+                    const auto at = picture.globalColourMap.begin() + 3 * i;
+                    expectedPalette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(at[0] / 4),
+                                                                    static_cast<std::uint8_t>(at[1] / 4),
+                                                                    static_cast<std::uint8_t>(at[2] / 4)};
+                }
+
+                const LoadResult result = loadBytes(gifencoder::encodeGif(picture));
+                const std::string what = std::to_string(height) + (interlaced ? " interlaced" : "") + (bands ? " bands" : " one colour");
+                EXPECT_EQ(result.end, kReturned) << what;
+                EXPECT_TRUE(result.palette == expectedPalette) << what;
+                for (std::size_t i = 0; i < expected.size(); ++i) {
+                    ASSERT_EQ(result.screen[i], expected[i]) << what << ": pixel " << i % kScreenWidth << ", " << i / kScreenWidth;
+                }
+            }
+        }
+    }
+    // A string of 12 pixels that runs 1 to 11 pixels past the screen's end.
+    Bytes colourMap;
+    Palette expectedPalette;
+    for (int i = 0; i < 256; ++i) {
+        colourMap.insert(colourMap.end(), {static_cast<std::uint8_t>(i), 3, 250});
+        expectedPalette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i / 4), 0, 62};
+    }
+    ScreenMemory allOfIt;
+    allOfIt.fill(200);
+    for (const int height : {201, 240}) {
+        for (int overshoot = 1; overshoot <= 11; ++overshoot) {
+            const LoadResult result = loadBytes(overshootingFile(height, overshoot, colourMap));
+            const std::string what = std::to_string(height) + " rows, " + std::to_string(overshoot) + " past the end";
+            EXPECT_EQ(result.end, kReturned) << what;
+            EXPECT_TRUE(result.palette == expectedPalette) << what;
+            EXPECT_TRUE(result.screen == allOfIt) << what;
+        }
     }
 }
 

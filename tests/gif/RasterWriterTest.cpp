@@ -10,21 +10,34 @@
 namespace foodweb {
 namespace {
 
-// The rows an image one pixel wide visits, in order: its `height` rows and
-// `extra` surplus rows after them, or fewer when the raster is done first.
-std::vector<int> rowsVisited(int top, int height, bool interlaced, int extra = 0) {
-    ScreenMemory screen{};
+constexpr int kColumn = 5;
+
+ImagePlacement oneColumn(int top, int height, bool interlaced) {
     ImagePlacement placement;
-    placement.left = 5;
+    placement.left = kColumn;
     placement.top = static_cast<std::int16_t>(top);
-    placement.right = 6;
+    placement.right = kColumn + 1;
     placement.bottom = static_cast<std::int16_t>(top + height);
     placement.interlaced = interlaced;
-    RasterWriter raster(screen, placement, 0);
-    std::vector<int> rows;
-    for (int i = 0; i < height + extra && !raster.imageDone(); ++i) {
-        rows.push_back(raster.y());
-        raster.emitPixel(1);
+    return placement;
+}
+
+// The rows an image one pixel wide visits, in order, read back from the
+// screen: its `height` rows and `extra` surplus rows after them, or fewer
+// when the raster is done first. Pixel i has the value i + 1.
+std::vector<int> rowsVisited(int top, int height, bool interlaced, int extra = 0) {
+    ScreenMemory screen{};
+    RasterWriter raster(screen, oneColumn(top, height, interlaced), 0);
+    int emitted = 0;
+    for (; emitted < height + extra && !raster.imageDone(); ++emitted) {
+        raster.emitPixel(emitted + 1);
+    }
+    std::vector<int> rows(static_cast<std::size_t>(emitted), -1);
+    for (int row = 0; row < kScreenHeight; ++row) {
+        const int value = screen[static_cast<std::size_t>(row * kScreenWidth + kColumn)];
+        if (value != 0) {
+            rows[static_cast<std::size_t>(value - 1)] = row;
+        }
     }
     return rows;
 }
@@ -63,11 +76,27 @@ TEST(RasterWriter, AnInterlacedImageTallerThanTheScreenStopsInItsFirstPass) {
     EXPECT_EQ(rowsVisited(0, 240, true), firstPass);
 }
 
+// How many pixels an image one pixel wide at `top` emits before one lands
+// in screen row 0, or -1 when the raster is done first.
+int pixelsBeforeRowZero(int top, int height) {
+    ScreenMemory screen{};
+    RasterWriter raster(screen, oneColumn(top, height, false), 0);
+    for (int emitted = 0; emitted <= 65536 && !raster.imageDone(); ++emitted) {
+        raster.emitPixel(1);
+        if (screen[kColumn] != 0) {
+            return emitted;
+        }
+    }
+    return -1;
+}
+
 TEST(RasterWriter, IsDoneOnlyBelowTheScreenWithRowsWrappingAt16Bits) {
-    EXPECT_EQ(rowsVisited(32766, 3, false), (std::vector<int>{32766}));
-    // From row 32767 the next row is -32768: above the screen, not below it.
-    EXPECT_EQ(rowsVisited(32767, 3, false), (std::vector<int>{32767, -32768, -32767}));
-    EXPECT_EQ(rowsVisited(-2, 3, false), (std::vector<int>{-2, -1, 0}));
+    // After row 32766 comes row 32767, below the screen.
+    EXPECT_EQ(pixelsBeforeRowZero(32766, 3), -1);
+    // After row 32767 comes -32768: above the screen, not below it, and
+    // the raster goes on down to row 0.
+    EXPECT_EQ(pixelsBeforeRowZero(32767, 3), 32769);
+    EXPECT_EQ(pixelsBeforeRowZero(-2, 3), 2);
 }
 
 TEST(RasterWriter, DropsPixelsOutsideTheScreen) {
@@ -116,11 +145,10 @@ TEST(RasterWriter, EmitsRunsExactlyAsPixelByPixel) {
                 pixelWriter.emitPixel(string[static_cast<std::size_t>(i)]);
             }
             runWriter.emitPixels(string.data(), length);
-            ASSERT_EQ(runWriter.x(), pixelWriter.x()) << c.left << "," << c.top << " length " << length;
-            ASSERT_EQ(runWriter.y(), pixelWriter.y()) << c.left << "," << c.top << " length " << length;
+            // Both stand at the same place: the next strings land alike.
+            ASSERT_TRUE(byRun == byPixel) << c.left << "," << c.top << " length " << length;
             ASSERT_EQ(runWriter.imageDone(), pixelWriter.imageDone());
         }
-        EXPECT_TRUE(byRun == byPixel) << c.left << "," << c.top;
     }
 }
 
