@@ -51,7 +51,7 @@ struct RefusalCase {
 
 class GifLoaderEnds : public ::testing::TestWithParam<RefusalCase> {};
 
-TEST_P(GifLoaderEnds, AsSpecified) {
+TEST_P(GifLoaderEnds, AsTheLoaderRulesSay) {
     const RefusalCase& c = GetParam();
     const LoadResult result = loadBytes(c.file);
     EXPECT_EQ(result.end, c.end) << c.what;

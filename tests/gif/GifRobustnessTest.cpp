@@ -39,7 +39,7 @@ std::string undefinedOutcome(const LoadResult& result) {
     return result.end + " after \"" + result.text + "\"";
 }
 
-TEST(GifRobustness, AFileCutShortAtEveryByteEndsAsSpecified) {
+TEST(GifRobustness, AFileCutShortAtEveryByteEndsInADefinedOutcome) {
     gifencoder::GifPicture picture;
     picture.width = 23;
     picture.height = 11;
@@ -186,7 +186,7 @@ TEST(GifRobustness, CommittedInputsLoadAsTheRulesSay) {
     }
 }
 
-TEST(GifRobustness, EveryCorpusFileEndsAsSpecified) {
+TEST(GifRobustness, EveryCorpusFileEndsInADefinedOutcome) {
     const fs::path corpus = fs::path(FOODWEB_SHARED_DIR) / "gif-corpus";
     if (!fs::is_directory(corpus)) {
         GTEST_SKIP() << "no GIF corpus at " << corpus;

@@ -11,7 +11,7 @@ namespace foodweb {
 
 // True when a window manager runs that takes full-screen requests for the
 // window: on X, one that announces itself on the root window as the
-// window-manager specification asks (_NET_SUPPORTING_WM_CHECK); on other
+// window managers agree to (_NET_SUPPORTING_WM_CHECK); on other
 // window systems always. Without one, an X server leaves a full-screen
 // request unanswered and the window keeps its size.
 bool windowManagerTakesFullScreen(SDL_Window* window);
