@@ -45,23 +45,24 @@ private:
     std::vector<std::int16_t> populations_ = std::vector<std::int16_t>(4);
 };
 
-StreamingFile scratchFile(const char* name) {
+std::unique_ptr<OutputStream> scratchFile(const char* name) {
     std::string error;
-    std::optional<StreamingFile> file = StreamingFile::create((fs::temp_directory_path() / name).string(), error);
+    std::unique_ptr<OutputStream> file = OutputStream::open((fs::temp_directory_path() / name).string(), error);
     if (!file) {
         std::abort();
     }
-    return std::move(*file);
+    return file;
 }
 
 void generations(benchmark::State& state, bool csvOn, bool gifOn) {
+    OutputFailures failures;
     ProgramState program;
     applyBasicSetup(program.ecosystem);
     std::unique_ptr<Host> host = std::make_unique<bench::BenchHost>(
         [&state] { return InputEvent{InputKind::Key, state.KeepRunning() ? "s" : "q"}; });
     if (gifOn) {
         host = std::make_unique<GifRecordingHost>(std::move(host), scratchFile("foodweb-bench.gif"),
-                                                  GifRecording::Timing::FixedFrameRate);
+                                                  GifRecording::Timing::FixedFrameRate, failures);
     }
     std::optional<PopulationCsv> csv;
     std::optional<CsvObserver> observer;
@@ -78,6 +79,10 @@ void generations(benchmark::State& state, bool csvOn, bool gifOn) {
         state.SkipWithError(failure.what());
     }
     host->endSession(0);
+    if (csv) {
+        std::string error;
+        csv->finish(error);
+    }
     fs::remove(fs::temp_directory_path() / "foodweb-bench.gif");
     fs::remove(fs::temp_directory_path() / "foodweb-bench.csv");
 }

@@ -249,13 +249,12 @@ void loadWithGiflib(benchmark::State& state, const Picture& picture) {
     setPixelCounter(state);
 }
 
-// The file's own read as our loader makes it: opened for reading and
-// writing, one read into the file buffer (the whole of a small file), and
+// The file's own read as our loader makes it: opened read-only, one read into the file buffer (the whole of a small file), and
 // closed. What a load costs beyond this is the loader's own.
 void readFileOnly(benchmark::State& state, const Picture& picture) {
     std::vector<std::uint8_t> bytes(16384);
     for (auto _ : state) {
-        foodweb::PictureFile file(picture.path);
+        foodweb::PictureFile file(picture.path, foodweb::PictureFile::WhenMissing::Refuse);
         benchmark::DoNotOptimize(file.read(bytes.data(), 1));
     }
 }

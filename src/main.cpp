@@ -1,18 +1,22 @@
 // Program entry: options -> host -> program -> exit status. The app layer
-// reads the command line and composes the host; everything after that
-// happens on the Console. The population series goes out through the
-// graph's observer, which this file joins to the app layer's CSV writer.
-#include <array>
+// reads the command line, composes the host and opens the outputs (a
+// Session); everything after that happens on the Console. The population
+// series goes out through the graph's observer, which this file joins to
+// the app layer's CSV writer: the one place that sees both the program
+// (sim/) and the app layer, which sit side by side and never include each
+// other.
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console/Console.h"
 #include "console/ProgramEnd.h"
-#include "app/MakeHost.h"
 #include "app/PopulationCsv.h"
+#include "app/Session.h"
 #include "sim/GraphObserver.h"
 #include "sim/Program.h"
 
@@ -59,34 +63,15 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    OutputFailures outputFailures;
-    const std::string csvPath = commandLine.options.csvPath;
-    const std::unique_ptr<Host> host = makeHost(std::move(commandLine.options), outputFailures, error);
-    if (!host) {
+    const std::unique_ptr<Session> session = Session::start(std::move(commandLine.options), error);
+    if (!session) {
         std::cerr << error << '\n';
         return kExitUsage;
     }
-    std::optional<PopulationCsv> csv;
     std::optional<CsvOfGraph> csvOfGraph;
-    if (!csvPath.empty()) {
-        std::optional<StreamingFile> file = StreamingFile::create(csvPath, error);
-        if (!file) {
-            std::cerr << "foodweb: --csv: " << error << '\n';
-            return kExitUsage;
-        }
-        csv.emplace(std::move(*file));
+    if (PopulationCsv* csv = session->populationCsv()) {
         csvOfGraph.emplace(*csv);
     }
-
-    Console console(*host);
-    int exitStatus = runProgram(console, csvOfGraph ? &*csvOfGraph : nullptr);
-    if (csv && !csv->close()) {
-        host->writeDiagnostic("foodweb: --csv: " + csv->failure() + "\n");
-        // A lost series is a failed run, unless the run failed already.
-        if (exitStatus == kExitNormal || exitStatus == kExitScriptEnded) {
-            exitStatus = kExitFailure;
-        }
-    }
-    host->endSession(exitStatus);
-    return outputFailures.exitStatusAfter(exitStatus);
+    Console console(session->host());
+    return session->end(runProgram(console, csvOfGraph ? &*csvOfGraph : nullptr));
 }

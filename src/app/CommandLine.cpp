@@ -10,6 +10,7 @@
 
 #include "app/OutputFile.h"
 #include "app/TextFile.h"
+#include "gif/PictureLocation.h"
 
 #ifndef FOODWEB_VERSION
 #error "FOODWEB_VERSION must be defined by the build"
@@ -21,9 +22,6 @@ namespace {
 constexpr int kMaxScale = 16;
 // A key file is read whole before the run; anything larger is no script.
 constexpr std::size_t kMaxKeyFileBytes = std::size_t{64} << 20;
-// The title picture the program reads from its working directory, which no
-// output may replace.
-constexpr const char* kTitlePicture = "back.gif";
 constexpr int kMaxRunRate = 1000;
 
 constexpr std::string_view kUsageOptions =
@@ -90,8 +88,9 @@ constexpr std::string_view kUsageKeyScripts =
     "directory and refused as \"Not a GIF87a file.\"\n"
     "\n"
     "Output files are checked before the run (a missing folder, a folder, the\n"
-    "title picture back.gif, the key file, one file for two options are refused)\n"
-    "and each replaces its target whole at the end, or leaves it as it was.\n"
+    "title picture back.gif or the installed one the run reads, the key file,\n"
+    "one file for two options are refused) and each replaces its target whole\n"
+    "at the end, or leaves it as it was.\n"
     "\n"
     "Exit status: 0 normal end; 1 after a run-time failure, a refused picture or\n"
     "an output that could not be written; 130 after *Break* or SIGINT, 143 after\n"
@@ -148,10 +147,15 @@ bool replacesFileRead(const std::string& output, const std::string& read) {
 
 // The first output that must not be written, as a refusal: one aimed at
 // the title picture or the key file, or at the file of another option.
+// The title picture is both the one the run will read, found as the loader
+// finds it (the program's own copy when the working directory has none),
+// and the name in the working directory, which would be the picture of
+// every later run there.
 std::optional<CommandLine> refusedAmongOutputs(const std::vector<NamedOutput>& outputs, const std::string& keyFile) {
+    const std::string pictureRead = locatePicture(kTitlePicture).path;
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const NamedOutput& output = outputs[i];
-        if (replacesFileRead(output.path, kTitlePicture)) {
+        if (replacesFileRead(output.path, kTitlePicture) || replacesFileRead(output.path, pictureRead)) {
             return refusedOutput(output.option, output.path + " is the title picture");
         }
         if (!keyFile.empty() && replacesFileRead(output.path, keyFile)) {

@@ -42,10 +42,11 @@ struct CommandLine {
 
 // Reads the options; a usage error is one line "foodweb: ..." with status 2.
 // A --keys-file is read and every script parsed here, and every output path
-// (--screenshot, --text-dump, --record-keys, each {shot}) is checked
-// (OutputFile.h), so nothing runs (and nothing is written) when one is bad.
-// An output aimed at the title picture, at the key file or at another
-// option's file is refused as well.
+// (--screenshot, --text-dump, --record-keys, --csv, --record-gif, each
+// {shot}) is checked (OutputFile.h), so nothing runs (and nothing is
+// written) when one is bad. An output aimed at the title picture (back.gif
+// here, or the program's own copy the run reads: PictureLocation.h), at
+// the key file or at another option's file is refused as well.
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
 }  // namespace foodweb

@@ -21,21 +21,22 @@ std::array<std::uint8_t, 3 * 256> colourMapOf(const Palette& palette) {
 
 constexpr int kAnimationCodeSize = 8;
 
-std::span<const std::byte> asBytes(const std::vector<std::uint8_t>& bytes) {
-    return std::as_bytes(std::span(bytes));
+std::string_view asText(const std::vector<std::uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 }  // namespace
 
-GifRecording::GifRecording(StreamingFile file, Timing timing, const ScreenMemory& pixels, const Palette& palette)
+GifRecording::GifRecording(std::unique_ptr<OutputStream> file, Timing timing, const ScreenMemory& pixels,
+                           const Palette& palette)
     : file_(std::move(file)), timing_(timing), compressor_(kAnimationCodeSize), globalMap_(colourMapOf(palette)),
       pendingSince_(Clock::now()) {
-    file_.write(asBytes(gifencoder::animationHeader(kScreenWidth, kScreenHeight, globalMap_)));
+    file_->write(asText(gifencoder::animationHeader(kScreenWidth, kScreenHeight, globalMap_)));
     encodeFrame(pixels, palette, true, {});
 }
 
 void GifRecording::addFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) {
-    if (finished_ || file_.failed()) {
+    if (finished_ || file_->failed()) {
         return;
     }
     writePending(Clock::now());
@@ -43,15 +44,15 @@ void GifRecording::addFrame(const ScreenMemory& pixels, const Palette& palette, 
     encodeFrame(pixels, palette, whole, whole ? Rectangle{} : changedRectangle(pixels, change));
 }
 
-bool GifRecording::finish() {
-    if (!finished_) {
-        finished_ = true;
-        writePending(Clock::now());
-        const std::uint8_t trailer[] = {gifencoder::kGifTrailer};
-        file_.write(std::as_bytes(std::span(trailer)));
-        file_.close();
+bool GifRecording::finish(std::string& error) {
+    if (finished_) {
+        return true;
     }
-    return !file_.failed();
+    finished_ = true;
+    writePending(Clock::now());
+    const char trailer = static_cast<char>(gifencoder::kGifTrailer);
+    file_->write(std::string_view(&trailer, 1));
+    return file_->finish(error);
 }
 
 GifRecording::Rectangle GifRecording::changedRectangle(const ScreenMemory& pixels, const FrameChange& change) const {
@@ -141,7 +142,7 @@ void GifRecording::writePending(Clock::time_point now) {
     const long long total = std::llround(elapsedCentiseconds_);
     gifencoder::setAnimationImageDelay(pending_, static_cast<int>(total - writtenCentiseconds_));
     writtenCentiseconds_ = total;
-    file_.write(asBytes(pending_));
+    file_->write(asText(pending_));
 }
 
 }  // namespace foodweb

@@ -12,10 +12,11 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/StreamingFile.h"
+#include "app/OutputFile.h"
 #include "gif/GifEncoder.h"
 #include "host/Screen.h"
 
@@ -28,18 +29,20 @@ public:
     static constexpr auto kLongestDelay = std::chrono::seconds(2);
     static constexpr int kFixedFramesPerSecond = 30;
 
-    // Starts with the frame on the screen now.
-    GifRecording(StreamingFile file, Timing timing, const ScreenMemory& pixels, const Palette& palette);
+    // Starts with the frame on the screen now, written into `file` as the
+    // recording goes.
+    GifRecording(std::unique_ptr<OutputStream> file, Timing timing, const ScreenMemory& pixels,
+                 const Palette& palette);
 
     // The next frame shown; `change` says which bands may differ.
     void addFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change);
 
-    // Writes the last frame and the trailer and closes the file. False when
-    // a write failed; failure() says why.
-    bool finish();
+    // Writes the last frame and the trailer and puts the file in place.
+    // False, with the reason in `error`, when a write failed. Later calls
+    // do nothing and return true.
+    bool finish(std::string& error);
 
-    const std::string& path() const { return file_.path(); }
-    const std::string& failure() const { return file_.failure(); }
+    const std::string& path() const { return file_->name(); }
 
 private:
     struct Rectangle {
@@ -53,7 +56,7 @@ private:
     void encodeFrame(const ScreenMemory& pixels, const Palette& palette, bool whole, Rectangle changed);
     void writePending(Clock::time_point now);
 
-    StreamingFile file_;
+    std::unique_ptr<OutputStream> file_;
     Timing timing_;
     gifencoder::LzwCompressor compressor_;
     std::array<std::uint8_t, 3 * 256> globalMap_{};

@@ -1,16 +1,22 @@
 #include "app/GifRecordingHost.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <utility>
 
 namespace foodweb {
 
-GifRecordingHost::GifRecordingHost(std::unique_ptr<Host> inner, std::optional<StreamingFile> wholeRun,
-                                   GifRecording::Timing timing)
-    : ForwardingHost(std::move(inner)), timing_(timing), wholeRunFile_(std::move(wholeRun)) {}
+namespace {
+
+// The numbered recordings' names: foodweb-001.gif, ...
+constexpr std::string_view kNumberedRecordingStem = "foodweb";
+constexpr std::string_view kRecordingExtension = ".gif";
+
+}  // namespace
+
+GifRecordingHost::GifRecordingHost(std::unique_ptr<Host> inner, std::unique_ptr<OutputStream> wholeRun,
+                                   GifRecording::Timing timing, OutputFailures& failures)
+    : ForwardingHost(std::move(inner)), timing_(timing), failures_(failures), wholeRunFile_(std::move(wholeRun)) {}
 
 GifRecordingHost::~GifRecordingHost() { finishRecordings(); }
 
@@ -40,8 +46,7 @@ void GifRecordingHost::recordFrameStoppedAt() {
         return;
     }
     if (wholeRunFile_) {
-        wholeRun_.emplace(std::move(*wholeRunFile_), timing_, shownPixels_, shownPalette_);
-        wholeRunFile_.reset();
+        wholeRun_.emplace(std::move(wholeRunFile_), timing_, shownPixels_, shownPalette_);
     } else if (wholeRun_) {
         wholeRun_->addFrame(shownPixels_, shownPalette_, unrecorded_);
     }
@@ -77,15 +82,14 @@ void GifRecordingHost::finishRecordings() {
     recordFrameStoppedAt();  // the last frame, however briefly it stood
     finished_ = true;
     if (wholeRunFile_) {
-        // No frame was shown: the file made for it goes again.
-        inner().writeDiagnostic("foodweb: --record-gif: no graphics frame was shown, so " + wholeRunFile_->path() +
-                                " was not written\n");
-        wholeRunFile_->close();
-        ::unlink(wholeRunFile_->path().c_str());
+        // No frame was shown: the target stays as it was, like a screenshot's.
+        complain("--record-gif", "no graphics frame was shown, so " + wholeRunFile_->name() + " was not written");
+        wholeRunFile_->discard();
         wholeRunFile_.reset();
     }
-    if (wholeRun_ && !wholeRun_->finish()) {
-        inner().writeDiagnostic("foodweb: --record-gif: " + wholeRun_->failure() + "\n");
+    std::string error;
+    if (wholeRun_ && !wholeRun_->finish(error)) {
+        complain("--record-gif", error);
     }
     finishNumberedRecording();
 }
@@ -96,19 +100,19 @@ void GifRecordingHost::toggleNumberedRecording() {
         return;
     }
     if (!frameShown_) {
-        inner().writeDiagnostic("foodweb: F9: no graphics frame was shown\n");
+        complain("F9", "no graphics frame was shown");
         return;
     }
-    std::string path;
     std::string error;
-    std::optional<StreamingFile> file = StreamingFile::createNumbered("foodweb-%03d.gif", path, error);
+    std::unique_ptr<OutputStream> file = OutputStream::openNumbered(kNumberedRecordingStem, kRecordingExtension, error);
     if (!file) {
-        inner().writeDiagnostic("foodweb: F9: " + error + "\n");
+        complain("F9", error);
         return;
     }
     recordFrameStoppedAt();
-    numbered_.emplace(std::move(*file), timing_, shownPixels_, shownPalette_);
-    inner().showNotice("recording " + path);
+    const std::string name = file->name();
+    numbered_.emplace(std::move(file), timing_, shownPixels_, shownPalette_);
+    inner().showNotice("recording " + name);
 }
 
 void GifRecordingHost::finishNumberedRecording() {
@@ -116,14 +120,20 @@ void GifRecordingHost::finishNumberedRecording() {
         return;
     }
     const std::string path = numbered_->path();
-    if (numbered_->finish()) {
+    std::string error;
+    if (numbered_->finish(error)) {
         std::printf("%s\n", path.c_str());
         std::fflush(stdout);
         inner().showNotice("saved " + path);
     } else {
-        inner().writeDiagnostic("foodweb: F9: " + numbered_->failure() + "\n");
+        complain("F9", error);
     }
     numbered_.reset();
+}
+
+void GifRecordingHost::complain(std::string_view requestedBy, const std::string& reason) {
+    failures_.note();
+    inner().writeDiagnostic("foodweb: " + std::string(requestedBy) + ": " + reason + "\n");
 }
 
 }  // namespace foodweb

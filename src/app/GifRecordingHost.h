@@ -5,6 +5,9 @@
 //     recording of the screen as it is under the next free name
 //     foodweb-NNN.gif in the working directory, and stops it; the name is
 //     printed on standard output when it is finished, and shown as notices.
+// Each is an output file written as it goes (OutputStream); one that
+// cannot be written is reported in one line on standard error and noted in
+// the run's OutputFailures.
 // Both get every frame shown from then on (GifRecording.h) that the program
 // stopped at: one it waits on (idle, IdleWatch.h, as a {shot} takes it) or
 // one it read a key on. The frames it hands over on the way while it goes
@@ -19,7 +22,7 @@
 #include <string>
 
 #include "app/GifRecording.h"
-#include "app/StreamingFile.h"
+#include "app/OutputFile.h"
 #include "host/ForwardingHost.h"
 #include "host/IdleWatch.h"
 
@@ -27,8 +30,9 @@ namespace foodweb {
 
 class GifRecordingHost final : public ForwardingHost {
 public:
-    // `wholeRun`: the --record-gif file, already created, or none.
-    GifRecordingHost(std::unique_ptr<Host> inner, std::optional<StreamingFile> wholeRun, GifRecording::Timing timing);
+    // `wholeRun`: the --record-gif file, already opened, or null.
+    GifRecordingHost(std::unique_ptr<Host> inner, std::unique_ptr<OutputStream> wholeRun, GifRecording::Timing timing,
+                     OutputFailures& failures);
     ~GifRecordingHost() override;
 
     void showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) override;
@@ -43,9 +47,11 @@ private:
     void recordFrameStoppedAt();
     void toggleNumberedRecording();
     void finishNumberedRecording();
+    void complain(std::string_view requestedBy, const std::string& reason);
 
     GifRecording::Timing timing_;
-    std::optional<StreamingFile> wholeRunFile_;  // until the first frame starts its recording
+    OutputFailures& failures_;
+    std::unique_ptr<OutputStream> wholeRunFile_;  // until the first frame starts its recording
     std::optional<GifRecording> wholeRun_;
     std::optional<GifRecording> numbered_;
     ScreenMemory shownPixels_{};

@@ -1,6 +1,6 @@
 #include "app/MakeHost.h"
 
-#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "app/AutoRunHost.h"
@@ -24,23 +24,30 @@ std::unique_ptr<Host> makeHost(HostOptions options, OutputFailures& failures, st
     if (!backEnd) {
         return nullptr;
     }
-    // Started last, once nothing else can refuse the run: a stream that
-    // goes unfinished takes its target's place.
-    std::optional<StreamingFile> wholeRunGif;
-    if (!options.recordGifPath.empty()) {
-        std::string reason;
-        wholeRunGif = StreamingFile::create(options.recordGifPath, reason);
-        if (!wholeRunGif) {
-            error = "foodweb: --record-gif: " + reason;
-            return nullptr;
-        }
-    }
+    // Opened once nothing else can refuse the run. A stream goes into a
+    // temporary file until it is finished, so one that cannot be opened
+    // discards those opened before it and leaves every target as it was.
+    std::unique_ptr<OutputStream> wholeRunGif;
     std::unique_ptr<OutputStream> recording;
-    if (!options.recordKeysPath.empty()) {
+    const struct {
+        std::string_view option;
+        const std::string& path;
+        std::unique_ptr<OutputStream>& stream;
+    } streams[] = {{"--record-gif", options.recordGifPath, wholeRunGif},
+                   {"--record-keys", options.recordKeysPath, recording}};
+    for (const auto& output : streams) {
+        if (output.path.empty()) {
+            continue;
+        }
         std::string reason;
-        recording = OutputStream::open(options.recordKeysPath, reason);
-        if (!recording) {
-            error = "foodweb: --record-keys: " + reason;
+        output.stream = OutputStream::open(output.path, reason);
+        if (!output.stream) {
+            error = "foodweb: " + std::string(output.option) + ": " + reason;
+            for (const auto& opened : streams) {
+                if (opened.stream) {
+                    opened.stream->discard();
+                }
+            }
             return nullptr;
         }
     }
@@ -63,7 +70,7 @@ std::unique_ptr<Host> makeHost(HostOptions options, OutputFailures& failures, st
     host = std::make_unique<AutoRunHost>(std::move(host), options.runRate);
     host = std::make_unique<GifRecordingHost>(
         std::move(host), std::move(wholeRunGif),
-        options.headless ? GifRecording::Timing::FixedFrameRate : GifRecording::Timing::RealTime);
+        options.headless ? GifRecording::Timing::FixedFrameRate : GifRecording::Timing::RealTime, failures);
     if (recording) {
         host = std::make_unique<RecordingHost>(std::move(host), std::move(recording), failures);
     }

@@ -307,6 +307,19 @@ bool OutputStream::finish(std::string& error) {
     return closeOutput(descriptor_, placing_, target_, temporary_, firstErrno_, error);
 }
 
+void OutputStream::discard() {
+    if (finished_) {
+        return;
+    }
+    finished_ = true;
+    ::close(descriptor_);
+    if (placing_ == Placing::RenameTemporary) {
+        ::unlink(temporary_.c_str());
+    } else if (placing_ == Placing::NewFile) {
+        ::unlink(target_.c_str());
+    }
+}
+
 int OutputFailures::exitStatusAfter(int exitStatus) const {
     if (failed_ && (exitStatus == kExitNormal || exitStatus == kExitScriptEnded)) {
         return kExitFailure;

@@ -11,7 +11,8 @@
 //     the file it pointed to is left alone.
 //   - createNumberedFile: STEM-NNN.EXT at the next free number, created with
 //     O_EXCL, so it never overwrites a file nor follows a link.
-//   - OutputStream, for files written as the run goes (recordings).
+//   - OutputStream, for files written as the run goes (the key recording,
+//     the CSV series, GIF recordings).
 //
 // A target that exists and is no regular file (a terminal, /dev/null, a
 // pipe), and any existing name in /dev or /proc (/dev/stdout), is written
@@ -76,9 +77,18 @@ public:
     // and finish() reports the first failure.
     void write(std::string_view bytes);
 
+    // Whether a write failed; finish() then reports it.
+    bool failed() const { return firstErrno_ != 0; }
+
     // Syncs, closes and puts the file in place; false with the reason when
     // any write or this failed. Later calls do nothing and return true.
     bool finish(std::string& error);
+
+    // Closes the stream and removes what it created (its temporary file,
+    // or its numbered file), leaving the target as it was before the run:
+    // for a stream opened for a run that does not take place, or a
+    // recording with nothing to hold. Later calls, and finish(), do nothing.
+    void discard();
 
     const std::string& name() const { return target_; }
 

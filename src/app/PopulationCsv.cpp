@@ -29,7 +29,7 @@ std::string csvField(std::string_view text) {
 }
 
 void PopulationCsv::write(const PlottedValues& values) {
-    if (file_.failed()) {
+    if (file_->failed()) {
         return;
     }
     row_.clear();
@@ -59,7 +59,7 @@ void PopulationCsv::write(const PlottedValues& values) {
         appendNumber(row_, population);
     }
     row_ += '\n';
-    file_.write(row_);
+    file_->write(row_);
 }
 
 }  // namespace foodweb

@@ -1,6 +1,8 @@
 // --csv: the population series as CSV (RFC 4180, LF line ends), one row
-// each time the graph plots a point, written and flushed as it comes so
-// that a killed run keeps every row so far:
+// each time the graph plots a point, written through to its output file
+// as it comes (OutputStream: no buffer in the process), so that a run
+// killed outright leaves every row so far in the temporary file beside the
+// target, and a run that ends in any other way puts them all in place:
 //
 //   setup,generation,sunlight,Grass,Rabbit,Fox,species3
 //   1,0,3100,3000,375,4,0
@@ -11,10 +13,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
-#include "app/StreamingFile.h"
+#include "app/OutputFile.h"
 
 namespace foodweb {
 
@@ -28,18 +31,19 @@ struct PlottedValues {
 
 class PopulationCsv {
 public:
-    explicit PopulationCsv(StreamingFile file) : file_(std::move(file)) {}
+    explicit PopulationCsv(std::unique_ptr<OutputStream> file) : file_(std::move(file)) {}
 
     // Writes the header before the first row. After a failed write it
-    // writes no more; failure() says why.
+    // writes no more, and finish() reports the failure.
     void write(const PlottedValues& values);
 
-    bool failed() const { return file_.failed(); }
-    const std::string& failure() const { return file_.failure(); }
-    bool close() { return file_.close(); }
+    // Puts the file in place; false with the reason when a write failed.
+    bool finish(std::string& error) { return file_->finish(error); }
+    // Leaves the target as it was, for a run that does not take place.
+    void discard() { file_->discard(); }
 
 private:
-    StreamingFile file_;
+    std::unique_ptr<OutputStream> file_;
     int setups_ = 0;
     bool headerWritten_ = false;
     std::string row_;  // reused, so rows cost no allocation once it has grown

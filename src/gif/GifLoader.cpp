@@ -139,7 +139,9 @@ void loadPicture(Console& console, std::string& name) {
     const std::unique_ptr<LzwTables> tables(new LzwTables);
     resolveName(console, name);
 
-    PictureFile file(locatePicture(name));
+    const LocatedPicture picture = locatePicture(name);
+    PictureFile file(picture.path,
+                     picture.programsOwnCopy ? PictureFile::WhenMissing::Refuse : PictureFile::WhenMissing::CreateEmpty);
     GifStream stream(file, name);
     readSignature(console, stream);
     const ScreenDescriptor screen = readScreenDescriptor(console, stream);

@@ -28,14 +28,15 @@ FailureNumber fileFailureFor(int errorNumber) {
     }
 }
 
-PictureFile::PictureFile(const std::string& name) {
+PictureFile::PictureFile(const std::string& name, WhenMissing whenMissing) {
     // Read-only: the program never writes to the picture. O_NONBLOCK lets
     // a pipe or a device open at once (no writer to wait for) so that the
     // check below can refuse it; O_NOCTTY keeps a terminal from becoming
     // the program's own.
     descriptor_ = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor_ < 0 && errno == ENOENT) {
-        // A missing file is created empty. O_EXCL makes the creation refuse
+    if (descriptor_ < 0 && errno == ENOENT && whenMissing == WhenMissing::CreateEmpty) {
+        // A missing file is created empty where the caller allows it (the
+        // name as given, never the program's own copy). O_EXCL makes the creation refuse
         // a dangling symbolic link instead of creating the file it points
         // to somewhere else. Mode 0666 is narrowed by the umask, as for any
         // file a program creates.

@@ -1,6 +1,7 @@
 // The picture file as the loader reads it: opened by name, read-only
-// (created empty when missing), only when it is a regular file, then read
-// strictly forward through a buffer, and closed on destruction.
+// (created empty when missing, if the caller allows it), only when it is a
+// regular file, then read strictly forward through a buffer, and closed on
+// destruction.
 #pragma once
 
 #include <array>
@@ -18,9 +19,11 @@ FailureNumber fileFailureFor(int errorNumber);
 
 class PictureFile {
 public:
+    enum class WhenMissing { CreateEmpty, Refuse };
+
     // Raises the RuntimeFailure of fileFailureFor when it cannot be opened or
     // created, and "Path/File access error" when it is no regular file.
-    explicit PictureFile(const std::string& name);
+    PictureFile(const std::string& name, WhenMissing whenMissing);
     ~PictureFile();
     PictureFile(const PictureFile&) = delete;
     PictureFile& operator=(const PictureFile&) = delete;

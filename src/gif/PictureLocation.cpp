@@ -8,10 +8,10 @@
 
 namespace foodweb {
 
-std::string locatePicture(const std::string& name) {
+LocatedPicture locatePicture(const std::string& name) {
     namespace fs = std::filesystem;
     if (name.find('/') != std::string::npos) {
-        return name;
+        return {name};
     }
     // Anything of that name, a dangling link or a directory included, is
     // the working directory's picture; so is a name that cannot be looked
@@ -19,15 +19,18 @@ std::string locatePicture(const std::string& name) {
     std::error_code error;
     const fs::file_status here = fs::symlink_status(name, error);
     if (here.type() != fs::file_type::not_found) {
-        return name;
+        return {name};
     }
     std::string unknownFolder;
     const std::optional<ProgramFolders> folders = findProgramFolders(unknownFolder);
     if (!folders) {
-        return name;
+        return {name};
     }
     const fs::path installed = folders->data / name;
-    return fs::is_regular_file(installed, error) ? installed.string() : name;
+    if (!fs::is_regular_file(installed, error)) {
+        return {name};
+    }
+    return {installed.string(), true};
 }
 
 }  // namespace foodweb

@@ -10,8 +10,20 @@
 
 namespace foodweb {
 
-// `name` itself, or the path of the program's own copy of it. A name with
-// a folder in it is always taken as it is.
-std::string locatePicture(const std::string& name);
+// The title picture's name, which the title screens load and no output of
+// the program may replace.
+inline constexpr const char* kTitlePicture = "back.gif";
+
+struct LocatedPicture {
+    std::string path;
+    // The program's own copy: when it has gone by the time it is opened,
+    // it is refused as missing and never created empty, as only the name
+    // in the working directory (or the name as given) is.
+    bool programsOwnCopy = false;
+};
+
+// `name` itself, or the program's own copy of it. A name with a folder in
+// it is always taken as it is.
+LocatedPicture locatePicture(const std::string& name);
 
 }  // namespace foodweb

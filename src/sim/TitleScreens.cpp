@@ -5,12 +5,11 @@
 #include <string_view>
 
 #include "gif/GifLoader.h"
+#include "gif/PictureLocation.h"
 
 namespace foodweb {
 
 namespace {
-
-constexpr std::string_view kPictureName = "back.gif";
 
 struct PlacedLine {
     std::int16_t row;
@@ -35,7 +34,7 @@ constexpr PlacedLine kCreditLines[] = {
 void showPictureWith(Console& console, std::span<const PlacedLine> lines) {
     // The loader reads the file into its argument, so each call gets its
     // own copy of the name.
-    std::string name(kPictureName);
+    std::string name(kTitlePicture);
     loadGifImage(console, name);
     for (const PlacedLine& line : lines) {
         console.locate(line.row, line.column);

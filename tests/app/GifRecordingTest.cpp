@@ -79,14 +79,14 @@ TEST(GifRecording, EveryFrameDecodesToTheFrameHandedToIt) {
 
     const std::string path = scratch.file("run.gif");
     std::string error;
-    std::optional<StreamingFile> file = StreamingFile::create(path, error);
+    std::unique_ptr<OutputStream> file = OutputStream::open(path, error);
     ASSERT_TRUE(file) << error;
-    GifRecording recording(std::move(*file), GifRecording::Timing::FixedFrameRate, handed[0].pixels,
+    GifRecording recording(std::move(file), GifRecording::Timing::FixedFrameRate, handed[0].pixels,
                            handed[0].palette);
     for (std::size_t i = 1; i < handed.size(); ++i) {
         recording.addFrame(handed[i].pixels, handed[i].palette, FrameChange{});
     }
-    ASSERT_TRUE(recording.finish()) << recording.failure();
+    ASSERT_TRUE(recording.finish(error)) << error;
 
     const std::vector<Shown> decoded = decode(path);
     ASSERT_EQ(decoded.size(), handed.size());
@@ -96,16 +96,16 @@ TEST(GifRecording, EveryFrameDecodesToTheFrameHandedToIt) {
     }
 }
 
-TEST(GifRecording, AFailedWriteIsKeptAsItsReason) {
+TEST(GifRecording, AFailedWriteIsReportedAtTheFinish) {
     std::string error;
-    std::optional<StreamingFile> file = StreamingFile::create("/dev/full", error);
+    std::unique_ptr<OutputStream> file = OutputStream::open("/dev/full", error);
     if (!file) {
         GTEST_SKIP() << "no /dev/full: " << error;
     }
     Shown frame;
-    GifRecording recording(std::move(*file), GifRecording::Timing::FixedFrameRate, frame.pixels, frame.palette);
-    EXPECT_FALSE(recording.finish());
-    EXPECT_EQ(recording.failure(), "/dev/full: No space left on device");
+    GifRecording recording(std::move(file), GifRecording::Timing::FixedFrameRate, frame.pixels, frame.palette);
+    EXPECT_FALSE(recording.finish(error));
+    EXPECT_EQ(error, "/dev/full: No space left on device");
 }
 
 }  // namespace

@@ -228,6 +228,27 @@ TEST(OutputStream, AStreamThatIsNeverFinishedIsPutInPlaceWhenItGoes) {
     EXPECT_EQ(readAll(target), "x");
 }
 
+TEST(OutputStream, ADiscardedStreamLeavesTheTargetAsItWasAndNothingBeside) {
+    const test::ScratchDirectory scratch;
+    const InFolder inScratch(scratch.file(""));
+    writeAll("keys.txt", "before");
+    std::string error;
+    std::unique_ptr<OutputStream> replacing = OutputStream::open("keys.txt", error);
+    ASSERT_TRUE(replacing) << error;
+    std::unique_ptr<OutputStream> numbered = OutputStream::openNumbered("run", ".gif", error);
+    ASSERT_TRUE(numbered) << error;
+    replacing->write("half a run");
+    numbered->write("half a run");
+    replacing->discard();
+    numbered->discard();
+    EXPECT_TRUE(replacing->finish(error)) << "a discarded stream has nothing left to finish";
+    replacing.reset();
+    numbered.reset();
+    EXPECT_EQ(readAll("keys.txt"), "before");
+    EXPECT_FALSE(fs::exists("run-001.gif"));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1) << "only keys.txt is left";
+}
+
 TEST(OutputFailures, TurnOnlyANormalEndOrTheScriptsEndIntoAFailure) {
     OutputFailures none;
     OutputFailures one;

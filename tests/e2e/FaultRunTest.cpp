@@ -264,6 +264,11 @@ TEST(FaultRun, OutputsAimedAtBadTargetsChangeNoOtherFile) {
         {{"--screenshot", "/dev/full"}, 1, "foodweb: --screenshot: /dev/full: No space left on device\n"},
         {{"--text-dump", "/dev/full"}, 1, "foodweb: --text-dump: /dev/full: No space left on device\n"},
         {{"--record-keys", "/dev/full"}, 1, "foodweb: --record-keys: /dev/full: No space left on device\n"},
+        {{"--csv", "/dev/full"}, 1, "foodweb: --csv: /dev/full: No space left on device\n"},
+        {{"--record-gif", "/dev/full"}, 1, "foodweb: --record-gif: /dev/full: No space left on device\n"},
+        {{"--csv", "back.gif"}, 2, "foodweb: --csv: back.gif is the title picture\n"},
+        {{"--record-gif", "old.png"}, 0, "", "old.png"},
+        {{"--csv", "link.png"}, 0, "", "link.png"},
         {{"--screenshot", "old.png"}, 0, "", "old.png"},
         {{"--screenshot", "link.png"}, 0, "", "link.png"},
         {{"--screenshot", "dangling.png"}, 0, "", "dangling.png"},
@@ -310,12 +315,14 @@ TEST(FaultRun, OutputsAimedAtBadTargetsChangeNoOtherFile) {
     }
 }
 
-// A run refused for want of a display writes nothing: the recording it
-// was to replace is left as it was.
+// A run refused for want of a display writes nothing: the recording, the
+// GIF and the CSV it was to replace are left as they were.
 TEST(FaultRun, ARunWithoutADisplayLeavesTheRecordingItWasToReplace) {
     ProgramRun run;
     ASSERT_TRUE(run.copyBackGif());
     run.writeFile("session.keys", "an earlier session");
+    run.writeFile("run.gif", "an earlier recording");
+    run.writeFile("series.csv", "an earlier series");
     const std::map<fs::path, FileState> before = snapshotOf(run.directory());
     const char* display = std::getenv("DISPLAY");
     const std::string savedDisplay = display ? display : "";
@@ -323,7 +330,8 @@ TEST(FaultRun, ARunWithoutADisplayLeavesTheRecordingItWasToReplace) {
     const std::string savedWayland = wayland ? wayland : "";
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
-    const RunResult result = run.run({"--record-keys", "session.keys"}, kHangGuard);
+    const RunResult result = run.run(
+        {"--record-keys", "session.keys", "--record-gif", "run.gif", "--csv", "series.csv"}, kHangGuard);
     if (display) {
         ::setenv("DISPLAY", savedDisplay.c_str(), 1);
     }

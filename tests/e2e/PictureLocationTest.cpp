@@ -25,6 +25,7 @@ public:
         fs::copy_file(repositoryBackGif(), root_.file("share/foodweb/back.gif"));
     }
     const fs::path& program() const { return program_; }
+    fs::path picture() const { return root_.file("share/foodweb/back.gif"); }
 
 private:
     ProgramRun root_;
@@ -130,6 +131,42 @@ TEST(PictureLocation, AnythingNamedBackGifInTheWorkingDirectoryWins) {
         if (!c.directory) {
             EXPECT_EQ(readAll(program.file("back.gif")), c.contents);
         }
+    }
+}
+
+// The picture a run from an empty folder reads is the installed one: an
+// output aimed at it, by its path or through a linked folder, is refused
+// before the
+// run like one aimed at back.gif, which is refused too (it would take the
+// installed picture's place in every later run there).
+TEST(PictureLocation, AnOutputAimedAtTheInstalledPictureTheRunReadsIsRefused) {
+    if (!fs::exists(repositoryBackGif())) {
+        GTEST_SKIP() << "no assets/back.gif in the repository";
+    }
+    const InstalledProgram installed;
+    const std::string picture = installed.picture().string();
+    const std::string before = readAll(installed.picture());
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--screenshot", picture}, "foodweb: --screenshot: " + picture + " is the title picture\n"},
+        {{"--record-gif", "data/back.gif"}, "foodweb: --record-gif: data/back.gif is the title picture\n"},
+        {{"--keys", "{shot " + picture + "}"}, "foodweb: {shot}: " + picture + " is the title picture\n"},
+        {{"--csv", "back.gif"}, "foodweb: --csv: back.gif is the title picture\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const ProgramRun empty;
+        fs::create_directory_symlink(installed.picture().parent_path(), empty.file("data"));
+        std::vector<std::string> arguments = {"--headless"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const RunResult result = empty.runProgram(installed.program(), arguments);
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(result.standardError, c.error);
+        EXPECT_EQ(readAll(installed.picture()), before);
+        EXPECT_EQ(entriesOf(empty.directory()), std::vector<std::string>{"data"});
     }
 }
 

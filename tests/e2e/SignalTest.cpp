@@ -148,5 +148,43 @@ TEST(Signal, AfterSIGKILLTheKeysReadSoFarAreInTheRecordingsTemporaryFile) {
     EXPECT_EQ(partial.substr(at), "") << "only whole keys, in order";
 }
 
+// The CSV series is written through row by row in the same way: killed
+// outright after a step, the run leaves the header and both rows, whole,
+// in the series' temporary file, and the target as it was.
+TEST(Signal, AfterSIGKILLEveryCsvRowSoFarIsInTheSeriesTemporaryFile) {
+    ProgramRun run;
+    ASSERT_TRUE(run.copyBackGif());
+    run.writeFile("series.csv", "an earlier series\n");
+    const std::string keys = afterTitleScreens("1{Enter}{wait}s{wait}" + repeated("x", kHoldingKeys));
+    run.writeFile("hold.keys", keys);
+    BackgroundProgram program({FOODWEB_BINARY, "--headless", "--keys-file", "hold.keys", "--record-keys",
+                               "received.keys", "--csv", "series.csv"},
+                              run.directory());
+    ASSERT_TRUE(program.started());
+    // The held keys are being read once the key recording has grown past
+    // the leading ones: the step's row was written before them.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!recordingHolds(run.directory(), kPastTheLeadingKeys) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    program.sendSignal(SIGKILL);
+    ASSERT_EQ(program.waitForExit(std::chrono::seconds(30)), -1);
+
+    EXPECT_EQ(readAll(run.file("series.csv")), "an earlier series\n");
+    std::string partial;
+    for (const auto& entry : fs::directory_iterator(run.directory())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("series.csv.") && name.ends_with(".part")) {
+            partial = readAll(entry.path());
+        }
+    }
+    // The Basic Setup's values and those after one step (Grass 3000 + 93,
+    // Rabbit 375 - 31), as the series' own test works them out.
+    EXPECT_EQ(partial,
+              "setup,generation,sunlight,Grass,Rabbit,Fox,species3\n"
+              "1,0,3100,3000,375,4,0\n"
+              "1,1,3100,3093,344,4,0\n");
+}
+
 }  // namespace
 }  // namespace foodweb::e2e

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "GifBytes.h"
 #include "GifTestSupport.h"
@@ -302,6 +303,34 @@ TEST_F(GifLoaderInFolder, AFileWithoutWriteAccessIsReadOnly) {
 
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EQ(loadNamed("missing.gif").end, failure(FailureNumber::PermissionDenied));
+}
+
+// The program's own copy of the picture that has gone between its lookup
+// and its open is refused as missing: nothing is created in its place,
+// which is what the working directory's name alone gets.
+TEST_F(GifLoaderInFolder, AMissingPictureIsCreatedOnlyWhereTheCallerAllows) {
+    const struct {
+        PictureFile::WhenMissing whenMissing;
+        bool created;
+    } cases[] = {{PictureFile::WhenMissing::CreateEmpty, true}, {PictureFile::WhenMissing::Refuse, false}};
+    for (const auto& c : cases) {
+        const fs::path path = dir.path() / "share" / "back.gif";
+        fs::create_directories(path.parent_path());
+        fs::remove(path);
+        std::optional<int> failureNumber;
+        try {
+            PictureFile file(path.string(), c.whenMissing);
+        } catch (const RuntimeFailure& failure) {
+            failureNumber = failure.number();
+        }
+        EXPECT_EQ(fs::exists(path), c.created);
+        if (c.created) {
+            EXPECT_EQ(fs::file_size(path), 0u);
+            EXPECT_FALSE(failureNumber);
+        } else {
+            EXPECT_EQ(failureNumber, static_cast<int>(FailureNumber::PathNotFound));
+        }
+    }
 }
 
 TEST(PictureFile, SystemRefusalsMapToFailures) {
