@@ -52,8 +52,10 @@ struct InputEvent {
 
 // Whether a poll with nothing queued may sleep on the back end's event
 // queue. A decorator that has an answer of its own at hand asks its back
-// end not to wait.
-enum class PollWait { MayWait, NoWait };
+// end not to wait; one with a time of its own to keep (auto-run's next
+// "s") asks for a wait that ends after a few milliseconds on every back
+// end, the page's too, whose MayWait lasts until the next key.
+enum class PollWait { MayWait, Briefly, NoWait };
 
 class Host {
 public:
