@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
         if (exitStatus == kExitNormal || exitStatus == kExitScriptEnded) {
             exitStatus = kExitFailure;
         }
+    } else if (csv) {
+        host->offerFile(csvPath);
     }
     host->endSession(exitStatus);
     return outputFailures.exitStatusAfter(exitStatus);

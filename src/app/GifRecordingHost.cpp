@@ -84,8 +84,12 @@ void GifRecordingHost::finishRecordings() {
         ::unlink(wholeRunFile_->path().c_str());
         wholeRunFile_.reset();
     }
-    if (wholeRun_ && !wholeRun_->finish()) {
-        inner().writeDiagnostic("foodweb: --record-gif: " + wholeRun_->failure() + "\n");
+    if (wholeRun_) {
+        if (wholeRun_->finish()) {
+            inner().offerFile(wholeRun_->path());
+        } else {
+            inner().writeDiagnostic("foodweb: --record-gif: " + wholeRun_->failure() + "\n");
+        }
     }
     finishNumberedRecording();
 }
@@ -120,6 +124,7 @@ void GifRecordingHost::finishNumberedRecording() {
         std::printf("%s\n", path.c_str());
         std::fflush(stdout);
         inner().showNotice("saved " + path);
+        inner().offerFile(path);
     } else {
         inner().writeDiagnostic("foodweb: F9: " + numbered_->failure() + "\n");
     }

@@ -98,6 +98,12 @@ public:
     // The short pause before the failure end's key wait.
     virtual void pauseBeforeFailureWait() = 0;
 
+    // Hands the user a file the run has finished writing (a GIF recording,
+    // the CSV series at the end). A back end whose files the user cannot
+    // reach (the page's live in memory) offers it as a download; the others
+    // ignore it (the default), the file being where the user asked for it.
+    virtual void offerFile(const std::string& /*path*/) {}
+
     // Tells the user, for a few seconds, what a host key did ("saved
     // foodweb-003.png"): in the window title, on the page, or nowhere.
     virtual void showNotice(std::string_view notice) = 0;
