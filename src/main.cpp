@@ -5,6 +5,8 @@
 // the app layer's CSV writer: the one place that sees both the program
 // (sim/) and the app layer, which sit side by side and never include each
 // other.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -51,6 +53,11 @@ private:
 
 int main(int argc, char** argv) {
     using namespace foodweb;
+#ifdef __EMSCRIPTEN__
+    // The page's in-memory file system starts with a umask of 0777, under
+    // which every output file would be made unreadable, to the page too.
+    ::umask(022);
+#endif
 
     CommandLine commandLine = parseCommandLine(argc, argv);
     if (commandLine.action == CommandLine::Action::PrintAndExit) {

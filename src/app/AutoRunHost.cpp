@@ -39,13 +39,16 @@ InputEvent AutoRunHost::pollInput(PollWait wait) {
         return handle(inner().pollInput(wait));
     }
     // Far from the next "s", the back end may wait on its own queue (and
-    // wakes for a key); close to it, this layer waits, so the "s" is on time.
+    // wakes for a key), but only briefly: the page's wait would otherwise
+    // last until the next key. Close to it, this layer waits, so the "s" is
+    // on time.
     const bool stepSoon = nextStep_ - Clock::now() <= kMaxSleep;
-    InputEvent event = inner().pollInput(stepSoon ? PollWait::NoWait : wait);
+    const bool mayWait = wait != PollWait::NoWait;
+    InputEvent event = inner().pollInput(stepSoon || !mayWait ? PollWait::NoWait : PollWait::Briefly);
     if (event.kind != InputKind::None) {
         return handle(std::move(event));
     }
-    if (stepSoon && wait == PollWait::MayWait && idleWatch_.idle()) {
+    if (stepSoon && mayWait && idleWatch_.idle()) {
         std::this_thread::sleep_until(nextStep_);
     }
     const Clock::time_point now = Clock::now();

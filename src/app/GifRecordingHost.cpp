@@ -88,8 +88,12 @@ void GifRecordingHost::finishRecordings() {
         wholeRunFile_.reset();
     }
     std::string error;
-    if (wholeRun_ && !wholeRun_->finish(error)) {
-        complain("--record-gif", error);
+    if (wholeRun_) {
+        if (wholeRun_->finish(error)) {
+            inner().offerFile(wholeRun_->path());
+        } else {
+            complain("--record-gif", error);
+        }
     }
     finishNumberedRecording();
 }
@@ -125,6 +129,7 @@ void GifRecordingHost::finishNumberedRecording() {
         std::printf("%s\n", path.c_str());
         std::fflush(stdout);
         inner().showNotice("saved " + path);
+        inner().offerFile(path);
     } else {
         complain("F9", error);
     }

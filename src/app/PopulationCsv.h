@@ -41,6 +41,7 @@ public:
     bool finish(std::string& error) { return file_->finish(error); }
     // Leaves the target as it was, for a run that does not take place.
     void discard() { file_->discard(); }
+    const std::string& path() const { return file_->name(); }
 
 private:
     std::unique_ptr<OutputStream> file_;

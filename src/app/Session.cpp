@@ -31,9 +31,13 @@ std::unique_ptr<Session> Session::start(HostOptions options, std::string& error)
 
 int Session::end(int exitStatus) {
     std::string error;
-    if (populationCsv_ && !populationCsv_->finish(error)) {
-        failures_.note();
-        host_->writeDiagnostic("foodweb: --csv: " + error + "\n");
+    if (populationCsv_) {
+        if (populationCsv_->finish(error)) {
+            host_->offerFile(populationCsv_->path());
+        } else {
+            failures_.note();
+            host_->writeDiagnostic("foodweb: --csv: " + error + "\n");
+        }
     }
     host_->endSession(exitStatus);
     return failures_.exitStatusAfter(exitStatus);

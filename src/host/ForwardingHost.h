@@ -25,6 +25,7 @@ public:
     void noteWait(WaitKind kind) override { inner_->noteWait(kind); }
     void discardTypedAhead() override { inner_->discardTypedAhead(); }
     void pauseBeforeFailureWait() override { inner_->pauseBeforeFailureWait(); }
+    void offerFile(const std::string& path) override { inner_->offerFile(path); }
     void showNotice(std::string_view notice) override { inner_->showNotice(notice); }
     void endSession(int exitStatus) override { inner_->endSession(exitStatus); }
 

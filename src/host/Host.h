@@ -52,8 +52,10 @@ struct InputEvent {
 
 // Whether a poll with nothing queued may sleep on the back end's event
 // queue. A decorator that has an answer of its own at hand asks its back
-// end not to wait.
-enum class PollWait { MayWait, NoWait };
+// end not to wait; one with a time of its own to keep (auto-run's next
+// "s") asks for a wait that ends after a few milliseconds on every back
+// end, the page's too, whose MayWait lasts until the next key.
+enum class PollWait { MayWait, Briefly, NoWait };
 
 class Host {
 public:
@@ -95,6 +97,12 @@ public:
 
     // The short pause before the failure end's key wait.
     virtual void pauseBeforeFailureWait() = 0;
+
+    // Hands the user a file the run has finished writing (a GIF recording,
+    // the CSV series at the end). A back end whose files the user cannot
+    // reach (the page's live in memory) offers it as a download; the others
+    // ignore it (the default), the file being where the user asked for it.
+    virtual void offerFile(const std::string& /*path*/) {}
 
     // Tells the user, for a few seconds, what a host key did ("saved
     // foodweb-003.png"): in the window title, on the page, or nowhere.

@@ -181,7 +181,7 @@ InputEvent TerminalText::pollKey(PollWait wait) {
         state_->enterRawMode();
     }
     if (state_->pending.empty() && !state_->inputEnded) {
-        state_->readAvailable(wait == PollWait::MayWait ? kKeyWaitMilliseconds : 0);
+        state_->readAvailable(wait != PollWait::NoWait ? kKeyWaitMilliseconds : 0);
     }
     if (state_->pending.empty()) {
         return state_->inputEnded ? InputEvent{InputKind::EndOfInput, ""} : InputEvent{};

@@ -68,6 +68,18 @@ TEST_F(AutoRun, TypesSUntilAnyOtherKeyStopsItAndThatKeyIsDelivered) {
     EXPECT_EQ(backEnd->notices, "auto-run 1000/s\nauto-run off\n");
 }
 
+TEST_F(AutoRun, WhileItTypesTheBackEndNeverSleepsUntilAKey) {
+    // The page's MayWait lasts until the next key: auto-run would stall.
+    host->noteWait(WaitKind::CommandPoll);
+    keysOver(2ms);
+    EXPECT_GT(backEnd->waitsUntilAKey, 0) << "while off, the program's waits go through";
+    pressF5();
+    EXPECT_EQ(host->pollInput(PollWait::MayWait).kind, InputKind::None) << "the poll that takes F5";
+    backEnd->waitsUntilAKey = 0;
+    EXPECT_NE(keysOver(30ms), "");
+    EXPECT_EQ(backEnd->waitsUntilAKey, 0);
+}
+
 TEST_F(AutoRun, StopsOnABreakToo) {
     host->noteWait(WaitKind::CommandPoll);
     pressF5();

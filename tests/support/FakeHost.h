@@ -34,8 +34,9 @@ public:
     }
     void writeText(std::string_view text) override { textOutput += text; }
     void writeDiagnostic(std::string_view text) override { diagnostics += text; }
-    InputEvent pollInput(PollWait) override {
+    InputEvent pollInput(PollWait wait) override {
         ++polls;
+        waitsUntilAKey += wait == PollWait::MayWait ? 1 : 0;
         if (events.empty()) {
             return {endOfInputWhenEmpty ? InputKind::EndOfInput : InputKind::None, {}};
         }
@@ -63,6 +64,7 @@ public:
     int graphicsModeExits = 0;
     int framesShown = 0;
     int polls = 0;
+    int waitsUntilAKey = 0;  // polls that let a back end sleep until the next key (MayWait)
     int discardedKeys = 0;
     int pauses = 0;
     int endedWith = -1;

@@ -9,8 +9,10 @@ canvas must equal the native screenshot expanded through its palette, and
 the text grid read off the canvas must equal the native --text-dump. The
 page is served on 127.0.0.1 from inside the test. Besides: keys typed ahead
 on the keyboard arrive in order, the program's end shows the native exit
-status, an idle page starts no key waits and no timers, and the page never
-reports an error.
+status, an idle page starts no key waits and no timers, the CSV series and
+a GIF recorded on the page download as the native run writes them and as
+the canvas showed them, auto-run types only at the simulation screen, and
+the page never reports an error.
 """
 import argparse
 import base64
@@ -25,6 +27,7 @@ import unittest
 import urllib.parse
 import zlib
 
+from PIL import Image, ImageSequence
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
@@ -213,6 +216,13 @@ class Browser:
         options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
         self.driver = webdriver.Chrome(service=Service(OPTIONS.chromedriver), options=options)
         self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': WATCH_SCRIPT})
+        self.downloads = None
+        self.fresh_downloads()
+
+    def fresh_downloads(self):
+        """Downloads go into a new empty folder from now on."""
+        if self.downloads:
+            shutil.rmtree(self.downloads, ignore_errors=True)
         self.downloads = tempfile.mkdtemp(prefix='foodweb-web-downloads-')
         self.driver.execute_cdp_cmd('Page.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': self.downloads})
 
@@ -255,6 +265,23 @@ class Browser:
 
     def canvas(self):
         return base64.b64decode(self.script(READ_CANVAS))
+
+    def record_keys_taken(self):
+        """From now on window.__taken lists what the program takes from the
+        page, as [kind, code] pairs (1 a character, 2 a scan code, 3 a
+        break, 4 a host command)."""
+        self.script('window.__taken = []; const take = foodwebPage.takeKey; '
+                    'foodwebPage.takeKey = () => { const key = take(); '
+                    'if (key) { __taken.push([key >> 8, key & 255]); } return key; };')
+
+    def keys_taken(self):
+        return [tuple(pair) for pair in self.script('return __taken')]
+
+    def wait_for_end(self):
+        deadline = time.monotonic() + SETTLE_TIMEOUT
+        while self.state()['status'] is None and time.monotonic() < deadline:
+            time.sleep(0.02)
+        return self.state()['status']
 
     def page_text(self):
         return self.script("return document.getElementById('text').textContent")
@@ -372,9 +399,7 @@ class PageTest(unittest.TestCase):
         # answers to the program are kind << 8 | code: 1 a character, 2 a
         # PC scan code, 3 a break.
         self.browser.open(self.address, 'tt1{Enter}')
-        self.browser.script('window.__taken = []; const take = foodwebPage.takeKey; '
-                            'foodwebPage.takeKey = () => { const key = take(); '
-                            'if (key) { __taken.push([key >> 8, key & 255]); } return key; };')
+        self.browser.record_keys_taken()
         character, scan = 1, 2
         cases = [
             ('a', (character, ord('a'))), ('Z', (character, ord('Z'))), ('~', (character, ord('~'))),
@@ -394,7 +419,7 @@ class PageTest(unittest.TestCase):
             self.browser.settle()
         self.browser.type_keys(Keys.SHIFT)  # a modifier alone is no key
         self.browser.settle()
-        taken = [tuple(pair) for pair in self.browser.script('return __taken')]
+        taken = self.browser.keys_taken()
         self.assertEqual(taken, [expected for _, expected in cases] + [(character, 3), (3, 0)])
 
     def test_the_end_shows_the_native_exit_status(self):
@@ -418,10 +443,7 @@ class PageTest(unittest.TestCase):
                     self.browser.type_keys('x')
                 elif then == 'x':
                     self.browser.type_keys('x')
-                deadline = time.monotonic() + SETTLE_TIMEOUT
-                while self.browser.state()['status'] is None and time.monotonic() < deadline:
-                    time.sleep(0.02)
-                status = self.browser.state()['status']
+                status = self.browser.wait_for_end()
                 self.assertEqual(status, native.returncode, name)
                 shown = self.browser.script("return document.getElementById('end').hidden ? null : "
                                             "document.getElementById('status').textContent")
@@ -432,6 +454,7 @@ class PageTest(unittest.TestCase):
         native = NativeRun(keys)
         # A {shot} from the address is refused and named on the page: only
         # the user saves files.
+        self.browser.fresh_downloads()
         self.browser.open(self.address, '{shot /etc/evil.png}')
         self.assertIn('/etc/evil.png', self.browser.page_text())
         self.assertEqual(os.listdir(self.browser.downloads), [])
@@ -452,6 +475,101 @@ class PageTest(unittest.TestCase):
         self.browser.type_keys('s')
         self.browser.settle()
         self.expect_same_frame('a step after the button', NativeRun(keys + 's'))
+
+    def test_the_end_downloads_the_series_the_native_run_writes(self):
+        # The native run ends where its script does; the page gets the
+        # failure end's last key from the keyboard.
+        cases = [
+            ('quit from the menu', 'tt1{Enter}sss+ssq3{Enter}', None),
+            ('two setups, then quit', 'tt1{Enter}ssq1{Enter}sq3{Enter}', None),
+            ('the failure end', STOPS[-1][1], 'x'),
+        ]
+        for name, keys, then in cases:
+            with self.subTest(case=name):
+                folder = tempfile.mkdtemp(prefix='foodweb-web-csv-')
+                try:
+                    shutil.copy(OPTIONS.back_gif, os.path.join(folder, 'back.gif'))
+                    native = subprocess.run([OPTIONS.native, '--headless', '--keys', keys, '--csv', 'series.csv'],
+                                            cwd=folder, capture_output=True, timeout=60)
+                    with open(os.path.join(folder, 'series.csv'), 'rb') as file:
+                        expected = file.read()
+                finally:
+                    shutil.rmtree(folder)
+                self.browser.fresh_downloads()
+                self.browser.open(self.address, keys)
+                if then:
+                    self.assertEqual(os.listdir(self.browser.downloads), [], name + ': offered before the end')
+                    self.browser.type_keys(then)
+                self.assertEqual(self.browser.wait_for_end(), native.returncode, name)
+                path = self.browser.downloaded('foodweb.csv')
+                self.assertTrue(os.path.exists(path), name + ': no foodweb.csv downloaded')
+                with open(path, 'rb') as file:
+                    self.assertEqual(file.read(), expected, name + ': the series differs from --csv')
+
+    def test_f9_and_the_button_record_a_gif_of_the_frames_shown(self):
+        # F9 starts the recording on the first frame, two steps are shown,
+        # the button stops it: three frames, each a native run's screenshot.
+        self.browser.fresh_downloads()
+        self.browser.open(self.address, 'tt1{Enter}s')
+        self.browser.type_keys(Keys.F9)
+        self.browser.settle()
+        for key in 'ss':
+            self.browser.type_keys(key)
+            self.browser.settle()
+        final_canvas = self.browser.canvas()
+        self.browser.driver.find_element('id', 'gif').click()
+        self.browser.settle()
+        path = self.browser.downloaded('foodweb-001.gif')
+        self.assertTrue(os.path.exists(path), 'no GIF downloaded')
+        with Image.open(path) as gif:
+            frames = [frame.convert('RGB').tobytes() for frame in ImageSequence.Iterator(gif)]
+        shown = [frame for number, frame in enumerate(frames) if number == 0 or frame != frames[number - 1]]
+        expected = [NativeRun('tt1{Enter}' + 's' * steps).rgb() for steps in (1, 2, 3)]
+        self.assertEqual(len(shown), len(expected), 'frames of the recording')
+        for number, (frame, native) in enumerate(zip(shown, expected)):
+            self.assertTrue(frame == native, 'frame %d is not the native screenshot' % number)
+        self.assertTrue(frames[-1] == final_canvas, 'the last frame is not the canvas')
+        self.assertEqual(self.browser.script('return foodwebPage.offered'), ['foodweb-001.gif'])
+        # Neither F9 nor the button reached the program as a key.
+        self.browser.type_keys('s')
+        self.browser.settle()
+        self.expect_same_frame('a step after the recording', NativeRun('tt1{Enter}ssss'))
+
+    def test_auto_run_types_s_only_at_the_simulation_screen(self):
+        # At the menu: nothing typed, the page sleeps on.
+        self.browser.open(self.address, 'tt')
+        self.browser.record_keys_taken()
+        self.browser.type_keys(Keys.F8)
+        self.browser.settle()
+        time.sleep(0.3)
+        self.assertTrue(self.browser.state()['waiting'], 'auto-run woke the menu')
+        self.assertEqual(self.browser.keys_taken(), [(4, 1)])
+        self.expect_same_frame('auto-run at the menu', NativeRun('tt'))
+        # On the simulation screen: "s" after "s" (typed by the host layer,
+        # not the page) until F8 again; the frame then is that of as many
+        # steps as the series, downloaded at the end, counts.
+        self.browser.fresh_downloads()
+        self.browser.open(self.address, 'tt1{Enter}')
+        self.browser.record_keys_taken()
+        presents = self.browser.state()['presents']
+        self.browser.driver.find_element('id', 'autorun').click()
+        deadline = time.monotonic() + SETTLE_TIMEOUT
+        while self.browser.state()['presents'] < presents + 10:
+            self.assertLess(time.monotonic(), deadline, 'auto-run shows no steps')
+            time.sleep(0.02)
+        self.browser.type_keys(Keys.F8)
+        self.browser.settle()
+        stopped = self.browser.canvas()
+        time.sleep(0.2)
+        self.assertEqual(self.browser.canvas(), stopped, 'auto-run went on after F8')
+        self.assertEqual(self.browser.keys_taken(), [(4, 1), (4, 1)], 'the button and F8 as host commands')
+        self.browser.type_keys('q3', Keys.ENTER)
+        self.assertEqual(self.browser.wait_for_end(), 0)
+        with open(self.browser.downloaded('foodweb.csv')) as series:
+            steps = int(series.read().splitlines()[-1].split(',')[1])
+        self.assertGreaterEqual(steps, 3)
+        self.assertTrue(stopped == NativeRun('tt1{Enter}' + 's' * steps).rgb(),
+                        'the frame after auto-run is not that of %d steps' % steps)
 
     def test_alt_enter_and_the_button_toggle_full_screen(self):
         self.browser.open(self.address, 'tt')

@@ -266,7 +266,7 @@ private:
         }
         // Only a program that waits for a key is put to sleep: one still
         // drawing gets its answer at once and goes on at full speed.
-        if (typed_.empty() && idleWatch_.idle() && wait == PollWait::MayWait) {
+        if (typed_.empty() && idleWatch_.idle() && wait != PollWait::NoWait) {
             pumpEvents(millisecondsUntilPresent());
         }
         if (noticeDisplayLost()) {

@@ -24,8 +24,22 @@ EM_JS(void, pageDiscardKeys, (), { Module.page.discardKeys(); });
 EM_JS(void, pageShowNotice, (const char* text, int length), { Module.page.showNotice(UTF8ToString(text, length)); });
 EM_JS(void, pageEnded, (int exitStatus), { Module.page.ended(exitStatus); });
 EM_JS(double, pageRefreshInterval, (), { return Module.page.refreshInterval(); });
+// The file's bytes are read out of the program's in-memory file system and
+// handed to the page, which downloads them under the file's own name.
+EM_JS(void, pageOfferFile, (const char* path), {
+    const name = UTF8ToString(path);
+    let bytes;
+    try {
+        bytes = FS.readFile(name);
+    } catch (error) {
+        Module.page.writeText('foodweb: ' + name + ' cannot be offered for download: ' + error + '\n');
+        return;
+    }
+    Module.page.offerFile(name.split('/').pop(), bytes);
+});
 // The program is suspended until the promise settles.
 EM_ASYNC_JS(void, pageWaitForKey, (), { await Module.page.waitForKey(); });
+EM_ASYNC_JS(void, pageWaitForKeyAtMost, (int milliseconds), { await Module.page.waitForKeyAtMost(milliseconds); });
 EM_ASYNC_JS(void, pageYield, (), { await Module.page.yieldToPage(); });
 EM_ASYNC_JS(void, pagePause, (int milliseconds), { await Module.page.pause(milliseconds); });
 
@@ -35,8 +49,22 @@ constexpr int kNoKey = 0;
 constexpr int kCharacterKey = 1;
 constexpr int kExtendedKey = 2;
 constexpr int kBreakKey = 3;
+constexpr int kHostCommandKey = 4;  // the code says which: kAutoRunCommand, kGifCommand
+constexpr int kAutoRunCommand = 1;
+constexpr int kGifCommand = 2;
+
+// A brief wait (PollWait::Briefly), as long as the window's longest.
+constexpr int kBriefWaitMilliseconds = 10;
 
 constexpr int kFailurePauseMilliseconds = 500;
+
+InputEvent hostCommand(int code) {
+    switch (code) {
+        case kAutoRunCommand: return {InputKind::HostCommand, {}, HostCommand::ToggleAutoRun};
+        case kGifCommand: return {InputKind::HostCommand, {}, HostCommand::ToggleGifRecording};
+        default: return {};
+    }
+}
 
 InputEvent takeKey() {
     const int answer = pageTakeKey();
@@ -45,6 +73,7 @@ InputEvent takeKey() {
         case kCharacterKey: return {InputKind::Key, std::string(1, static_cast<char>(code))};
         case kExtendedKey: return {InputKind::Key, keys::extendedKey(static_cast<keys::ScanCode>(code))};
         case kBreakKey: return {InputKind::Break, {}};
+        case kHostCommandKey: return hostCommand(code);
         case kNoKey:
         default: return {};
     }
@@ -106,12 +135,17 @@ InputEvent WebHost::pollInput(PollWait wait) {
     idleWatch_.notePoll();
     double now = emscripten_get_now();
     presentIfDue(now);
-    if (idleWatch_.idle() && wait == PollWait::MayWait && !pageHasKey()) {
-        // The frame is complete: show it, then sleep until a key comes.
+    if (idleWatch_.idle() && wait != PollWait::NoWait && !pageHasKey()) {
+        // The frame is complete: show it, then sleep until a key comes (or,
+        // for a brief wait, a few milliseconds at most).
         if (pendingBands_ != 0) {
             present(now);
         }
-        pageWaitForKey();
+        if (wait == PollWait::MayWait) {
+            pageWaitForKey();
+        } else {
+            pageWaitForKeyAtMost(kBriefWaitMilliseconds);
+        }
         lastYield_ = emscripten_get_now();
     }
     InputEvent event = takeKey();
@@ -135,6 +169,8 @@ void WebHost::pauseBeforeFailureWait() {
     pagePause(kFailurePauseMilliseconds);
     lastYield_ = emscripten_get_now();
 }
+
+void WebHost::offerFile(const std::string& path) { pageOfferFile(path.c_str()); }
 
 void WebHost::showNotice(std::string_view notice) { pageShowNotice(notice.data(), static_cast<int>(notice.size())); }
 

@@ -11,13 +11,17 @@
 //    Home, End, PgUp, PgDn, Ins, Del as "\0" + scan code; Ctrl+C as
 //    "\x03"; Ctrl+Pause as a Break. The page keeps its own keys (F12 saves
 //    a PNG of the canvas, Alt+Enter toggles full screen) and never passes
-//    them on.
+//    them on; F8 and F9 (and their buttons) come as the host commands
+//    ToggleAutoRun and ToggleGifRecording, F5 being the browser's.
+//  - Files the run finishes (offerFile: a GIF recording, the CSV series)
+//    are handed to the page as downloads.
 //  - A frame is presented once the program has settled (IdleWatch.h), at
 //    most once per display refresh, and after one refresh anyway while the
 //    program keeps changing it.
 //  - The wait for a key: once the program is idle, a poll that may wait
 //    suspends the program (Asyncify) on a promise that the page's next key
-//    event resolves. No timer runs meanwhile. A program busy without
+//    event resolves. No timer runs meanwhile. A brief wait (auto-run's)
+//    also ends after 10 ms. A program busy without
 //    waiting yields to the page once per refresh, so that its frames show
 //    and the page stays responsive.
 //  - Text mode (before and after the graphics screen): text and
@@ -47,6 +51,7 @@ public:
     InputEvent pollInput(PollWait wait) override;
     void discardTypedAhead() override;
     void pauseBeforeFailureWait() override;
+    void offerFile(const std::string& path) override;
     void showNotice(std::string_view notice) override;
     void endSession(int exitStatus) override;
 

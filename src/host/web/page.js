@@ -6,13 +6,19 @@
 // the display changes size.
 //
 // Page keys (never passed to the program, kPageKeys below): F12 saves a PNG
-// of the frame, Alt+Enter toggles full screen. F8 and F9 are kept for
-// auto-run and the animated GIF: the browser takes F5 (reload), F6 (address
-// bar), F7 (caret browsing) and F11 (full screen) for itself, and F12
-// (developer tools) unless the page keeps it.
+// of the frame, Alt+Enter toggles full screen, F8 toggles auto-run and F9
+// starts and stops an animated GIF recording (the window's F5 and F9, sent
+// to the program's host layers as commands). The browser takes F5
+// (reload), F6 (address bar), F7 (caret browsing) and F11 (full screen)
+// for itself, and F12 (developer tools) unless the page keeps it.
+//
+// The program records the population series into foodweb.csv in its
+// in-memory file system; the files it finishes (that series at its end, a
+// GIF recording when it stops) come back through offerFile and are
+// downloaded.
 //
 // The address may carry a key script, ?keys=..., typed ahead of the
-// keyboard exactly as --keys types it.
+// keyboard exactly as --keys types it; it names no files.
 (function () {
   'use strict';
 
@@ -27,6 +33,10 @@
   const kCharacterKey = 1;
   const kExtendedKey = 2;
   const kBreakKey = 3;
+  const kHostCommandKey = 4;
+  const kAutoRunCommand = 1;
+  const kGifCommand = 2;
+  const kSeriesFile = 'foodweb.csv';
 
   // PC scan codes of the keys without a character, by KeyboardEvent.key
   // (the keypad without Num Lock reports the same names).
@@ -55,6 +65,7 @@
     firstPresentAt: null,
     lastPresentAt: null,
     lastKeyAt: null,
+    offered: [],  // the names of the files the program handed over
   };
   Module.page = page;
   window.foodwebPage = page;
@@ -162,6 +173,23 @@
     return new Promise((resolve) => { wakeProgram = resolve; });
   };
 
+  // A wait that a key ends early; the program counts as busy meanwhile.
+  page.waitForKeyAtMost = function (milliseconds) {
+    if (typed.length > 0 || page.exitStatus !== null) {
+      return Promise.resolve();
+    }
+    return new Promise((resolve) => {
+      const timer = setTimeout(() => {
+        wakeProgram = null;
+        resolve();
+      }, milliseconds);
+      wakeProgram = () => {
+        clearTimeout(timer);
+        resolve();
+      };
+    });
+  };
+
   function deliver(key) {
     typed.push(key);
     if (wakeProgram) {
@@ -212,11 +240,12 @@
     return null;
   }
 
-  // The page's own keys, never passed to the program. Auto-run (F8) and
-  // the animated GIF (F9) go here when the page gets them.
+  // The page's own keys, never passed to the program as keys.
   const kPageKeys = [
     { matches: (event) => event.key === 'Enter' && event.altKey, run: () => toggleFullscreen() },
     { matches: (event) => event.key === 'F12', run: () => saveScreenshot() },
+    { matches: (event) => event.key === 'F8', run: () => sendCommand(kAutoRunCommand) },
+    { matches: (event) => event.key === 'F9', run: () => sendCommand(kGifCommand) },
   ];
 
   function onKeyDown(event) {
@@ -245,6 +274,29 @@
 
   // ---- the page's own commands ----
 
+  // Auto-run and the GIF recording belong to the program's host layers:
+  // they get the command in their next poll, in order with the keys.
+  function sendCommand(command) {
+    if (page.exitStatus === null) {
+      deliver(kHostCommandKey << 8 | command);
+    }
+  }
+
+  function download(name, blob) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  }
+
+  // A file the program finished writing, as its bytes.
+  page.offerFile = function (name, bytes) {
+    const types = { csv: 'text/csv', gif: 'image/gif' };
+    download(name, new Blob([bytes], { type: types[name.split('.').pop()] || 'application/octet-stream' }));
+    page.offered.push(name);
+  };
+
   function toggleFullscreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
@@ -263,11 +315,7 @@
     savedCount += 1;
     const name = 'foodweb-' + String(savedCount).padStart(3, '0') + '.png';
     frameCanvas.toBlob((blob) => {
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(blob);
-      link.download = name;
-      link.click();
-      setTimeout(() => URL.revokeObjectURL(link.href), 0);
+      download(name, blob);
       page.showNotice('saved ' + name);
     }, 'image/png');
   }
@@ -287,7 +335,7 @@
   // ---- the program's start ----
 
   const keys = new URLSearchParams(window.location.search).get('keys');
-  Module.arguments = keys ? ['--keys', keys] : [];
+  Module.arguments = ['--csv', kSeriesFile].concat(keys ? ['--keys', keys] : []);
   Module.print = (line) => page.writeText(line + '\n');
   Module.printErr = (line) => page.writeText(line + '\n');
   Module.onExit = (exitStatus) => page.ended(exitStatus);
@@ -305,6 +353,8 @@
     });
     onClick('fullscreen', toggleFullscreen);
     onClick('save', saveScreenshot);
+    onClick('autorun', () => sendCommand(kAutoRunCommand));
+    onClick('gif', () => sendCommand(kGifCommand));
     byId('again').addEventListener('click', () => window.location.reload());
     document.addEventListener('keydown', onKeyDown);
     window.addEventListener('resize', layout);
