@@ -527,13 +527,24 @@ Emitted Decoder::emitTrustedString(int code, CodeState state) {
         out[index--] = static_cast<std::uint8_t>(state.firstChar);
         current = state.previousCode;
     }
+    // Back along the chain to the first prefix that stands whole on the
+    // screen and is longer than a head (a place the copies above trust as
+    // well), which is copied from there; or else to the root. A string over
+    // a row end is mostly one such prefix and a pixel or two.
     while (current >= codes_.firstFreeCode) {
-        const auto entry = static_cast<std::size_t>(current);
-        out[index--] = tables_.suffixTable[entry];
-        current = tables_.entries[entry].prefix();
+        const LzwEntry& entry = entryOf(current);
+        if (entry.length() > kHeadPixels && entry.screenOffset() >= 0) {
+            assert(entry.length() == index + 1 && entry.screenOffset() + entry.length() <= kScreenBytes);
+            std::memcpy(out, screen + entry.screenOffset(), static_cast<std::size_t>(index + 1));
+            break;
+        }
+        out[index--] = tables_.suffixTable[static_cast<std::size_t>(current)];
+        current = entry.prefix();
     }
-    out[0] = static_cast<std::uint8_t>(current);
-    emitted.firstChar = current;
+    if (current < codes_.firstFreeCode) {
+        out[0] = static_cast<std::uint8_t>(current);
+    }
+    emitted.firstChar = out[0];
 
     if (onScreen != nullptr) {
         if (!notYetInTable) {

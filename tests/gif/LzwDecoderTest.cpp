@@ -219,6 +219,49 @@ TEST(LzwDecoder, ClipsImagesToTheScreen) {
     }
 }
 
+// Narrow images of long runs, not interlaced: strings longer than a head
+// run over row ends again and again, and entries are made over row ends.
+// Two colours in long runs, or a slowly changing pattern, make strings of
+// tens of pixels.
+TEST(LzwDecoder, LongStringsOverTheRowEndsOfNarrowImagesComeOutWhole) {
+    struct NarrowCase {
+        const char* what;
+        int left;
+        int width;
+        int height;
+        unsigned runChange;  // one pixel in runChange starts a new run
+    };
+    const NarrowCase cases[] = {
+        {"9 wide, long runs", 0, 9, 60, 40},
+        {"10 wide at column 7", 7, 10, 50, 25},
+        {"17 wide, runs of about 12", 100, 17, 40, 12},
+        {"36 wide at the right edge", 284, 36, 28, 30},
+        {"90 wide, very long runs", 3, 90, 112, 200},
+        {"1 wide", 5, 1, 150, 30},
+    };
+    unsigned seed = 11;
+    for (const NarrowCase& c : cases) {
+        GifPicture picture;
+        picture.width = c.width;
+        picture.height = c.height;
+        picture.left = c.left;
+        picture.top = 3;
+        picture.minCodeSize = 2;
+        picture.background = kBackground;
+        std::mt19937 random(seed++);
+        std::uint8_t pixel = 1;
+        for (int i = 0; i < c.width * c.height; ++i) {
+            if (random() % c.runChange == 0) {
+                pixel = static_cast<std::uint8_t>(pixel ^ 1 ^ (random() % 2) * 2);
+            }
+            picture.pixels.push_back(pixel);
+        }
+        const LoadResult result = loadBytes(gifencoder::encodeGif(picture));
+        EXPECT_EQ(result.end, kReturned) << c.what;
+        EXPECT_TRUE(result.screen == expectedScreen(picture)) << c.what;
+    }
+}
+
 // Codes for a full-width image of `height` rows of pixel 200 whose last
 // string on the screen, 12 pixels long, runs `overshoot` pixels past the
 // screen's end. minCodeSize 8: a literal, then codes each one pixel longer
