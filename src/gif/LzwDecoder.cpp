@@ -193,8 +193,10 @@ private:
 void Decoder::run() {
     // The codes below the clear code are one-pixel strings: giving them
     // lengths and heads like table entries spares a test on every code.
+    // They stand nowhere known on the screen: a pixel may have been dropped
+    // off it, and an entry made after one must not take a place from it.
     for (int code = 0; code < codes_.clearCode; ++code) {
-        tables_.entries[static_cast<std::size_t>(code)] = {static_cast<std::uint8_t>(code), LzwEntry::placeOf(0, 0, 1)};
+        tables_.entries[static_cast<std::size_t>(code)] = {static_cast<std::uint8_t>(code), LzwEntry::placeOf(-1, 0, 1)};
     }
     // The clear and end codes look like strings too long to write and found
     // nowhere on the screen, so that decodeDirectRun stops at them without
