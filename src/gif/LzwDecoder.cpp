@@ -145,12 +145,20 @@ private:
         std::uint8_t* screen;
         int end;  // the run's end, as a screen offset
     };
-    enum class Taken { Yes, No, NeedsStream };
+    // Yes: taken, and the next code is at hand; Long: the same, after a
+    // string copied with wide stores.
+    enum class Taken { Yes, Long, No, NeedsStream };
+    // How takeCode may store a string: Heads, only a string of at most
+    // kHeadPixels with one 8-byte store inside the run, leaving
+    // previousSource to the caller (it is where the string went, the
+    // offset in nextPlace); Wide, any string with wide stores inside the
+    // run; Exact, only the string's own bytes.
+    enum class Stores { Heads, Wide, Exact };
     // One code of a direct run: its string written and its entry made, and
     // the next code taken (NeedsStream when that needs the stream); No,
-    // with nothing done, when the string cannot be written here: with wide
-    // stores (kExact false) that stay inside the run, or exactly.
-    template <bool kExact>
+    // with nothing done, when the string cannot be written here as
+    // kStores allows.
+    template <Stores kStores>
     [[gnu::always_inline]] static Taken takeCode(RunCursor& cursor, const RunBounds& bounds);
     // Where a string of `length` pixels that stands whole at `offset` (-1:
     // nowhere) stands followed by `pixel`: at `offset` too when the screen
@@ -193,8 +201,10 @@ private:
 void Decoder::run() {
     // The codes below the clear code are one-pixel strings: giving them
     // lengths and heads like table entries spares a test on every code.
+    // They stand nowhere known on the screen: a pixel may have been dropped
+    // off it, and an entry made after one must not take a place from it.
     for (int code = 0; code < codes_.clearCode; ++code) {
-        tables_.entries[static_cast<std::size_t>(code)] = {static_cast<std::uint8_t>(code), LzwEntry::placeOf(0, 0, 1)};
+        tables_.entries[static_cast<std::size_t>(code)] = {static_cast<std::uint8_t>(code), LzwEntry::placeOf(-1, 0, 1)};
     }
     // The clear and end codes look like strings too long to write and found
     // nowhere on the screen, so that decodeDirectRun stops at them without
@@ -328,18 +338,36 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
                                              : placeFollowedBy(state.lastOffset, state.lastLength, firstPixel),
                                          state.previousCode, previous.length() + 1);
     cursor.previousSource = state.lastOffset;
-    // Codes go through the loop of wide stores while they can; from one
-    // that cannot, near the run's end or the screen's, the rest of the run
-    // goes through the loop of exact stores. The two loops follow one
-    // another and do not share a back edge, so that the first keeps its
-    // registers.
+    // Short strings go through the loop of head stores, which has no
+    // copy to make and one value fewer to carry (on noise nearly every
+    // string is short); a long one through the loop of wide stores, until
+    // a short one comes again. From a code that neither can take, near the
+    // run's end or the screen's, the rest of the run goes through the loop
+    // of exact stores. Each loop has a back edge of its own, so that each
+    // keeps its registers.
     Taken taken;
-    do {
-        taken = takeCode<false>(cursor, bounds);
-    } while (taken == Taken::Yes);
-    if (taken != Taken::NeedsStream) {
+    for (;;) {
+        const int headsFrom = cursor.position;
         do {
-            taken = takeCode<true>(cursor, bounds);
+            taken = takeCode<Stores::Heads>(cursor, bounds);
+        } while (taken == Taken::Yes);
+        if (cursor.position != headsFrom) {
+            cursor.previousSource = LzwEntry::screenOffsetIn(cursor.nextPlace);
+        }
+        if (taken == Taken::NeedsStream) {
+            break;
+        }
+        // Long strings in the wide loop, until a short one again.
+        do {
+            taken = takeCode<Stores::Wide>(cursor, bounds);
+        } while (taken == Taken::Long);
+        if (taken != Taken::Yes) {
+            break;
+        }
+    }
+    if (taken == Taken::No) {
+        do {
+            taken = takeCode<Stores::Exact>(cursor, bounds);
         } while (taken == Taken::Yes);
     }
     codeReader = cursor.reader;
@@ -359,7 +387,7 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
     run.storedTo = std::max(run.storedTo, screen + std::min(cursor.position + kCopyBytes - 1, bounds.end));
 }
 
-template <bool kExact>
+template <Decoder::Stores kStores>
 inline Decoder::Taken Decoder::takeCode(RunCursor& c, const RunBounds& bounds) {
     // The clear and end codes fail as strings that cannot be copied, an
     // invalid code here.
@@ -383,7 +411,7 @@ inline Decoder::Taken Decoder::takeCode(RunCursor& c, const RunBounds& bounds) {
     }
     std::uint8_t* const out = screen + c.position;
     if (length <= kHeadPixels) {
-        if constexpr (!kExact) {
+        if constexpr (kStores != Stores::Exact) {
             // The 8-byte store stays inside the run.
             if (c.position + kHeadPixels > bounds.end) {
                 return Taken::No;
@@ -397,7 +425,11 @@ inline Decoder::Taken Decoder::takeCode(RunCursor& c, const RunBounds& bounds) {
                 out[i] = static_cast<std::uint8_t>(head >> (8 * i));
             }
         }
-        c.previousSource = c.position;
+        if constexpr (kStores != Stores::Heads) {
+            c.previousSource = c.position;
+        }
+    } else if constexpr (kStores == Stores::Heads) {
+        return Taken::No;
     } else {
         // The source was written before and lies behind the raster, or in
         // another row: no block stored here reaches the pixels of it that
@@ -406,7 +438,7 @@ inline Decoder::Taken Decoder::takeCode(RunCursor& c, const RunBounds& bounds) {
         // fails the same test.
         const int copied = c.code == c.nextFreeCode ? length - 1 : length;
         const std::uint8_t* const from = screen + source;
-        if constexpr (!kExact) {
+        if constexpr (kStores == Stores::Wide) {
             const int blocksEnd = copied + kCopyBytes;
             if (static_cast<unsigned>(source) > static_cast<unsigned>(kScreenBytes - blocksEnd) ||
                 c.position + blocksEnd >= bounds.end) {
@@ -456,7 +488,7 @@ inline Decoder::Taken Decoder::takeCode(RunCursor& c, const RunBounds& bounds) {
         return Taken::NeedsStream;
     }
     c.code = c.reader.take(c.codeSize, c.codeMask);
-    return Taken::Yes;
+    return kStores == Stores::Wide && length > kHeadPixels ? Taken::Long : Taken::Yes;
 }
 
 // Writes the string of `code`: a short one whole from its head, a longer
@@ -527,13 +559,24 @@ Emitted Decoder::emitTrustedString(int code, CodeState state) {
         out[index--] = static_cast<std::uint8_t>(state.firstChar);
         current = state.previousCode;
     }
+    // Back along the chain to the first prefix that stands whole on the
+    // screen and is longer than a head (a place the copies above trust as
+    // well), which is copied from there; or else to the root. A string over
+    // a row end is mostly one such prefix and a pixel or two.
     while (current >= codes_.firstFreeCode) {
-        const auto entry = static_cast<std::size_t>(current);
-        out[index--] = tables_.suffixTable[entry];
-        current = tables_.entries[entry].prefix();
+        const LzwEntry& entry = entryOf(current);
+        if (entry.length() > kHeadPixels && entry.screenOffset() >= 0) {
+            assert(entry.length() == index + 1 && entry.screenOffset() + entry.length() <= kScreenBytes);
+            std::memcpy(out, screen + entry.screenOffset(), static_cast<std::size_t>(index + 1));
+            break;
+        }
+        out[index--] = tables_.suffixTable[static_cast<std::size_t>(current)];
+        current = entry.prefix();
     }
-    out[0] = static_cast<std::uint8_t>(current);
-    emitted.firstChar = current;
+    if (current < codes_.firstFreeCode) {
+        out[0] = static_cast<std::uint8_t>(current);
+    }
+    emitted.firstChar = out[0];
 
     if (onScreen != nullptr) {
         if (!notYetInTable) {

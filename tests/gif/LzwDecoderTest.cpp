@@ -219,6 +219,94 @@ TEST(LzwDecoder, ClipsImagesToTheScreen) {
     }
 }
 
+// Narrow images of long runs, not interlaced: strings longer than a head
+// run over row ends again and again, and entries are made over row ends.
+// Two colours in long runs, or a slowly changing pattern, make strings of
+// tens of pixels.
+TEST(LzwDecoder, LongStringsOverTheRowEndsOfNarrowImagesComeOutWhole) {
+    struct NarrowCase {
+        const char* what;
+        int left;
+        int width;
+        int height;
+        unsigned runChange;  // one pixel in runChange starts a new run
+    };
+    const NarrowCase cases[] = {
+        {"9 wide, long runs", 0, 9, 60, 40},
+        {"10 wide at column 7", 7, 10, 50, 25},
+        {"17 wide, runs of about 12", 100, 17, 40, 12},
+        {"36 wide at the right edge", 284, 36, 28, 30},
+        {"90 wide, very long runs", 3, 90, 112, 200},
+        {"1 wide", 5, 1, 150, 30},
+    };
+    unsigned seed = 11;
+    for (const NarrowCase& c : cases) {
+        GifPicture picture;
+        picture.width = c.width;
+        picture.height = c.height;
+        picture.left = c.left;
+        picture.top = 3;
+        picture.minCodeSize = 2;
+        picture.background = kBackground;
+        std::mt19937 random(seed++);
+        std::uint8_t pixel = 1;
+        for (int i = 0; i < c.width * c.height; ++i) {
+            if (random() % c.runChange == 0) {
+                pixel = static_cast<std::uint8_t>(pixel ^ 1 ^ (random() % 2) * 2);
+            }
+            picture.pixels.push_back(pixel);
+        }
+        const LoadResult result = loadBytes(gifencoder::encodeGif(picture));
+        EXPECT_EQ(result.end, kReturned) << c.what;
+        EXPECT_TRUE(result.screen == expectedScreen(picture)) << c.what;
+    }
+}
+
+// A one-pixel string written off the screen stands nowhere on it, and
+// neither do the strings that begin with it. Here an image one column wide
+// at column 1 starts two rows above the screen (background 0, minCodeSize
+// 2): after the clear code 2 and 1 fall above it, then 0 is the first pixel
+// on the screen, at offset 1. Then entry 7 (1 0) is written, then 0, which
+// makes entry 9 (1 0 0), and so on: each code of a string starting with 1
+// is followed by 0, and the next entry is that string and 0. The screen
+// bytes to the right of row 0's pixel are the background, 0, like the pixels
+// that would follow a 1 at offset 0; yet no pixel 1 was ever written there,
+// and the nine-pixel string of entry 21 must begin with 1 all the same.
+TEST(LzwDecoder, StringsBeginningWithAPixelDroppedOffTheScreenAreWrittenWhole) {
+    CodePacker packer;
+    int width = 3;
+    int nextFree = 6;
+    const auto put = [&](int code) {
+        packer.put(code, width);
+        if (++nextFree > (1 << width) - 1 && width < 12) {
+            ++width;
+        }
+    };
+    packer.put(4, 3);  // clear
+    packer.put(2, 3);  // the first code after it makes no entry
+    put(1);            // entry 6: 2 1
+    put(0);            // entry 7: 1 0
+    Bytes column = {0};
+    for (int code = 7, length = 2; length <= 9; code += 2, ++length) {
+        put(code);  // its string: 1 and length - 1 zeros
+        put(0);     // entry code + 2: that string and 0
+        column.push_back(1);
+        column.insert(column.end(), static_cast<std::size_t>(length - 1), 0);
+        column.push_back(0);
+    }
+    column.pop_back();  // the last string is followed by the end code
+    packer.put(5, width);
+    const Bytes file = join({kSignature87a, screenDescriptor(0x00, 0), imageDescriptor(1, -2, 1, 70), {0x02},
+                             gifencoder::toSubBlocks(packer.bytes()), kTrailer});
+    const LoadResult result = loadBytes(file);
+    ASSERT_EQ(result.end, kReturned);
+    Bytes shown;
+    for (int y = 0; y < static_cast<int>(column.size()); ++y) {
+        shown.push_back(result.pixel(1, y));
+    }
+    EXPECT_EQ(shown, column);
+}
+
 // Codes for a full-width image of `height` rows of pixel 200 whose last
 // string on the screen, 12 pixels long, runs `overshoot` pixels past the
 // screen's end. minCodeSize 8: a literal, then codes each one pixel longer
