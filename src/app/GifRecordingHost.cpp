@@ -1,6 +1,5 @@
 #include "app/GifRecordingHost.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -21,12 +20,7 @@ GifRecordingHost::GifRecordingHost(std::unique_ptr<Host> inner, std::unique_ptr<
 GifRecordingHost::~GifRecordingHost() { finishRecordings(); }
 
 void GifRecordingHost::showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) {
-    for (int band = 0; band < kBandCount; ++band) {
-        if (!frameShown_ || change.bandChanged(band)) {
-            const auto start = static_cast<std::ptrdiff_t>(band) * kBandBytes;
-            std::copy_n(pixels.begin() + start, kBandBytes, shownPixels_.begin() + start);
-        }
-    }
+    copyChangedBands(pixels, frameShown_ ? change : FrameChange{}, shownPixels_);
     shownPalette_ = palette;
     frameShown_ = true;
     unrecorded_.bands |= change.bands;

@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <dlfcn.h>
 
 #include <atomic>
 
@@ -12,11 +11,6 @@ namespace foodweb {
 namespace {
 
 std::atomic<bool> connectionLost{false};
-
-using IoErrorHandler = int (*)(Display*);
-using IoErrorExitHandler = void (*)(Display*, void*);
-using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
-using SetIoErrorExitHandler = void (*)(Display*, IoErrorExitHandler, void*);
 
 // Xlib's own handler prints its message; the back end says it in its words.
 int stayQuiet(Display*) {
@@ -37,19 +31,10 @@ void watchX11Connection(SDL_Window* window) {
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
         return;
     }
-    // The library SDL opened for itself: it is loaded already, so this only
-    // finds it, and the functions found are those SDL's calls go through.
-    void* library = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (!library) {
-        return;
-    }
-    auto setExitHandler = reinterpret_cast<SetIoErrorExitHandler>(::dlsym(library, "XSetIOErrorExitHandler"));
-    auto setHandler = reinterpret_cast<SetIoErrorHandler>(::dlsym(library, "XSetIOErrorHandler"));
-    if (setExitHandler && setHandler) {
-        setHandler(stayQuiet);
-        setExitHandler(info.info.x11.display, noteLoss, nullptr);
-    }
-    ::dlclose(library);  // SDL's own reference keeps it loaded
+    // The module links the libX11 that SDL loads, so these are the handlers
+    // SDL's own calls go through.
+    XSetIOErrorHandler(stayQuiet);
+    XSetIOErrorExitHandler(info.info.x11.display, noteLoss, nullptr);
 }
 
 bool x11ConnectionLost() {

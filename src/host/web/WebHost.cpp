@@ -3,7 +3,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "host/Keys.h"
@@ -108,13 +107,8 @@ void WebHost::showFrame(const ScreenMemory& pixels, const Palette& palette, cons
     if (pendingBands_ == 0) {
         pendingSince_ = emscripten_get_now();
     }
-    for (int band = 0; band < kBandCount; ++band) {
-        if (change.bandChanged(band)) {
-            const std::size_t start = static_cast<std::size_t>(band) * kBandBytes;
-            std::memcpy(&shownPixels_[start], &pixels[start], kBandBytes);
-            pendingBands_ |= std::uint32_t{1} << band;
-        }
-    }
+    copyChangedBands(pixels, change, shownPixels_);
+    pendingBands_ |= change.palette ? FrameChange::kAllBands : change.bands;
     if (change.palette) {
         shownPalette_ = palette;
         paletteChanged_ = true;
