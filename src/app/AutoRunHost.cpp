@@ -58,6 +58,7 @@ InputEvent AutoRunHost::pollInput(PollWait wait) {
     // On schedule while the program keeps up; one that fell behind goes on
     // from now rather than catching up in a burst.
     nextStep_ = std::max(nextStep_ + period_, now);
+    idleWatch_.noteKeyHandedOver();
     return {InputKind::Key, "s"};
 }
 
