@@ -1,7 +1,9 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -210,11 +212,28 @@ std::optional<WindowAspect> parseAspect(std::string_view text) {
     return std::nullopt;
 }
 
-bool takesArgument(std::string_view option) {
-    return option == "--keys" || option == "--keys-file" || option == "--screenshot" ||
-           option == "--text-dump" || option == "--record-keys" || option == "--scale" ||
-           option == "--csv" || option == "--record-gif" || option == "--run-rate" ||
-           option == "--scaling" || option == "--aspect";
+// Every option, in its long spelling. The four flags come first; every
+// other option takes an argument.
+constexpr std::string_view kOptionNames[] = {
+    "--headless", "--fullscreen", "--help",    "--version",    "--keys",
+    "--keys-file", "--screenshot", "--text-dump", "--record-keys", "--csv",
+    "--record-gif", "--run-rate",  "--scale",   "--scaling",    "--aspect",
+};
+
+// The options that name a file the run writes, and where each is kept.
+struct OutputOption {
+    std::string_view name;
+    std::string HostOptions::*path;
+};
+constexpr OutputOption kOutputOptions[] = {
+    {"--screenshot", &HostOptions::screenshotPath}, {"--text-dump", &HostOptions::textDumpPath},
+    {"--record-keys", &HostOptions::recordKeysPath}, {"--csv", &HostOptions::csvPath},
+    {"--record-gif", &HostOptions::recordGifPath},
+};
+
+const OutputOption* findOutputOption(std::string_view name) {
+    const auto found = std::ranges::find(kOutputOptions, name, &OutputOption::name);
+    return found == std::end(kOutputOptions) ? nullptr : found;
 }
 
 // The short spellings, taken as the long option they stand for.
@@ -228,10 +247,6 @@ std::string_view longOption(std::string_view option) {
     return option;
 }
 
-bool isFlag(std::string_view option) {
-    return option == "--headless" || option == "--fullscreen" || option == "--help" || option == "--version";
-}
-
 }  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const* argv) {
@@ -243,7 +258,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     std::vector<NamedOutput> outputs;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = longOption(argv[i]);
-        if (!takesArgument(option) && !isFlag(option)) {
+        if (std::ranges::find(kOptionNames, option) == std::end(kOptionNames)) {
             return usageError(option.starts_with("-") ? "unknown option " + std::string(option)
                                                       : "unexpected argument \"" + std::string(option) + "\"");
         }
@@ -291,24 +306,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                 return usageError(where + ": " + error);
             }
             options.keys = std::move(*script);
-        } else if (option == "--screenshot" || option == "--text-dump" || option == "--record-keys" ||
-                   option == "--csv" || option == "--record-gif") {
+        } else if (const OutputOption* output = findOutputOption(option)) {
             std::string reason;
             if (!checkOutputPath(argument, reason)) {
                 return refusedOutput(option, reason);
             }
             outputs.push_back({option, argument});
-            if (option == "--screenshot") {
-                options.screenshotPath = argument;
-            } else if (option == "--text-dump") {
-                options.textDumpPath = argument;
-            } else if (option == "--record-keys") {
-                options.recordKeysPath = argument;
-            } else if (option == "--csv") {
-                options.csvPath = argument;
-            } else {
-                options.recordGifPath = argument;
-            }
+            options.*output->path = argument;
         } else if (option == "--run-rate") {
             const std::optional<int> rate = parseWholeNumber(argument, 1, kMaxRunRate);
             if (!rate) {
@@ -328,7 +332,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                 return usageError("--aspect needs 4:3 or 1:1, not \"" + argument + "\"");
             }
             options.aspect = *aspect;
-        } else {
+        } else {  // --scale
             const std::optional<int> scale = parseWholeNumber(argument, 1, kMaxScale);
             if (!scale) {
                 return usageError("--scale needs a whole number from 1 to " + std::to_string(kMaxScale) +
