@@ -9,7 +9,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The README's screenshots are goldens: the committed key script must still
-// make them. After a deliberate change, docs/make-screenshots.sh makes them
+// make them. After a deliberate change, docs/make-pictures.sh makes them
 // again.
 using ReadmeScreenshots = HeadlessRun;
 
@@ -28,7 +28,7 @@ TEST_F(ReadmeScreenshots, TheKeyScriptStillMakesThem) {
 }
 
 // The same for the recording: headless, its delays are fixed, so the same
-// keys give the same bytes. After a deliberate change, docs/make-run-gif.sh.
+// keys give the same bytes. After a deliberate change, docs/make-pictures.sh.
 TEST_F(ReadmeScreenshots, TheKeyScriptStillMakesTheRecording) {
     const fs::path docs = fs::path(FOODWEB_SOURCE_DIR) / "docs";
     const RunResult result =

@@ -1,0 +1,21 @@
+#!/bin/sh
+# Makes the README's pictures: runs the program headless, in a scratch
+# directory holding the shipped picture, once with screenshots.keys (the
+# screenshots it takes) and once with run.keys recording every frame as an
+# animated GIF (1/30 s a frame), and keeps what they wrote.
+#
+#   docs/make-pictures.sh [path/to/foodweb]    (default: build/foodweb)
+set -eu
+
+docs=$(cd "$(dirname "$0")" && pwd)
+repo=$(dirname "$docs")
+program=$(cd "$(dirname "${1:-$repo/build/foodweb}")" && pwd)/$(basename "${1:-$repo/build/foodweb}")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+cp "$repo/assets/back.gif" "$scratch/back.gif"
+(cd "$scratch" && "$program" --headless --keys-file "$docs/screenshots.keys")
+(cd "$scratch" && "$program" --headless --keys-file "$docs/run.keys" --record-gif run.gif)
+for picture in title.png credits.png simulation.png run.gif; do
+    cp "$scratch/$picture" "$docs/$picture"
+done
