@@ -6,7 +6,6 @@
 #include "app/OutputFile.h"
 #include "app/ScreenshotPng.h"
 #include "app/TextDump.h"
-#include "app/TextFile.h"
 
 namespace foodweb {
 
@@ -35,7 +34,7 @@ void ExportHost::endSession(int exitStatus) {
     }
     if (!paths_.textDump.empty() && frameWasShown("--text-dump", paths_.textDump)) {
         std::string error;
-        if (!writeTextFile(paths_.textDump, textDumpOf(shownPixels_), error)) {
+        if (!writeFileAtomically(paths_.textDump, textDumpOf(shownPixels_), error)) {
             complain("--text-dump", error);
         }
     }

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <memory>
 
-#include "app/OutputFile.h"
-
 namespace foodweb {
 namespace {
 
@@ -60,10 +58,6 @@ std::optional<std::string> readTextFile(const std::string& path, std::string& er
         return std::nullopt;
     }
     return text;
-}
-
-bool writeTextFile(const std::string& path, std::string_view text, std::string& error) {
-    return writeFileAtomically(path, text, error);
 }
 
 }  // namespace foodweb

@@ -1,12 +1,11 @@
-// Whole text files, read and written in one go, with a one-line reason
-// ("PATH: No such file or directory") when that fails. Writing goes through
+// Whole text files read in one go, with a one-line reason ("PATH: No such
+// file or directory") when that fails. They are written with
 // writeFileAtomically (OutputFile.h).
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace foodweb {
 
@@ -15,6 +14,5 @@ namespace foodweb {
 // that.
 std::optional<std::string> readTextFile(const std::string& path, std::string& error,
                                         std::size_t limit = std::size_t(-1));
-bool writeTextFile(const std::string& path, std::string_view text, std::string& error);
 
 }  // namespace foodweb

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/MakeHost.h"
+#include "app/OutputFile.h"
 #include "app/SignalHost.h"
 #include "support/ScratchDirectory.h"
 #include "app/TextFile.h"
@@ -49,7 +50,7 @@ TEST(CommandLine, EveryOptionSetsItsField) {
     const test::ScratchDirectory scratch;
     const std::string keyFile = scratch.file("keys.txt");
     std::string error;
-    ASSERT_TRUE(writeTextFile(keyFile, "1{Enter}\n3{Enter}\n", error)) << error;
+    ASSERT_TRUE(writeFileAtomically(keyFile, "1{Enter}\n3{Enter}\n", error)) << error;
 
     const CommandLine line = parse({"--headless", "--keys-file", keyFile, "--screenshot", "a.png", "--text-dump",
                                     "a.txt", "--record-keys", "rec.txt", "--scale", "16", "--fullscreen", "--csv",
@@ -120,7 +121,7 @@ TEST(CommandLine, UsageErrorsAreOneLineWithStatus2) {
     const std::string missing = scratch.file("missing.txt");
     const std::string badFile = scratch.file("bad.txt");
     std::string error;
-    ASSERT_TRUE(writeTextFile(badFile, "1{Enter}\n{Sapce}", error)) << error;
+    ASSERT_TRUE(writeFileAtomically(badFile, "1{Enter}\n{Sapce}", error)) << error;
     // A sparse file one byte over the limit: refused by its size, unread.
     const std::string hugeFile = scratch.file("huge.keys");
     std::ofstream{hugeFile}.close();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/MakeHost.h"
+#include "app/OutputFile.h"
 #include "support/ScratchDirectory.h"
 #include "app/TextFile.h"
 
@@ -102,7 +103,7 @@ TEST(RecordingHost, KeysReachTheFileAsTheyArriveAndTheTargetOnlyAtTheEnd) {
     const test::ScratchDirectory scratch;
     const std::string path = scratch.file("keys.txt");
     std::string error;
-    ASSERT_TRUE(writeTextFile(path, "before", error)) << error;
+    ASSERT_TRUE(writeFileAtomically(path, "before", error)) << error;
     OutputFailures failures;
     std::unique_ptr<OutputStream> stream = OutputStream::open(path, error);
     ASSERT_TRUE(stream) << error;
