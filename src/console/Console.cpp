@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -284,6 +285,7 @@ void Console::noteScreenFilled(std::uint8_t colour) {
 
 ScreenMemory& Console::screenMemory(const ScreenArea& area) {
     if (!area.empty()) {
+        assert(area.top >= 0 && area.bottom < kScreenHeight && area.left >= 0 && area.right < kScreenWidth);
         // The text queued there goes under what is written.
         paintPendingCells(area.top / kCellSize, area.bottom / kCellSize,
                           bitRange(area.left / kCellSize, area.right / kCellSize));
