@@ -304,6 +304,20 @@ TEST_F(GraphicsConsole, PaletteDataRunsWriteAsThePortWritesWould) {
     }
 }
 
+// A run of whole entries is a palette change like any port write: the next
+// frame carries the new palette.
+TEST_F(GraphicsConsole, APaletteDataRunAloneIsShownAtTheNextFrame) {
+    host.endOfInputWhenEmpty = false;
+    console.pollKey();
+    const int frames = host.framesShown;
+    const std::uint8_t entry[] = {1, 2, 3};
+    console.writePaletteData(entry);
+    console.pollKey();
+    EXPECT_EQ(host.framesShown, frames + 1);
+    EXPECT_TRUE(host.lastChange.palette);
+    EXPECT_EQ(host.lastPalette[0], (Rgb6{1, 2, 3}));
+}
+
 TEST_F(GraphicsConsole, PollKeyShowsAFrameOnlyWhenSomethingChanged) {
     host.endOfInputWhenEmpty = false;
     EXPECT_EQ(console.pollKey(), "");
