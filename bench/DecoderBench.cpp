@@ -31,6 +31,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchHost.h"
@@ -202,22 +203,41 @@ ScreenMemory expectedScreen(const Picture& picture) {
     return expected;
 }
 
+// The screen is only looked at (a writable look would count it all as
+// drawn on), so each load finds it as the load before left it, as the
+// title screens do.
 void loadWithOurs(benchmark::State& state, const Picture& picture) {
     foodweb::bench::BenchHost host;
     foodweb::Console console(host);
     std::string name = picture.path;
     foodweb::loadGifImage(console, name);  // also switches to graphics mode
-    if (console.screenMemory() != expectedScreen(picture)) {
+    if (std::as_const(console).screenMemory() != expectedScreen(picture)) {
         state.SkipWithError("our screen differs from giflib's");
         return;
     }
     for (auto _ : state) {
         name = picture.path;
         foodweb::loadGifImage(console, name);
-        benchmark::DoNotOptimize(console.screenMemory().data());
+        benchmark::DoNotOptimize(std::as_const(console).screenMemory().data());
         benchmark::ClobberMemory();
     }
     setPixelCounter(state);
+}
+
+// The same load onto a screen drawn on all over before each one (marked
+// so, which costs next to nothing), so that the background fill stores
+// the whole screen, as it must on a screen the Console knows nothing of.
+void loadOntoDrawnScreen(benchmark::State& state, const Picture& picture) {
+    foodweb::bench::BenchHost host;
+    foodweb::Console console(host);
+    std::string name = picture.path;
+    foodweb::loadGifImage(console, name);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(console.screenMemory().data());
+        name = picture.path;
+        foodweb::loadGifImage(console, name);
+        benchmark::ClobberMemory();
+    }
 }
 
 #ifdef FOODWEB_WITH_WUFFS
@@ -310,6 +330,11 @@ public:
             std::printf("\n%s: the file's read %.2f us, our load %.2f us: %.2f us beyond the read\n", smallest.label,
                         read / 1e3, ours / 1e3, (ours - read) / 1e3);
         }
+        const double drawn = time("ours-drawn-screen", smallest);
+        if (drawn > 0 && read > 0) {
+            std::printf("%s onto a screen drawn on all over: our load %.2f us: %.2f us beyond the read\n",
+                        smallest.label, drawn / 1e3, (drawn - read) / 1e3);
+        }
     }
 
 private:
@@ -358,6 +383,9 @@ int main(int argc, char** argv) {
     }
     const Picture& smallest = kFixedCostPicture;
     benchmark::RegisterBenchmark(benchmarkName("file-read", smallest.label).c_str(), readFileOnly, smallest)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(benchmarkName("ours-drawn-screen", smallest.label).c_str(), loadOntoDrawnScreen,
+                                 smallest)
         ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

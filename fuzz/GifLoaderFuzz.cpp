@@ -4,7 +4,10 @@
 // in one of the defined outcomes (a normal return, one of the four refusal
 // lines followed by the end with status 1, or the run-time failures
 // "Illegal function call" and "Overflow"), and must leave the same screen,
-// palette and display mode as the reference reading of the rules.
+// palette and display mode as the reference reading of the rules. A second
+// picture on the same background then loaded on the same Console must
+// show nothing of the first: the Console takes the screen to hold the
+// background outside what a load said it may draw on.
 //
 // Out-of-bounds accesses to the screen, the tables and the output stack
 // are caught by the sanitizers and by the library's checked indexing
@@ -13,6 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +25,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "ReferenceLoader.h"
 #include "console/Console.h"
@@ -39,24 +44,34 @@ using foodweb::fuzzing::ReferenceOutcome;
     std::abort();
 }
 
-// The picture file every input goes through, in a scratch folder of this
-// process (on a memory file system when there is one).
-const std::string& pictureFileName() {
-    static const std::string name = [] {
+// A scratch folder of this process (on a memory file system when there is
+// one) for the picture files.
+const std::string& scratchFolder() {
+    static const std::string folder = [] {
         const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : P_tmpdir;
-        std::string folder = std::string(base) + "/foodweb-loader-fuzz-XXXXXX";
-        if (::mkdtemp(folder.data()) == nullptr) {
+        std::string made = std::string(base) + "/foodweb-loader-fuzz-XXXXXX";
+        if (::mkdtemp(made.data()) == nullptr) {
             fail("cannot make a scratch folder");
         }
-        static const std::string madeFolder = folder;
+        static const std::string madeFolder = made;
         std::atexit([] { std::filesystem::remove_all(madeFolder); });
-        return folder + "/picture.gif";
+        return made;
     }();
+    return folder;
+}
+
+// The file every input goes through, and the one of the picture after it.
+const std::string& pictureFileName() {
+    static const std::string name = scratchFolder() + "/picture.gif";
+    return name;
+}
+const std::string& nextPictureFileName() {
+    static const std::string name = scratchFolder() + "/next.gif";
     return name;
 }
 
-void writePictureFile(const std::uint8_t* data, std::size_t size) {
-    const int descriptor = ::open(pictureFileName().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+void writePictureFile(const std::string& name, const std::uint8_t* data, std::size_t size) {
+    const int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (descriptor < 0) {
         fail("cannot write the picture file");
     }
@@ -78,10 +93,23 @@ bool sameBytes(const Table& actual, const Table& expected) {
     return std::memcmp(actual.data(), expected.data(), sizeof(Table)) == 0;
 }
 
+// A picture of one pixel, `pixel`, in the top left corner of a field of
+// `background`, without a colour map. Its data: minimum code size 8, then
+// the 9-bit codes clear (256), the pixel and end (257), packed least
+// significant bit first into one sub-block of 4 bytes.
+std::array<std::uint8_t, 34> onePixelPicture(std::uint8_t background, std::uint8_t pixel) {
+    const std::uint32_t codes = 256u | std::uint32_t{pixel} << 9 | 257u << 18;
+    return {'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0x00, background, 0,  // header, screen descriptor
+            0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x00,                             // image at 0,0, 1 by 1
+            8, 4, static_cast<std::uint8_t>(codes), static_cast<std::uint8_t>(codes >> 8),
+            static_cast<std::uint8_t>(codes >> 16), static_cast<std::uint8_t>(codes >> 24), 0,  // data
+            0x3B};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    writePictureFile(data, size);
+    writePictureFile(pictureFileName(), data, size);
 
     foodweb::testing::FakeHost host;
     foodweb::Console console(host);
@@ -121,8 +149,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!sameBytes(console.palette(), expected.palette)) {
         fail("the palette differs from the reference");
     }
-    if (!sameBytes(console.screenMemory(), expected.screen)) {
+    if (!sameBytes(std::as_const(console).screenMemory(), expected.screen)) {
         fail("the screen differs from the reference");
+    }
+
+    // The background the input's fill would have given, if it got so far.
+    const std::uint8_t background = size > 11 ? data[11] : 0;
+    const std::uint8_t pixel = background ^ 1;
+    const std::array<std::uint8_t, 34> next = onePixelPicture(background, pixel);
+    writePictureFile(nextPictureFileName(), next.data(), next.size());
+    name = nextPictureFileName();
+    foodweb::loadGifImage(console, name);
+    foodweb::ScreenMemory nextExpected;
+    nextExpected.fill(background);
+    nextExpected[0] = pixel;
+    if (!sameBytes(std::as_const(console).screenMemory(), nextExpected)) {
+        fail("a picture loaded next shows something of the input's");
     }
     return 0;
 }

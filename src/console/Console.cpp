@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -82,7 +83,7 @@ void Console::setGraphicsMode() {
     screen_.fill(0);
     pendingCells_.fill(0);
     pendingRows_ = 0;
-    noteWholeScreenDrawn();
+    noteScreenFilled(0);
     palette_ = standardPalette();
     paletteWritten_ = true;
     cursorRow_ = 1;
@@ -94,7 +95,7 @@ void Console::clearScreen() {
     screen_.fill(0);
     pendingCells_.fill(0);  // text printed before would be cleared away
     pendingRows_ = 0;
-    noteWholeScreenDrawn();
+    noteScreenFilled(0);
     cursorRow_ = 1;
     cursorColumn_ = 1;
 }
@@ -212,8 +213,7 @@ void Console::paintPendingCells(int firstRow, int lastRow, std::uint64_t columns
         noteLineCrossed(row * kCellSize, row * kCellSize + kCellSize - 1, std::countr_zero(due) * kCellSize,
                         (63 - std::countl_zero(due)) * kCellSize + kCellSize - 1);
         validCells_[cellRow] |= due;
-        drawnCells_[cellRow] |= due;
-        drawnBands_ |= std::uint32_t{1} << row;
+        noteCellsStored(row, due);
         for (; due != 0; due &= due - 1) {
             const int column = std::countr_zero(due);
             const unsigned char character = pendingCharacters_[cellRow][static_cast<std::size_t>(column)];
@@ -251,10 +251,9 @@ void Console::noteDrawn(int top, int bottom, int left, int right) {
     noteLineCrossed(top, bottom, left, right);
     const std::uint64_t coveredCells = bitRange(left / kCellSize, right / kCellSize);
     for (int band = top / kBandHeight; band <= bottom / kBandHeight; ++band) {
-        drawnCells_[static_cast<std::size_t>(band)] |= coveredCells;
+        noteCellsStored(band, coveredCells);
         validCells_[static_cast<std::size_t>(band)] &= ~coveredCells;
     }
-    drawnBands_ |= static_cast<std::uint32_t>(bitRange(top / kBandHeight, bottom / kBandHeight));
 }
 
 void Console::noteLineCrossed(int top, int bottom, int left, int right) const {
@@ -275,11 +274,69 @@ void Console::noteLineCrossed(int top, int bottom, int left, int right) const {
     }
 }
 
-void Console::noteWholeScreenDrawn() {
+void Console::noteScreenFilled(std::uint8_t colour) {
     intactLine_ = VerticalLine{};
     drawnCells_.fill(kAllColumns);
     drawnBands_ = FrameChange::kAllBands;
     validCells_.fill(0);
+    fillColour_ = colour;
+    cellsOffFill_.fill(0);
+}
+
+ScreenMemory& Console::screenMemory(const ScreenArea& area) {
+    if (!area.empty()) {
+        assert(area.top >= 0 && area.bottom < kScreenHeight && area.left >= 0 && area.right < kScreenWidth);
+        // The text queued there goes under what is written.
+        paintPendingCells(area.top / kCellSize, area.bottom / kCellSize,
+                          bitRange(area.left / kCellSize, area.right / kCellSize));
+        noteDrawn(area.top, area.bottom, area.left, area.right);
+    }
+    return screen_;
+}
+
+void Console::fillScreen(std::uint8_t colour) {
+    if (colour != fillColour_) {
+        std::memset(screen_.data(), colour, kScreenBytes);
+        noteScreenFilled(colour);
+        return;
+    }
+    // Elsewhere the screen holds the colour already: stored into, compared
+    // and shown again are only the cells drawn on since. Bands drawn on
+    // all over go in one block store each run of them; other cells with a
+    // store of 8 bytes a pixel row, quicker for a cell or a few than a
+    // block store's start-up on each of their rows.
+    static_assert(kCellSize == sizeof(std::uint64_t));
+    const std::uint64_t pixels = 0x0101010101010101ULL * colour;
+    int wholeBandsFrom = -1;  // the first of a run of bands drawn on all over
+    for (int band = 0; band <= kBandCount; ++band) {
+        const std::uint64_t cells = band < kBandCount ? cellsOffFill_[static_cast<std::size_t>(band)] : 0;
+        if (cells == kAllColumns) {
+            wholeBandsFrom = wholeBandsFrom < 0 ? band : wholeBandsFrom;
+            continue;
+        }
+        if (wholeBandsFrom >= 0) {
+            std::memset(&screen_[static_cast<std::size_t>(wholeBandsFrom * kBandBytes)], colour,
+                        static_cast<std::size_t>((band - wholeBandsFrom) * kBandBytes));
+            noteDrawn(wholeBandsFrom * kBandHeight, band * kBandHeight - 1, 0, kScreenWidth - 1);
+            wholeBandsFrom = -1;
+        }
+        for (std::uint64_t rest = cells; rest != 0;) {
+            const int first = std::countr_zero(rest);
+            const int count = std::countr_one(rest >> first);
+            const int top = band * kBandHeight;
+            for (int cell = first; cell < first + count; ++cell) {
+                std::uint8_t* const cellStart = &screen_[static_cast<std::size_t>(top * kScreenWidth + cell * kCellSize)];
+                for (int y = 0; y < kBandHeight; ++y) {
+                    std::memcpy(cellStart + y * kScreenWidth, &pixels, sizeof pixels);
+                }
+            }
+            noteDrawn(top, top + kBandHeight - 1, first * kCellSize, (first + count) * kCellSize - 1);
+            rest &= ~bitRange(first, first + count - 1);
+        }
+    }
+    // noteDrawn counted the cells stored into as off the fill colour; they
+    // hold it now, like every other pixel.
+    cellsOffFill_.fill(0);
 }
 
 void Console::drawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour) {
@@ -333,8 +390,11 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     // The box goes over the text printed before it.
     paintPendingCells(top / kCellSize, bottom / kCellSize, bitRange(left / kCellSize, right / kCellSize));
     if (left == 0 && right == kScreenWidth - 1) {
-        // Whole rows lie end to end in screen memory: one fill (the loader
-        // fills the whole screen with the background before every picture).
+        if (top == 0 && bottom == kScreenHeight - 1) {
+            fillScreen(lowByte(colour));
+            return;
+        }
+        // Whole rows lie end to end in screen memory: one fill.
         std::memset(&screen_[static_cast<std::size_t>(top * kScreenWidth)], lowByte(colour),
                     static_cast<std::size_t>((bottom - top + 1) * kScreenWidth));
         noteDrawn(top, bottom, left, right);

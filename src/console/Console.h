@@ -8,6 +8,7 @@
 // from 1.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -29,19 +30,29 @@ inline constexpr std::uint16_t kPaletteReadIndexPort = 0x3C7;
 inline constexpr std::uint16_t kPaletteWriteIndexPort = 0x3C8;
 inline constexpr std::uint16_t kPaletteDataPort = 0x3C9;
 
+// A rectangle of screen pixels: rows top to bottom and columns left to
+// right, both ends included, inside the screen. Empty when top > bottom or
+// left > right. The whole screen unless told otherwise.
+struct ScreenArea {
+    int top = 0;
+    int bottom = kScreenHeight - 1;
+    int left = 0;
+    int right = kScreenWidth - 1;
+
+    bool empty() const { return top > bottom || left > right; }
+};
+
 class Console {
 public:
     explicit Console(Host& host);
 
-    // Writable screen memory, as the image loader uses it. The whole screen
-    // counts as drawn, so what is written through the reference before the
-    // next frame is shown (the next poll) is compared and shown with it;
-    // writes after that go unseen.
-    ScreenMemory& screenMemory() {
-        paintPendingCells();
-        noteWholeScreenDrawn();
-        return screen_;
-    }
+    // Writable screen memory, as the image loader uses it, for writes
+    // inside `area` only. Those pixels count as drawn, so what is written
+    // there through the reference before the next frame is shown (the next
+    // poll) is compared and shown with it; writes after that, or outside
+    // the area, go unseen.
+    ScreenMemory& screenMemory(const ScreenArea& area);
+    ScreenMemory& screenMemory() { return screenMemory(ScreenArea{}); }
     const ScreenMemory& screenMemory() const {
         paintPendingCells();
         return screen_;
@@ -83,7 +94,10 @@ public:
     void eraseCharacterBefore();
 
     // Solid horizontal or vertical lines and filled boxes, both end points
-    // included, clipped to the screen, in colour modulo 256.
+    // included, clipped to the screen, in colour modulo 256. A box over the
+    // whole screen stores only into the cells drawn on since the screen was
+    // last all of one colour, when it is that colour (the loader fills the
+    // whole screen with the background before every picture).
     void drawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour);
     void drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour);
 
@@ -122,12 +136,24 @@ public:
         while (next < values.size() && paletteComponent_ != 0) {
             writePalettePort(kPaletteDataPort, values[next++]);
         }
-        for (; values.size() - next >= 3; next += 3) {
-            palette_[static_cast<std::size_t>(paletteWriteIndex_)] = {static_cast<std::uint8_t>(values[next] & 0x3F),
-                                                                      static_cast<std::uint8_t>(values[next + 1] & 0x3F),
-                                                                      static_cast<std::uint8_t>(values[next + 2] & 0x3F)};
-            paletteWriteIndex_ = (paletteWriteIndex_ + 1) & 0xFF;
+        // Whole entries go in as runs of components up to entry 255, where
+        // the index wraps, with the index kept in a local variable, so that
+        // the masking runs over many components at a time.
+        static_assert(sizeof(Rgb6) == 3 && sizeof(Palette) == 3 * 256, "the palette is its components end to end");
+        int index = paletteWriteIndex_;
+        for (std::size_t entries = (values.size() - next) / 3; entries > 0;) {
+            const std::size_t run = std::min<std::size_t>(entries, static_cast<std::size_t>(256 - index));
+            unsigned char* const to = reinterpret_cast<unsigned char*>(palette_.data()) + 3 * index;
+            const std::uint8_t* const from = values.data() + next;
+            for (std::size_t component = 0; component < 3 * run; ++component) {
+                to[component] = from[component] & 0x3F;
+            }
+            paletteWritten_ = true;
+            next += 3 * run;
+            entries -= run;
+            index = static_cast<int>((static_cast<std::size_t>(index) + run) & 0xFF);
         }
+        paletteWriteIndex_ = index;
         while (next < values.size()) {
             writePalettePort(kPaletteDataPort, values[next++]);
         }
@@ -170,11 +196,23 @@ private:
     void paintPendingCells() const;
     void paintGlyph(int row, int column, unsigned char character) const;
     void scrollUp();
+    // The whole screen filled with one colour: only the cells drawn on since
+    // it was last all of that colour are stored into.
+    void fillScreen(std::uint8_t colour);
+    // Records cells of one band whose pixels were stored into: to be
+    // compared at the next frame, and no longer known to hold the fill
+    // colour.
+    void noteCellsStored(int band, std::uint64_t cells) const {
+        drawnCells_[static_cast<std::size_t>(band)] |= cells;
+        drawnBands_ |= std::uint32_t{1} << band;
+        cellsOffFill_[static_cast<std::size_t>(band)] |= cells;
+    }
     // Records a rectangle of pixels written by anything but a text cell's
     // glyph: the cells it covers as drawn and as no longer holding the
     // glyph printed there.
     void noteDrawn(int top, int bottom, int left, int right);
-    void noteWholeScreenDrawn();
+    // Records the whole screen stored into with one colour.
+    void noteScreenFilled(std::uint8_t colour);
     // Shortens the intact vertical line to what this rectangle of pixels
     // leaves of it.
     void noteLineCrossed(int top, int bottom, int left, int right) const;
@@ -211,6 +249,11 @@ private:
     // 0; any other pixel write to the cell clears the bit.
     mutable std::array<std::uint64_t, kBandCount> drawnCells_{};
     mutable std::uint32_t drawnBands_ = 0;  // bit b: band b has cells in drawnCells_
+    // Every pixel outside cellsOffFill_ (per band, bit c-1 for column c)
+    // holds fillColour_: the cells stored into since the screen was last
+    // filled with one colour (all 0 at the start) may hold others.
+    std::uint8_t fillColour_ = 0;
+    mutable std::array<std::uint64_t, kBandCount> cellsOffFill_{};
     using CellCharacters = std::array<std::array<unsigned char, kTextColumns>, kTextRows>;
     mutable CellCharacters paintedCharacters_{};
     mutable std::array<std::uint64_t, kTextRows> validCells_{};

@@ -1,9 +1,10 @@
 #include "gif/GifLoader.h"
 
+#include <array>
 #include <memory>
 #include <new>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "console/LineInput.h"
 #include "console/Numbers.h"
@@ -75,8 +76,9 @@ ScreenDescriptor readScreenDescriptor(Console& console, GifStream& stream) {
     return screen;
 }
 
-std::vector<std::uint8_t> readGlobalColourMap(GifStream& stream, int colourCount) {
-    std::vector<std::uint8_t> map(static_cast<std::size_t>(3 * colourCount));
+// The global colour map, 3 bytes per colour, into the front of `storage`.
+std::span<std::uint8_t> readGlobalColourMap(GifStream& stream, int colourCount, std::span<std::uint8_t> storage) {
+    const std::span<std::uint8_t> map = storage.first(static_cast<std::size_t>(3 * colourCount));
     stream.readBytes(map);
     return map;
 }
@@ -124,7 +126,7 @@ ImagePlacement readImageDescriptor(Console& console, GifStream& stream) {
 // Palette entries from 0 on get the map's components in 6-bit form: the
 // data register is given every component, divided by 4, in one call. The
 // map is not needed afterwards.
-void loadPalette(Console& console, std::vector<std::uint8_t>& map) {
+void loadPalette(Console& console, std::span<std::uint8_t> map) {
     console.writePalettePort(kPaletteReadIndexPort, 0);
     console.writePalettePort(kPaletteWriteIndexPort, 0);
     for (std::uint8_t& component : map) {
@@ -145,14 +147,15 @@ void loadPicture(Console& console, std::string& name) {
     GifStream stream(file, name);
     readSignature(console, stream);
     const ScreenDescriptor screen = readScreenDescriptor(console, stream);
-    std::vector<std::uint8_t> colourMap;
+    // Left uninitialised: only the map's own bytes are read and used.
+    std::array<std::uint8_t, 3 * 256> mapStorage;
+    std::span<std::uint8_t> colourMap;
     if (screen.hasGlobalMap) {
-        colourMap = readGlobalColourMap(stream, screen.colourCount);
+        colourMap = readGlobalColourMap(stream, screen.colourCount, mapStorage);
     }
     skipToFirstImage(console, stream);
     const ImagePlacement placement = readImageDescriptor(console, stream);
     const LzwCodes codes = setUpCodes(stream.readFileByte());
-    RasterWriter raster(console.screenMemory(), placement, screen.background);
 
     console.setGraphicsMode();
     if (screen.hasGlobalMap) {
@@ -160,9 +163,13 @@ void loadPicture(Console& console, std::string& name) {
     }
     // An image that fills the screen in order leaves the background of what
     // it does not reach to the decoder, sparing a fill of what it covers.
-    if (!raster.fillsScreenInOrder()) {
+    if (!RasterWriter::fillsScreenInOrder(placement)) {
         console.drawFilledBox(0, 0, kScreenWidth - 1, kScreenHeight - 1, screen.background);
     }
+    // Drawn on after the fill are only the pixels the raster may reach, so
+    // that the console still knows the rest of the screen to hold the
+    // background (and the next fill of it stores nothing there).
+    RasterWriter raster(console.screenMemory(RasterWriter::areaStoredInto(placement)), placement, screen.background);
     decodeImage(codes, *tables, stream, raster);
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -25,13 +26,29 @@ public:
     const std::string& buffer() const { return buffer_; }
 
     // Reads `destination.size()` bytes with one read; missing bytes are 0.
-    void readBytes(std::span<std::uint8_t> destination);
+    void readBytes(std::span<std::uint8_t> destination) {
+        const std::size_t got = file_.read(destination.data(), destination.size());
+        if (got < destination.size()) {
+            std::memset(destination.data() + got, 0, destination.size() - got);
+        }
+    }
 
-    // One byte, through the buffer text; 0 past the end of the file.
-    std::uint8_t readFileByte();
+    // One byte, through the buffer text (which then holds just that byte);
+    // 0 past the end of the file.
+    std::uint8_t readFileByte() {
+        buffer_.assign(1, '\0');
+        std::uint8_t byte = 0;
+        file_.read(&byte, 1);
+        buffer_[0] = static_cast<char>(byte);
+        return byte;
+    }
 
     // Two bytes, little-endian, as a 16-bit signed field.
-    std::int16_t readFileWord();
+    std::int16_t readFileWord() {
+        std::uint8_t bytes[2] = {0, 0};
+        file_.read(bytes, 2);
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8));
+    }
 
     // The next image data byte, fetching data sub-blocks as they run out.
     // An empty sub-block means the data ended early: "Illegal function call".

@@ -82,7 +82,7 @@ bool PictureFile::refill() {
     }
 }
 
-std::size_t PictureFile::read(std::uint8_t* destination, std::size_t count) {
+std::size_t PictureFile::readThroughRefills(std::uint8_t* destination, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         if (bufferPos_ == bufferEnd_ && !refill()) {

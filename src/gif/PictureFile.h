@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "console/RuntimeFailure.h"
@@ -28,10 +29,20 @@ public:
     PictureFile(const PictureFile&) = delete;
     PictureFile& operator=(const PictureFile&) = delete;
 
-    // Reads up to `count` bytes; fewer only at the end of the file.
-    std::size_t read(std::uint8_t* destination, std::size_t count);
+    // Reads up to `count` bytes; fewer only at the end of the file. Inline
+    // for what the buffer holds already: the loader reads its header a
+    // field at a time.
+    std::size_t read(std::uint8_t* destination, std::size_t count) {
+        if (count <= bufferEnd_ - bufferPos_) {
+            std::memcpy(destination, buffer_.data() + bufferPos_, count);
+            bufferPos_ += count;
+            return count;
+        }
+        return readThroughRefills(destination, count);
+    }
 
 private:
+    std::size_t readThroughRefills(std::uint8_t* destination, std::size_t count);
     bool refill();
 
     int descriptor_ = -1;

@@ -56,6 +56,36 @@ void RasterWriter::emitPixels(const std::uint8_t* pixels, int count) {
     }
 }
 
+ScreenArea RasterWriter::areaStoredInto(const ImagePlacement& placement) {
+    // Up to this top, no row change wraps round (a step is at most 8 rows,
+    // an interlace pass starts at most 4 rows down), so every row the
+    // raster visits lies at or below the top.
+    constexpr int kLastTopWithoutWrap = 32767 - 8;
+    ScreenArea area;
+    if (placement.top >= 0 && placement.top <= kLastTopWithoutWrap) {
+        area.top = placement.top;
+    }
+    const int left = placement.left;
+    const int right = placement.right;  // the first column past the row
+    if (left < right) {
+        area.left = std::max(left, 0);
+        area.right = std::min(right, kScreenWidth) - 1;
+    } else if (left > right) {
+        // The row runs from `left` up to 32767, then from -32768 up to
+        // `right`: on the screen, the columns from `left` to the screen's
+        // right edge, those from its left edge to `right`, or both.
+        const bool reachesFromLeft = left < kScreenWidth;
+        const bool reachesToRight = right > 0;
+        if (!reachesToRight) {
+            area.left = reachesFromLeft ? std::max(left, 0) : kScreenWidth;
+        } else if (!reachesFromLeft) {
+            area.right = std::min(right, kScreenWidth) - 1;
+        }
+    }
+    // left == right: a row of 65536 columns passes every one.
+    return area;
+}
+
 void RasterWriter::finish() {
     int from = offsetHere();
     int to = writtenAheadTo_;

@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cstdint>
 
+#include "console/Console.h"
 #include "host/Screen.h"
 
 namespace foodweb {
@@ -28,7 +29,7 @@ public:
     // screen in order, by finish().
     RasterWriter(ScreenMemory& screen, const ImagePlacement& placement, std::uint8_t background)
         : screen_(screen), placement_(placement), background_(background), x_(placement.left), y_(placement.top),
-          fullRows_(!placement.interlaced && placement.left == 0 && placement.right == kScreenWidth) {}
+          fullRows_(coversWholeRows(placement)) {}
 
     // Writes one pixel (its low 8 bits) when it is on the screen, then moves
     // to the next column, and to the next row at the image's right edge.
@@ -163,11 +164,22 @@ public:
         advance(length);
     }
 
+    // The screen pixels that decoding an image so placed may store into,
+    // finish() included: the rows from its top down to the foot of the
+    // screen (the raster goes on below the image), and the columns the
+    // raster passes on its way from `left` round to `right` (16-bit
+    // columns wrap). Every row when the top is above the screen, or so near
+    // the 16-bit limit that the rows wrap round to it.
+    static ScreenArea areaStoredInto(const ImagePlacement& placement);
+
     // Whether the image fills the screen in screen memory order from its
     // first byte: whole screen rows, not interlaced, from the top row or
     // above. Then the screen need not show the background before decoding:
     // finish() gives it to every pixel the raster did not reach.
-    bool fillsScreenInOrder() const { return fullRows_ && placement_.top <= 0; }
+    static bool fillsScreenInOrder(const ImagePlacement& placement) {
+        return coversWholeRows(placement) && placement.top <= 0;
+    }
+    bool fillsScreenInOrder() const { return fillsScreenInOrder(placement_); }
 
     // Ends decoding, however it stopped: the pixels that wide stores wrote
     // ahead of the raster get the background back, and in an image that
@@ -182,6 +194,11 @@ public:
     bool imageDone() const { return imageDone_; }
 
 private:
+    // Whole screen rows from left to right, not interlaced: the rows follow
+    // one another in screen memory.
+    static bool coversWholeRows(const ImagePlacement& placement) {
+        return !placement.interlaced && placement.left == 0 && placement.right == kScreenWidth;
+    }
     // The screen bytes from `offset` on for `length` pixels, all of which
     // lie inside screen memory.
     std::uint8_t* checkedSpan(int offset, [[maybe_unused]] int length) {

@@ -304,6 +304,20 @@ TEST_F(GraphicsConsole, PaletteDataRunsWriteAsThePortWritesWould) {
     }
 }
 
+// A run of whole entries is a palette change like any port write: the next
+// frame carries the new palette.
+TEST_F(GraphicsConsole, APaletteDataRunAloneIsShownAtTheNextFrame) {
+    host.endOfInputWhenEmpty = false;
+    console.pollKey();
+    const int frames = host.framesShown;
+    const std::uint8_t entry[] = {1, 2, 3};
+    console.writePaletteData(entry);
+    console.pollKey();
+    EXPECT_EQ(host.framesShown, frames + 1);
+    EXPECT_TRUE(host.lastChange.palette);
+    EXPECT_EQ(host.lastPalette[0], (Rgb6{1, 2, 3}));
+}
+
 TEST_F(GraphicsConsole, PollKeyShowsAFrameOnlyWhenSomethingChanged) {
     host.endOfInputWhenEmpty = false;
     EXPECT_EQ(console.pollKey(), "");
@@ -361,10 +375,18 @@ TEST_F(GraphicsConsole, EveryDrawingCallsChangeIsShownInTheBandsItChanged) {
         {"two-pixel segment at a band's foot", [](Console& c) { c.drawLine(100, 7, 101, 7, 44); }},
         {"box", [](Console& c) { c.drawFilledBox(13, 30, 17, 90, 3); }},
         {"box over whole rows", [](Console& c) { c.drawFilledBox(0, 40, 319, 47, 5); }},
+        {"box over the whole screen in its colour", [](Console& c) { c.drawFilledBox(0, 0, 319, 199, 0); }},
+        {"box over the whole screen in another colour", [](Console& c) { c.drawFilledBox(319, 199, 0, 0, 6); }},
         {"clear", [](Console& c) { c.clearScreen(); }},
         {"scroll", [](Console& c) { c.locate(24, 1); c.newLine(); }},
         {"screen memory, last pixel", [](Console& c) { c.screenMemory()[kScreenBytes - 1] = 77; }},
         {"screen memory, first pixel of a band", [](Console& c) { c.screenMemory()[8 * kScreenWidth * 9] = 78; }},
+        {"screen memory of an area, its corners",
+         [](Console& c) {
+             std::uint8_t* const pixels = c.screenMemory(ScreenArea{100, 130, 17, 200}).data();
+             pixels[100 * kScreenWidth + 17] = 1;
+             pixels[130 * kScreenWidth + 200] = 2;
+         }},
     };
     host.endOfInputWhenEmpty = false;
     for (const DrawingCase& c : cases) {
@@ -407,7 +429,10 @@ TEST_F(GraphicsConsole, TextPrintedAgainOverOtherDrawingIsRepainted) {
         {"box over one pixel of it", [](Console& c) { c.drawFilledBox(84, 72, 84, 72, 15); }},
         {"slanted line", [](Console& c) { c.drawLine(78, 70, 90, 82, 50); }},
         {"screen memory", [](Console& c) { c.screenMemory()[76 * kScreenWidth + 83] ^= 1; }},
+        {"screen memory of an area over one pixel of it",
+         [](Console& c) { c.screenMemory(ScreenArea{79, 79, 87, 87})[79 * kScreenWidth + 87] ^= 1; }},
         {"clear", [](Console& c) { c.clearScreen(); }},
+        {"box over the whole screen", [](Console& c) { c.drawFilledBox(0, 0, 319, 199, 0); }},
         {"scroll bringing another text up", [](Console& c) { c.locate(11, 11); c.printCharacters("B");
                                                               c.locate(24, 1); c.newLine(); }},
         {"another text", [](Console& c) { c.locate(10, 11); c.printCharacters("C"); }},
@@ -471,8 +496,10 @@ TEST_F(GraphicsConsole, AVerticalLineDrawnAgainGoesOverWhateverCrossedIt) {
         {"box", [](Console& c) { c.drawFilledBox(0, 30, 2, 31, 9); }},
         {"slanted line", [](Console& c) { c.drawLine(0, 10, 3, 13, 7); }},
         {"screen memory", [](Console& c) { c.screenMemory()[60 * kScreenWidth + 1] = 3; }},
+        {"screen memory of an area", [](Console& c) { c.screenMemory(ScreenArea{60, 60, 1, 1})[60 * kScreenWidth + 1] = 3; }},
         {"scroll", [](Console& c) { c.locate(24, 1); c.newLine(); }},
         {"clear", [](Console& c) { c.clearScreen(); }},
+        {"box over the whole screen", [](Console& c) { c.drawFilledBox(0, 0, 319, 199, 0); }},
         {"the same line in another colour", [](Console& c) { c.drawLine(1, 191, 1, 1, 50); }},
         {"short lines in its column, apart", [](Console& c) { c.drawLine(1, 10, 1, 20, 100); c.drawLine(1, 30, 1, 40, 100);
                                                             c.drawLine(1, 35, 1, 60, 7); c.drawLine(1, 1, 1, 5, 100); }},
@@ -488,6 +515,51 @@ TEST_F(GraphicsConsole, AVerticalLineDrawnAgainGoesOverWhateverCrossedIt) {
             ASSERT_EQ(pixelAt(console, 1, y), 100) << c.name << ", y " << y;
         }
         EXPECT_TRUE(host.lastPixels == std::as_const(console).screenMemory()) << c.name;
+    }
+}
+
+// The loader fills the whole screen before every picture, and the Console
+// stores only into the cells drawn on since the screen was last all of the
+// colour. Whatever drew there, in whatever colour the screen was, nothing
+// of it is left, and the frame shown next is the filled screen; a second
+// fill changes nothing and hands over no frame.
+TEST_F(GraphicsConsole, AWholeScreenBoxLeavesNothingOfWhatWasDrawnBefore) {
+    const DrawingCase cases[] = {
+        {"nothing", [](Console&) {}},
+        {"text shown", [](Console& c) { c.locate(25, 40); c.printCharacters("z"); c.pollKey(); }},
+        {"text not yet painted", [](Console& c) { c.locate(3, 5); c.printLine("queued"); }},
+        {"horizontal line", [](Console& c) { c.drawLine(3, 17, 250, 17, 6); }},
+        {"vertical line", [](Console& c) { c.drawLine(300, 0, 300, 199, 7); }},
+        {"slanted line", [](Console& c) { c.drawLine(0, 0, 319, 199, 9); }},
+        {"box", [](Console& c) { c.drawFilledBox(13, 30, 17, 90, 3); }},
+        {"box over whole rows", [](Console& c) { c.drawFilledBox(0, 40, 319, 47, 5); }},
+        {"scroll", [](Console& c) { c.locate(24, 1); c.printLine("up"); c.newLine(); }},
+        {"screen memory", [](Console& c) { c.screenMemory()[123 * kScreenWidth + 201] = 4; }},
+        {"screen memory of an area", [](Console& c) { c.screenMemory(ScreenArea{84, 199, 144, 175})[199 * kScreenWidth + 175] = 4; }},
+        {"a whole-screen box in another colour", [](Console& c) { c.drawFilledBox(0, 0, 319, 199, 200); }},
+        {"that, then a pixel in a cell of its own",
+         [](Console& c) {
+             c.drawFilledBox(0, 0, 319, 199, 200);
+             c.screenMemory(ScreenArea{7, 8, 7, 8})[8 * kScreenWidth + 8] = 1;
+         }},
+    };
+    host.endOfInputWhenEmpty = false;
+    for (const std::uint8_t colour : {0, 200}) {
+        for (const DrawingCase& c : cases) {
+            console.clearScreen();
+            console.pollKey();
+            c.draw(console);
+            console.drawFilledBox(0, 0, 319, 199, colour);
+            console.pollKey();
+
+            const ScreenMemory& screen = std::as_const(console).screenMemory();
+            EXPECT_EQ(std::count(screen.begin(), screen.end(), colour), kScreenBytes) << c.name << ", colour " << +colour;
+            EXPECT_TRUE(host.lastPixels == screen) << c.name << ", colour " << +colour;
+            const int frames = host.framesShown;
+            console.drawFilledBox(0, 0, 319, 199, colour);
+            console.pollKey();
+            EXPECT_EQ(host.framesShown, frames) << c.name << ", colour " << +colour;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <utility>
 
 #include "GifBytes.h"
 #include "gif/GifEncoder.h"
@@ -130,6 +131,67 @@ TEST(GifRobustness, APictureCutShortHidesWhatTheScreenHeldBefore) {
             }
             ASSERT_TRUE(console.screenMemory() == fresh.screen) << c.left << "," << c.top << " cut at " << length;
         }
+    }
+}
+
+// After a load the Console knows the screen to hold the background outside
+// what the raster may have reached, and the next load's fill stores only
+// there. Wherever a picture reaches (past any edge, round the 16-bit wrap
+// of its columns or rows, on below its own foot, or cut short), the next
+// picture on the same background shows nothing of it.
+TEST(GifRobustness, NothingOfAPictureShowsThroughTheNextOnesBackground) {
+    struct Case {
+        const char* what;
+        int left, top, width, height;
+        bool interlaced;
+        std::size_t cutTo = 0;  // bytes of the file kept, 0 for all
+    };
+    const Case cases[] = {
+        {"inside the screen, going on below its foot", 144, 84, 32, 32, false},
+        {"interlaced, going on below its foot", 20, 30, 36, 28, true},
+        {"off the left and top edges", -20, -10, 60, 40, false},
+        {"off the right edge", 300, 10, 50, 20, false},
+        {"columns from the right part round to the left edge", 300, 10, -250, 20, false},
+        {"columns from beyond the right edge round to the left part", 400, 10, -350, 20, false},
+        {"columns from off the left edge round to off it again", -100, 10, -50, 20, false},
+        {"rows of all 65536 columns", 10, 50, 0, 3, false},
+        {"rows wrapping round from the last one", 5, 32767, 2, 10, false},
+        {"interlaced rows wrapping round", 5, 32760, 3, 2, true},
+        {"cut short", 144, 84, 32, 32, false, 300},
+    };
+    constexpr std::uint8_t kBackground = 7;
+    // More pixels than any of the images holds, in runs, so that long
+    // strings are written too.
+    Bytes pixels;
+    for (int i = 0; i < 70000; ++i) {
+        pixels.push_back(static_cast<std::uint8_t>((i / 3 + i / 17) % 3 + 1));
+    }
+    const Bytes data = gifencoder::toSubBlocks(gifencoder::compressLzw(pixels, 2));
+    const Bytes next = fivePixelFile();  // background 7 too
+    const LoadResult nextAlone = loadBytes(next);
+    const ScratchDir dir;
+    for (const Case& c : cases) {
+        Bytes file = join({kSignature87a, screenDescriptor(0x00, kBackground),
+                           imageDescriptor(c.left, c.top, c.width, c.height, c.interlaced ? 0x40 : 0x00), {2}, data,
+                           kTrailer});
+        if (c.cutTo != 0) {
+            file.resize(c.cutTo);
+        }
+        const LoadResult alone = loadBytes(file);
+        ASSERT_NE(std::count(alone.screen.begin(), alone.screen.end(), kBackground), kScreenBytes)
+            << c.what << ": the picture draws nothing on the screen";
+
+        testing::FakeHost host;
+        Console console(host);
+        std::string name = dir.write("first.gif", file);
+        try {
+            loadGifImage(console, name);
+        } catch (const RuntimeFailure&) {
+            // data cut short: "Illegal function call"
+        }
+        name = dir.write("next.gif", next);
+        loadGifImage(console, name);
+        EXPECT_TRUE(std::as_const(console).screenMemory() == nextAlone.screen) << c.what;
     }
 }
 
