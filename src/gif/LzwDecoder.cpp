@@ -52,6 +52,14 @@ struct CodeState {
     // that one and the first pixel of the string just written.
     int lastOffset = -1;
     int lastLength = 0;
+    // Pixels the direct runs have written since the last clear code, and
+    // whether, up to the last clear code, strings averaged hardly more than
+    // a pixel: then most codes are below the clear code and follow one
+    // another, and a direct run takes them in a loop of their own (where
+    // they are mixed with longer strings, going in and out of that loop
+    // costs more than it saves).
+    int directPixels = 0;
+    bool literalsMostly = false;
 };
 
 // A string written by one of the rarer paths: where it stands whole on the
@@ -111,6 +119,9 @@ private:
         }
         return stringLengthOf(code) <= kHeadPixels || entryOf(code).screenOffset() >= 0;
     }
+    // kLiterals: with the loop of codes below the clear code (see
+    // CodeState::literalsMostly); each kind has its registers to itself.
+    template <bool kLiterals>
     [[gnu::noinline]] void decodeDirectRun(CodeReader& reader, CodeState& state, RasterWriter::DirectRun& run,
                                            int& code) const;
     // What decodeDirectRun carries from one code to the next: the reader,
@@ -144,6 +155,7 @@ private:
         LzwTables* tables;
         std::uint8_t* screen;
         int end;  // the run's end, as a screen offset
+        int clearCode;
     };
     // Yes: taken, and the next code is at hand; Long: the same, after a
     // string copied with wide stores.
@@ -160,6 +172,36 @@ private:
     // kStores allows.
     template <Stores kStores>
     [[gnu::always_inline]] static Taken takeCode(RunCursor& cursor, const RunBounds& bounds);
+    // The codes below the clear code that follow a one-pixel string, while
+    // they fit in the run: each writes its pixel and makes the entry of
+    // the two-pixel string the previous one and it form, with no table
+    // read (on noise nearly every code is one). Returns as takeCode does,
+    // Yes at the first code it leaves to takeCode.
+    [[gnu::noinline]] static Taken takeLiterals(RunCursor& cursor, const RunBounds& bounds);
+    // Counts the entry just made: the code width grows when the next free
+    // code outgrows it, and while the table is full, the entries go to the
+    // spare one past it.
+    [[gnu::always_inline]] static void countEntry(RunCursor& cursor) {
+        ++cursor.nextFreeCode;
+        if (cursor.nextFreeCode > cursor.codeMask) {
+            if (cursor.codeSize < kMaxCodeSize) {
+                ++cursor.codeSize;
+                cursor.codeMask = cursor.codeMask * 2 + 1;
+            } else {
+                cursor.nextFreeCode = kTableSize;
+            }
+        }
+    }
+    // Takes the next code into the cursor; false, with kNeedsStream as the
+    // code, when that needs the stream.
+    [[gnu::always_inline]] static bool takeNextCode(RunCursor& cursor) {
+        if (!cursor.reader.holdsQuickly(cursor.codeSize)) {
+            cursor.code = CodeReader::kNeedsStream;
+            return false;
+        }
+        cursor.code = cursor.reader.take(cursor.codeSize, cursor.codeMask);
+        return true;
+    }
     // Where a string of `length` pixels that stands whole at `offset` (-1:
     // nowhere) stands followed by `pixel`: at `offset` too when the screen
     // byte after it is that pixel and keeps it to the end of decoding, -1
@@ -228,7 +270,11 @@ void Decoder::run() {
         int code = reader.readCode(stream_, state.codeSize);
         for (;;) {
             if (run.next != nullptr && directRunTakes(code, state)) {
-                decodeDirectRun(reader, state, run, code);
+                if (state.literalsMostly) {
+                    decodeDirectRun<true>(reader, state, run, code);
+                } else {
+                    decodeDirectRun<false>(reader, state, run, code);
+                }
                 if (run.next == run.end) {
                     // The run ended with the image row (or the screen): the
                     // raster moves on to the next row, or is done.
@@ -249,6 +295,9 @@ void Decoder::run() {
             raster_.leaveDirectRun(run);
             if (code == clearCode) {
                 entriesMadeTo = std::max(entriesMadeTo, state.nextFreeCode);
+                const int entriesMade = state.nextFreeCode - codes_.firstFreeCode;
+                state.literalsMostly = entriesMade > 0 && state.directPixels <= entriesMade + entriesMade / 8;
+                state.directPixels = 0;
                 resetTable(state);
                 do {
                     code = reader.readCode(stream_, state.codeSize);
@@ -311,6 +360,7 @@ void Decoder::run() {
 //
 // Kept out of line, with only what changes from code to code in local
 // variables, so that the loop has the registers to itself.
+template <bool kLiterals>
 void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWriter::DirectRun& run,
                               int& nextCode) const {
     // Local copies whose addresses are never taken: no pixel store can be
@@ -318,7 +368,7 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
     // are offsets from its start.
     std::uint8_t* const screen = raster_.screenData();
     const auto runStart = static_cast<int>(run.next - screen);
-    const RunBounds bounds{&tables_, screen, static_cast<int>(run.end - screen)};
+    const RunBounds bounds{&tables_, screen, static_cast<int>(run.end - screen), codes_.clearCode};
     assert(runStart >= 0 && runStart < bounds.end && bounds.end <= kScreenBytes);
     RunCursor cursor;
     cursor.reader = codeReader;
@@ -350,6 +400,10 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
         const int headsFrom = cursor.position;
         do {
             taken = takeCode<Stores::Heads>(cursor, bounds);
+            if (kLiterals && taken == Taken::Yes && cursor.code < bounds.clearCode &&
+                LzwEntry::lengthIn(cursor.nextPlace) == 2) {
+                taken = takeLiterals(cursor, bounds);
+            }
         } while (taken == Taken::Yes);
         if (cursor.position != headsFrom) {
             cursor.previousSource = LzwEntry::screenOffsetIn(cursor.nextPlace);
@@ -375,6 +429,7 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
     if (cursor.position == runStart) {
         return;
     }
+    state.directPixels += cursor.position - runStart;
     state.nextFreeCode = cursor.nextFreeCode;
     state.codeSize = cursor.codeSize;
     state.previousCode = LzwEntry::prefixIn(cursor.nextPlace);
@@ -469,26 +524,69 @@ inline Decoder::Taken Decoder::takeCode(RunCursor& c, const RunBounds& bounds) {
         }
         c.previousSource = copied == length ? source : c.position;
     }
-    // While the table is full, the entry goes to the spare one past it.
     storeEntry(*bounds.tables, c.nextFreeCode, c.previousHead, c.nextPlace, static_cast<std::uint8_t>(head));
-    ++c.nextFreeCode;
-    if (c.nextFreeCode > c.codeMask) {
-        if (c.codeSize < kMaxCodeSize) {
-            ++c.codeSize;
-            c.codeMask = c.codeMask * 2 + 1;
-        } else {
-            c.nextFreeCode = kTableSize;
-        }
-    }
+    countEntry(c);
     c.nextPlace = LzwEntry::placeOf(c.position, c.code, length + 1);
     c.position += length;
     c.previousHead = head;
-    if (!c.reader.holdsQuickly(c.codeSize)) {
-        c.code = CodeReader::kNeedsStream;
+    if (!takeNextCode(c)) {
         return Taken::NeedsStream;
     }
-    c.code = c.reader.take(c.codeSize, c.codeMask);
     return kStores == Stores::Wide && length > kHeadPixels ? Taken::Long : Taken::Yes;
+}
+
+Decoder::Taken Decoder::takeLiterals(RunCursor& cursor, const RunBounds& bounds) {
+    // Local copies, which no pixel store can be taken to change, and
+    // pointers that step, so that the loop has few values to carry.
+    CodeReader reader = cursor.reader;
+    int code = cursor.code;
+    int codeSize = cursor.codeSize;
+    auto codeMask = static_cast<std::size_t>(cursor.codeMask);
+    std::uint8_t* const screen = bounds.screen;
+    std::uint8_t* out = screen + cursor.position;
+    std::uint8_t* const end = screen + bounds.end;
+    LzwTables& tables = *bounds.tables;
+    auto made = static_cast<std::size_t>(cursor.nextFreeCode);
+    const int clearCode = bounds.clearCode;
+    // The previous string is the pixel just before `out`, and the entry to
+    // make starts there: what nextPlace says.
+    assert(LzwEntry::lengthIn(cursor.nextPlace) == 2 && LzwEntry::screenOffsetIn(cursor.nextPlace) == cursor.position - 1);
+    auto previous = static_cast<std::uint64_t>(LzwEntry::prefixIn(cursor.nextPlace));
+    // The place word of the next entry but for its prefix.
+    std::uint64_t place = cursor.nextPlace & ~LzwEntry::placeOf(0, 0xFFFF, 0);
+    Taken taken = Taken::Yes;
+    while (code < clearCode && out < end) {
+        const auto pixel = static_cast<std::uint64_t>(code);
+        *out++ = static_cast<std::uint8_t>(pixel);
+        tables.entries[made] = {previous | pixel << 8, place | previous << 32};
+        tables.suffixTable[made] = static_cast<std::uint8_t>(pixel);
+        ++place;
+        ++made;
+        if (made > codeMask) {
+            if (codeSize < kMaxCodeSize) {
+                ++codeSize;
+                codeMask = codeMask * 2 + 1;
+            } else {
+                made = kTableSize;
+            }
+        }
+        previous = pixel;
+        if (!reader.holdsQuickly(codeSize)) {
+            code = CodeReader::kNeedsStream;
+            taken = Taken::NeedsStream;
+            break;
+        }
+        code = reader.take(codeSize, static_cast<int>(codeMask));
+    }
+    cursor.reader = reader;
+    cursor.code = code;
+    cursor.nextFreeCode = static_cast<int>(made);
+    cursor.codeSize = codeSize;
+    cursor.codeMask = static_cast<int>(codeMask);
+    cursor.position = static_cast<int>(out - screen);
+    cursor.previousHead = previous;
+    cursor.nextPlace = place | previous << 32;
+    return taken;
 }
 
 // Writes the string of `code`: a short one whole from its head, a longer
