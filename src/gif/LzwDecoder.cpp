@@ -177,7 +177,7 @@ private:
     // the two-pixel string the previous one and it form, with no table
     // read (on noise nearly every code is one). Returns as takeCode does,
     // Yes at the first code it leaves to takeCode.
-    [[gnu::noinline]] static Taken takeLiterals(RunCursor& cursor, const RunBounds& bounds);
+    [[gnu::always_inline]] static Taken takeLiterals(RunCursor& cursor, const RunBounds& bounds);
     // Counts the entry just made: the code width grows when the next free
     // code outgrows it, and while the table is full, the entries go to the
     // spare one past it.
@@ -535,7 +535,7 @@ inline Decoder::Taken Decoder::takeCode(RunCursor& c, const RunBounds& bounds) {
     return kStores == Stores::Wide && length > kHeadPixels ? Taken::Long : Taken::Yes;
 }
 
-Decoder::Taken Decoder::takeLiterals(RunCursor& cursor, const RunBounds& bounds) {
+inline Decoder::Taken Decoder::takeLiterals(RunCursor& cursor, const RunBounds& bounds) {
     // Local copies, which no pixel store can be taken to change, and
     // pointers that step, so that the loop has few values to carry.
     CodeReader reader = cursor.reader;
