@@ -178,6 +178,19 @@ private:
     // read (on noise nearly every code is one). Returns as takeCode does,
     // Yes at the first code it leaves to takeCode.
     [[gnu::always_inline]] static Taken takeLiterals(RunCursor& cursor, const RunBounds& bounds);
+    // The codes of one run, through the loops of takeCode and takeLiterals,
+    // until one that none of them takes or that needs the stream.
+    template <bool kLiterals>
+    [[gnu::always_inline]] static Taken takeCodesOfRun(RunCursor& cursor, const RunBounds& bounds);
+    // The first pixel of the string of the code in hand, when it is a table
+    // code not beyond the next free one (0 for the clear and end codes);
+    // what any other code gives does not matter, as it makes no entry.
+    std::uint8_t firstPixelOf(const RunCursor& cursor) const {
+        if (cursor.code == cursor.nextFreeCode) {
+            return static_cast<std::uint8_t>(cursor.previousHead);
+        }
+        return cursor.code < cursor.nextFreeCode ? static_cast<std::uint8_t>(entryOf(cursor.code).head) : 0;
+    }
     // Counts the entry just made: the code width grows when the next free
     // code outgrows it, and while the table is full, the entries go to the
     // spare one past it.
@@ -367,8 +380,8 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
     // taken to change them, so they stay in registers. Places on the screen
     // are offsets from its start.
     std::uint8_t* const screen = raster_.screenData();
-    const auto runStart = static_cast<int>(run.next - screen);
-    const RunBounds bounds{&tables_, screen, static_cast<int>(run.end - screen), codes_.clearCode};
+    auto runStart = static_cast<int>(run.next - screen);
+    RunBounds bounds{&tables_, screen, static_cast<int>(run.end - screen), codes_.clearCode};
     assert(runStart >= 0 && runStart < bounds.end && bounds.end <= kScreenBytes);
     RunCursor cursor;
     cursor.reader = codeReader;
@@ -395,6 +408,56 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
     // run's end or the screen's, the rest of the run goes through the loop
     // of exact stores. Each loop has a back edge of its own, so that each
     // keeps its registers.
+    // Pixels written in the runs of earlier rows, which the loop below
+    // went on from without returning.
+    int earlierRowsPixels = 0;
+    for (;;) {
+        const Taken taken = takeCodesOfRun<kLiterals>(cursor, bounds);
+        if (taken != Taken::No || cursor.position != bounds.end) {
+            break;
+        }
+        // The row is full: on to the next one, as the caller would, with
+        // the code in hand.
+        earlierRowsPixels += cursor.position - runStart;
+        run.next = run.storedTo = screen + cursor.position;
+        raster_.leaveDirectRun(run);
+        run = raster_.imageDone() ? RasterWriter::DirectRun{} : raster_.directRun();
+        if (run.next == nullptr) {
+            break;
+        }
+        runStart = static_cast<int>(run.next - screen);
+        bounds.end = static_cast<int>(run.end - screen);
+        cursor.position = runStart;
+        // The entry the code makes: the string at the end of the row just
+        // left, then the code's first pixel here.
+        cursor.nextPlace = LzwEntry::placeOf(placeFollowedBy(LzwEntry::screenOffsetIn(cursor.nextPlace),
+                                                             LzwEntry::lengthIn(cursor.nextPlace) - 1,
+                                                             firstPixelOf(cursor)),
+                                             LzwEntry::prefixIn(cursor.nextPlace), LzwEntry::lengthIn(cursor.nextPlace));
+    }
+    codeReader = cursor.reader;
+    nextCode = cursor.code;
+    const int pixels = earlierRowsPixels + (run.next != nullptr ? cursor.position - runStart : 0);
+    if (pixels == 0) {
+        return;
+    }
+    state.directPixels += pixels;
+    state.nextFreeCode = cursor.nextFreeCode;
+    state.codeSize = cursor.codeSize;
+    state.previousCode = LzwEntry::prefixIn(cursor.nextPlace);
+    state.firstChar = static_cast<std::uint8_t>(cursor.previousHead);
+    state.lastOffset = LzwEntry::screenOffsetIn(cursor.nextPlace);
+    state.lastLength = LzwEntry::lengthIn(cursor.nextPlace) - 1;
+    if (run.next != nullptr) {
+        run.next = screen + cursor.position;
+        // No store reached more than kCopyBytes - 1 bytes past the end of
+        // its string, and none past the run's end.
+        run.storedTo = std::max(run.storedTo, screen + std::min(cursor.position + kCopyBytes - 1, bounds.end));
+    }
+}
+
+template <bool kLiterals>
+inline Decoder::Taken Decoder::takeCodesOfRun(RunCursor& cursor, const RunBounds& bounds) {
     Taken taken;
     for (;;) {
         const int headsFrom = cursor.position;
@@ -424,22 +487,7 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
             taken = takeCode<Stores::Exact>(cursor, bounds);
         } while (taken == Taken::Yes);
     }
-    codeReader = cursor.reader;
-    nextCode = cursor.code;
-    if (cursor.position == runStart) {
-        return;
-    }
-    state.directPixels += cursor.position - runStart;
-    state.nextFreeCode = cursor.nextFreeCode;
-    state.codeSize = cursor.codeSize;
-    state.previousCode = LzwEntry::prefixIn(cursor.nextPlace);
-    state.firstChar = static_cast<std::uint8_t>(cursor.previousHead);
-    state.lastOffset = LzwEntry::screenOffsetIn(cursor.nextPlace);
-    state.lastLength = LzwEntry::lengthIn(cursor.nextPlace) - 1;
-    run.next = screen + cursor.position;
-    // No store reached more than kCopyBytes - 1 bytes past the end of its
-    // string, and none past the run's end.
-    run.storedTo = std::max(run.storedTo, screen + std::min(cursor.position + kCopyBytes - 1, bounds.end));
+    return taken;
 }
 
 template <Decoder::Stores kStores>
