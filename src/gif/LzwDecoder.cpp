@@ -53,13 +53,10 @@ struct CodeState {
     int lastOffset = -1;
     int lastLength = 0;
     // Pixels the direct runs have written since the last clear code, and
-    // whether, up to the last clear code, strings averaged hardly more than
-    // a pixel: then most codes are below the clear code and follow one
-    // another, and a direct run takes them in a loop of their own (where
-    // they are mixed with longer strings, going in and out of that loop
-    // costs more than it saves).
+    // whether the strings up to the last clear code averaged hardly more
+    // than a pixel (see Decoder::literalsMostly).
     int directPixels = 0;
-    bool literalsMostly = false;
+    bool literalsBeforeClear = false;
 };
 
 // A string written by one of the rarer paths: where it stands whole on the
@@ -83,6 +80,16 @@ private:
     void resetTable(CodeState& state) const {
         state.nextFreeCode = codes_.firstFreeCode;
         state.codeSize = codes_.initialCodeSize;
+    }
+    // Whether strings average hardly more than a pixel: those written since
+    // the last clear code, once the table has an entry again, else those
+    // up to it. Then most codes are below the clear code and follow one
+    // another, and a direct run takes them in a loop of their own (where
+    // they are mixed with longer strings, going in and out of that loop
+    // costs more than it saves).
+    bool literalsMostly(const CodeState& state) const {
+        const int entriesMade = state.nextFreeCode - codes_.firstFreeCode;
+        return entriesMade > 0 ? state.directPixels <= entriesMade + entriesMade / 8 : state.literalsBeforeClear;
     }
     // Gives entries `from` to `to` - 1 the all-zero content of a new load.
     void clearEntries(int from, int to) const {
@@ -120,7 +127,7 @@ private:
         return stringLengthOf(code) <= kHeadPixels || entryOf(code).screenOffset() >= 0;
     }
     // kLiterals: with the loop of codes below the clear code (see
-    // CodeState::literalsMostly); each kind has its registers to itself.
+    // literalsMostly); each kind has its registers to itself.
     template <bool kLiterals>
     [[gnu::noinline]] void decodeDirectRun(CodeReader& reader, CodeState& state, RasterWriter::DirectRun& run,
                                            int& code) const;
@@ -283,7 +290,7 @@ void Decoder::run() {
         int code = reader.readCode(stream_, state.codeSize);
         for (;;) {
             if (run.next != nullptr && directRunTakes(code, state)) {
-                if (state.literalsMostly) {
+                if (literalsMostly(state)) {
                     decodeDirectRun<true>(reader, state, run, code);
                 } else {
                     decodeDirectRun<false>(reader, state, run, code);
@@ -308,8 +315,7 @@ void Decoder::run() {
             raster_.leaveDirectRun(run);
             if (code == clearCode) {
                 entriesMadeTo = std::max(entriesMadeTo, state.nextFreeCode);
-                const int entriesMade = state.nextFreeCode - codes_.firstFreeCode;
-                state.literalsMostly = entriesMade > 0 && state.directPixels <= entriesMade + entriesMade / 8;
+                state.literalsBeforeClear = literalsMostly(state);
                 state.directPixels = 0;
                 resetTable(state);
                 do {
