@@ -589,57 +589,37 @@ inline Decoder::Taken Decoder::takeCode(RunCursor& c, const RunBounds& bounds) {
     return kStores == Stores::Wide && length > kHeadPixels ? Taken::Long : Taken::Yes;
 }
 
-inline Decoder::Taken Decoder::takeLiterals(RunCursor& cursor, const RunBounds& bounds) {
-    // Local copies, which no pixel store can be taken to change, and
-    // pointers that step, so that the loop has few values to carry.
-    CodeReader reader = cursor.reader;
-    int code = cursor.code;
-    int codeSize = cursor.codeSize;
-    auto codeMask = static_cast<std::size_t>(cursor.codeMask);
+inline Decoder::Taken Decoder::takeLiterals(RunCursor& c, const RunBounds& bounds) {
+    // Pointers that step and the parts of the place word that change, so
+    // that the loop has few values to carry.
     std::uint8_t* const screen = bounds.screen;
-    std::uint8_t* out = screen + cursor.position;
+    std::uint8_t* out = screen + c.position;
     std::uint8_t* const end = screen + bounds.end;
-    LzwTables& tables = *bounds.tables;
-    auto made = static_cast<std::size_t>(cursor.nextFreeCode);
-    const int clearCode = bounds.clearCode;
     // The previous string is the pixel just before `out`, and the entry to
     // make starts there: what nextPlace says.
-    assert(LzwEntry::lengthIn(cursor.nextPlace) == 2 && LzwEntry::screenOffsetIn(cursor.nextPlace) == cursor.position - 1);
-    auto previous = static_cast<std::uint64_t>(LzwEntry::prefixIn(cursor.nextPlace));
+    assert(LzwEntry::lengthIn(c.nextPlace) == 2 && LzwEntry::screenOffsetIn(c.nextPlace) == c.position - 1);
+    auto previous = static_cast<std::uint64_t>(LzwEntry::prefixIn(c.nextPlace));
     // The place word of the next entry but for its prefix.
-    std::uint64_t place = cursor.nextPlace & ~LzwEntry::placeOf(0, 0xFFFF, 0);
+    std::uint64_t place = c.nextPlace & ~LzwEntry::placeOf(0, 0xFFFF, 0);
     Taken taken = Taken::Yes;
-    while (code < clearCode && out < end) {
-        const auto pixel = static_cast<std::uint64_t>(code);
+    while (c.code < bounds.clearCode && out < end) {
+        const auto pixel = static_cast<std::uint64_t>(c.code);
         *out++ = static_cast<std::uint8_t>(pixel);
-        tables.entries[made] = {previous | pixel << 8, place | previous << 32};
-        tables.suffixTable[made] = static_cast<std::uint8_t>(pixel);
+        const auto made = static_cast<std::size_t>(c.nextFreeCode);
+        // A two-pixel string: its head is the two pixels.
+        bounds.tables->entries[made] = {previous | pixel << 8, place | previous << 32};
+        bounds.tables->suffixTable[made] = static_cast<std::uint8_t>(pixel);
+        countEntry(c);
         ++place;
-        ++made;
-        if (made > codeMask) {
-            if (codeSize < kMaxCodeSize) {
-                ++codeSize;
-                codeMask = codeMask * 2 + 1;
-            } else {
-                made = kTableSize;
-            }
-        }
         previous = pixel;
-        if (!reader.holdsQuickly(codeSize)) {
-            code = CodeReader::kNeedsStream;
+        if (!takeNextCode(c)) {
             taken = Taken::NeedsStream;
             break;
         }
-        code = reader.take(codeSize, static_cast<int>(codeMask));
     }
-    cursor.reader = reader;
-    cursor.code = code;
-    cursor.nextFreeCode = static_cast<int>(made);
-    cursor.codeSize = codeSize;
-    cursor.codeMask = static_cast<int>(codeMask);
-    cursor.position = static_cast<int>(out - screen);
-    cursor.previousHead = previous;
-    cursor.nextPlace = place | previous << 32;
+    c.position = static_cast<int>(out - screen);
+    c.previousHead = previous;
+    c.nextPlace = place | previous << 32;
     return taken;
 }
 
