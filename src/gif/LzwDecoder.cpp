@@ -52,6 +52,11 @@ struct CodeState {
     // that one and the first pixel of the string just written.
     int lastOffset = -1;
     int lastLength = 0;
+    // Pixels the direct runs have written since the last clear code, and
+    // whether the strings up to the last clear code averaged hardly more
+    // than a pixel (see Decoder::literalsMostly).
+    int directPixels = 0;
+    bool literalsBeforeClear = false;
 };
 
 // A string written by one of the rarer paths: where it stands whole on the
@@ -75,6 +80,16 @@ private:
     void resetTable(CodeState& state) const {
         state.nextFreeCode = codes_.firstFreeCode;
         state.codeSize = codes_.initialCodeSize;
+    }
+    // Whether strings average hardly more than a pixel: those written since
+    // the last clear code, once the table has an entry again, else those
+    // up to it. Then most codes are below the clear code and follow one
+    // another, and a direct run takes them in a loop of their own (where
+    // they are mixed with longer strings, going in and out of that loop
+    // costs more than it saves).
+    bool literalsMostly(const CodeState& state) const {
+        const int entriesMade = state.nextFreeCode - codes_.firstFreeCode;
+        return entriesMade > 0 ? state.directPixels <= entriesMade + entriesMade / 8 : state.literalsBeforeClear;
     }
     // Gives entries `from` to `to` - 1 the all-zero content of a new load.
     void clearEntries(int from, int to) const {
@@ -111,6 +126,9 @@ private:
         }
         return stringLengthOf(code) <= kHeadPixels || entryOf(code).screenOffset() >= 0;
     }
+    // kLiterals: with the loop of codes below the clear code (see
+    // literalsMostly); each kind has its registers to itself.
+    template <bool kLiterals>
     [[gnu::noinline]] void decodeDirectRun(CodeReader& reader, CodeState& state, RasterWriter::DirectRun& run,
                                            int& code) const;
     // What decodeDirectRun carries from one code to the next: the reader,
@@ -144,6 +162,7 @@ private:
         LzwTables* tables;
         std::uint8_t* screen;
         int end;  // the run's end, as a screen offset
+        int clearCode;
     };
     // Yes: taken, and the next code is at hand; Long: the same, after a
     // string copied with wide stores.
@@ -160,6 +179,49 @@ private:
     // kStores allows.
     template <Stores kStores>
     [[gnu::always_inline]] static Taken takeCode(RunCursor& cursor, const RunBounds& bounds);
+    // The codes below the clear code that follow a one-pixel string, while
+    // they fit in the run: each writes its pixel and makes the entry of
+    // the two-pixel string the previous one and it form, with no table
+    // read (on noise nearly every code is one). Returns as takeCode does,
+    // Yes at the first code it leaves to takeCode.
+    [[gnu::always_inline]] static Taken takeLiterals(RunCursor& cursor, const RunBounds& bounds);
+    // The codes of one run, through the loops of takeCode and takeLiterals,
+    // until one that none of them takes or that needs the stream.
+    template <bool kLiterals>
+    [[gnu::always_inline]] static Taken takeCodesOfRun(RunCursor& cursor, const RunBounds& bounds);
+    // The first pixel of the string of the code in hand, when it is a table
+    // code not beyond the next free one (0 for the clear and end codes);
+    // what any other code gives does not matter, as it makes no entry.
+    std::uint8_t firstPixelOf(const RunCursor& cursor) const {
+        if (cursor.code == cursor.nextFreeCode) {
+            return static_cast<std::uint8_t>(cursor.previousHead);
+        }
+        return cursor.code < cursor.nextFreeCode ? static_cast<std::uint8_t>(entryOf(cursor.code).head) : 0;
+    }
+    // Counts the entry just made: the code width grows when the next free
+    // code outgrows it, and while the table is full, the entries go to the
+    // spare one past it.
+    [[gnu::always_inline]] static void countEntry(RunCursor& cursor) {
+        ++cursor.nextFreeCode;
+        if (cursor.nextFreeCode > cursor.codeMask) {
+            if (cursor.codeSize < kMaxCodeSize) {
+                ++cursor.codeSize;
+                cursor.codeMask = cursor.codeMask * 2 + 1;
+            } else {
+                cursor.nextFreeCode = kTableSize;
+            }
+        }
+    }
+    // Takes the next code into the cursor; false, with kNeedsStream as the
+    // code, when that needs the stream.
+    [[gnu::always_inline]] static bool takeNextCode(RunCursor& cursor) {
+        if (!cursor.reader.holdsQuickly(cursor.codeSize)) {
+            cursor.code = CodeReader::kNeedsStream;
+            return false;
+        }
+        cursor.code = cursor.reader.take(cursor.codeSize, cursor.codeMask);
+        return true;
+    }
     // Where a string of `length` pixels that stands whole at `offset` (-1:
     // nowhere) stands followed by `pixel`: at `offset` too when the screen
     // byte after it is that pixel and keeps it to the end of decoding, -1
@@ -228,7 +290,11 @@ void Decoder::run() {
         int code = reader.readCode(stream_, state.codeSize);
         for (;;) {
             if (run.next != nullptr && directRunTakes(code, state)) {
-                decodeDirectRun(reader, state, run, code);
+                if (literalsMostly(state)) {
+                    decodeDirectRun<true>(reader, state, run, code);
+                } else {
+                    decodeDirectRun<false>(reader, state, run, code);
+                }
                 if (run.next == run.end) {
                     // The run ended with the image row (or the screen): the
                     // raster moves on to the next row, or is done.
@@ -249,6 +315,8 @@ void Decoder::run() {
             raster_.leaveDirectRun(run);
             if (code == clearCode) {
                 entriesMadeTo = std::max(entriesMadeTo, state.nextFreeCode);
+                state.literalsBeforeClear = literalsMostly(state);
+                state.directPixels = 0;
                 resetTable(state);
                 do {
                     code = reader.readCode(stream_, state.codeSize);
@@ -311,14 +379,15 @@ void Decoder::run() {
 //
 // Kept out of line, with only what changes from code to code in local
 // variables, so that the loop has the registers to itself.
+template <bool kLiterals>
 void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWriter::DirectRun& run,
                               int& nextCode) const {
     // Local copies whose addresses are never taken: no pixel store can be
     // taken to change them, so they stay in registers. Places on the screen
     // are offsets from its start.
     std::uint8_t* const screen = raster_.screenData();
-    const auto runStart = static_cast<int>(run.next - screen);
-    const RunBounds bounds{&tables_, screen, static_cast<int>(run.end - screen)};
+    auto runStart = static_cast<int>(run.next - screen);
+    RunBounds bounds{&tables_, screen, static_cast<int>(run.end - screen), codes_.clearCode};
     assert(runStart >= 0 && runStart < bounds.end && bounds.end <= kScreenBytes);
     RunCursor cursor;
     cursor.reader = codeReader;
@@ -345,11 +414,65 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
     // run's end or the screen's, the rest of the run goes through the loop
     // of exact stores. Each loop has a back edge of its own, so that each
     // keeps its registers.
+    // Pixels written in the runs of earlier rows, which the loop below
+    // went on from without returning.
+    int earlierRowsPixels = 0;
+    for (;;) {
+        const Taken taken = takeCodesOfRun<kLiterals>(cursor, bounds);
+        if (taken != Taken::No || cursor.position != bounds.end) {
+            break;
+        }
+        // The row is full: on to the next one, as the caller would, with
+        // the code in hand.
+        earlierRowsPixels += cursor.position - runStart;
+        run.next = run.storedTo = screen + cursor.position;
+        raster_.leaveDirectRun(run);
+        run = raster_.imageDone() ? RasterWriter::DirectRun{} : raster_.directRun();
+        if (run.next == nullptr) {
+            break;
+        }
+        runStart = static_cast<int>(run.next - screen);
+        bounds.end = static_cast<int>(run.end - screen);
+        cursor.position = runStart;
+        // The entry the code makes: the string at the end of the row just
+        // left, then the code's first pixel here.
+        cursor.nextPlace = LzwEntry::placeOf(placeFollowedBy(LzwEntry::screenOffsetIn(cursor.nextPlace),
+                                                             LzwEntry::lengthIn(cursor.nextPlace) - 1,
+                                                             firstPixelOf(cursor)),
+                                             LzwEntry::prefixIn(cursor.nextPlace), LzwEntry::lengthIn(cursor.nextPlace));
+    }
+    codeReader = cursor.reader;
+    nextCode = cursor.code;
+    const int pixels = earlierRowsPixels + (run.next != nullptr ? cursor.position - runStart : 0);
+    if (pixels == 0) {
+        return;
+    }
+    state.directPixels += pixels;
+    state.nextFreeCode = cursor.nextFreeCode;
+    state.codeSize = cursor.codeSize;
+    state.previousCode = LzwEntry::prefixIn(cursor.nextPlace);
+    state.firstChar = static_cast<std::uint8_t>(cursor.previousHead);
+    state.lastOffset = LzwEntry::screenOffsetIn(cursor.nextPlace);
+    state.lastLength = LzwEntry::lengthIn(cursor.nextPlace) - 1;
+    if (run.next != nullptr) {
+        run.next = screen + cursor.position;
+        // No store reached more than kCopyBytes - 1 bytes past the end of
+        // its string, and none past the run's end.
+        run.storedTo = std::max(run.storedTo, screen + std::min(cursor.position + kCopyBytes - 1, bounds.end));
+    }
+}
+
+template <bool kLiterals>
+inline Decoder::Taken Decoder::takeCodesOfRun(RunCursor& cursor, const RunBounds& bounds) {
     Taken taken;
     for (;;) {
         const int headsFrom = cursor.position;
         do {
             taken = takeCode<Stores::Heads>(cursor, bounds);
+            if (kLiterals && taken == Taken::Yes && cursor.code < bounds.clearCode &&
+                LzwEntry::lengthIn(cursor.nextPlace) == 2) {
+                taken = takeLiterals(cursor, bounds);
+            }
         } while (taken == Taken::Yes);
         if (cursor.position != headsFrom) {
             cursor.previousSource = LzwEntry::screenOffsetIn(cursor.nextPlace);
@@ -370,21 +493,7 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
             taken = takeCode<Stores::Exact>(cursor, bounds);
         } while (taken == Taken::Yes);
     }
-    codeReader = cursor.reader;
-    nextCode = cursor.code;
-    if (cursor.position == runStart) {
-        return;
-    }
-    state.nextFreeCode = cursor.nextFreeCode;
-    state.codeSize = cursor.codeSize;
-    state.previousCode = LzwEntry::prefixIn(cursor.nextPlace);
-    state.firstChar = static_cast<std::uint8_t>(cursor.previousHead);
-    state.lastOffset = LzwEntry::screenOffsetIn(cursor.nextPlace);
-    state.lastLength = LzwEntry::lengthIn(cursor.nextPlace) - 1;
-    run.next = screen + cursor.position;
-    // No store reached more than kCopyBytes - 1 bytes past the end of its
-    // string, and none past the run's end.
-    run.storedTo = std::max(run.storedTo, screen + std::min(cursor.position + kCopyBytes - 1, bounds.end));
+    return taken;
 }
 
 template <Decoder::Stores kStores>
@@ -469,26 +578,49 @@ inline Decoder::Taken Decoder::takeCode(RunCursor& c, const RunBounds& bounds) {
         }
         c.previousSource = copied == length ? source : c.position;
     }
-    // While the table is full, the entry goes to the spare one past it.
     storeEntry(*bounds.tables, c.nextFreeCode, c.previousHead, c.nextPlace, static_cast<std::uint8_t>(head));
-    ++c.nextFreeCode;
-    if (c.nextFreeCode > c.codeMask) {
-        if (c.codeSize < kMaxCodeSize) {
-            ++c.codeSize;
-            c.codeMask = c.codeMask * 2 + 1;
-        } else {
-            c.nextFreeCode = kTableSize;
-        }
-    }
+    countEntry(c);
     c.nextPlace = LzwEntry::placeOf(c.position, c.code, length + 1);
     c.position += length;
     c.previousHead = head;
-    if (!c.reader.holdsQuickly(c.codeSize)) {
-        c.code = CodeReader::kNeedsStream;
+    if (!takeNextCode(c)) {
         return Taken::NeedsStream;
     }
-    c.code = c.reader.take(c.codeSize, c.codeMask);
     return kStores == Stores::Wide && length > kHeadPixels ? Taken::Long : Taken::Yes;
+}
+
+inline Decoder::Taken Decoder::takeLiterals(RunCursor& c, const RunBounds& bounds) {
+    // Pointers that step and the parts of the place word that change, so
+    // that the loop has few values to carry.
+    std::uint8_t* const screen = bounds.screen;
+    std::uint8_t* out = screen + c.position;
+    std::uint8_t* const end = screen + bounds.end;
+    // The previous string is the pixel just before `out`, and the entry to
+    // make starts there: what nextPlace says.
+    assert(LzwEntry::lengthIn(c.nextPlace) == 2 && LzwEntry::screenOffsetIn(c.nextPlace) == c.position - 1);
+    auto previous = static_cast<std::uint64_t>(LzwEntry::prefixIn(c.nextPlace));
+    // The place word of the next entry but for its prefix.
+    std::uint64_t place = c.nextPlace & ~LzwEntry::placeOf(0, 0xFFFF, 0);
+    Taken taken = Taken::Yes;
+    while (c.code < bounds.clearCode && out < end) {
+        const auto pixel = static_cast<std::uint64_t>(c.code);
+        *out++ = static_cast<std::uint8_t>(pixel);
+        const auto made = static_cast<std::size_t>(c.nextFreeCode);
+        // A two-pixel string: its head is the two pixels.
+        bounds.tables->entries[made] = {previous | pixel << 8, place | previous << 32};
+        bounds.tables->suffixTable[made] = static_cast<std::uint8_t>(pixel);
+        countEntry(c);
+        ++place;
+        previous = pixel;
+        if (!takeNextCode(c)) {
+            taken = Taken::NeedsStream;
+            break;
+        }
+    }
+    c.position = static_cast<int>(out - screen);
+    c.previousHead = previous;
+    c.nextPlace = place | previous << 32;
+    return taken;
 }
 
 // Writes the string of `code`: a short one whole from its head, a longer

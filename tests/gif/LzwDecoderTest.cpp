@@ -173,6 +173,53 @@ TEST(LzwDecoder, SubBlockBoundariesDoNotMatter) {
     }
 }
 
+// Pixels of all 256 values at random, strings of one pixel nearly all:
+// the table fills again and again, and after the first clear code the
+// direct runs take such codes in a loop of their own. Some cases mix in
+// runs, so that table codes break in; some are narrow, so that rows end
+// inside that loop; small sub-blocks send it to the stream for more.
+TEST(LzwDecoder, IncompressiblePixelsComeOutWhole) {
+    struct NoiseCase {
+        const char* what;
+        int left;
+        int width;
+        int height;
+        int runEvery;   // 0: no runs; else a run of 6 equal pixels now and then
+        int blockSize;  // the data's sub-block size
+    };
+    const NoiseCase cases[] = {
+        {"the whole screen", 0, 320, 200, 0, 255},
+        {"the whole screen with runs in between", 0, 320, 200, 40, 255},
+        {"the whole screen in sub-blocks of 7", 0, 320, 200, 0, 7},
+        {"90 wide", 200, 90, 150, 0, 255},
+        {"90 wide with runs in between, in sub-blocks of 3", 200, 90, 150, 80, 3},
+        {"taller than the screen", 0, 320, 230, 0, 255},
+    };
+    unsigned seed = 11;
+    for (const NoiseCase& c : cases) {
+        GifPicture picture;
+        picture.left = c.left;
+        picture.width = c.width;
+        picture.height = c.height;
+        picture.minCodeSize = 8;
+        picture.background = kBackground;
+        std::mt19937 random(seed++);
+        while (picture.pixels.size() < static_cast<std::size_t>(c.width * c.height)) {
+            const auto pixel = static_cast<std::uint8_t>(random());
+            const bool run = c.runEvery > 0 && random() % static_cast<unsigned>(c.runEvery) == 0;
+            picture.pixels.insert(picture.pixels.end(), run ? 6 : 1, pixel);
+        }
+        picture.pixels.resize(static_cast<std::size_t>(c.width * c.height));
+        const Bytes data = gifencoder::compressLzw(picture.pixels, 8);
+        const Bytes file = join({kSignature87a, screenDescriptor(0x00, kBackground),
+                                 imageDescriptor(c.left, 0, c.width, c.height), {0x08},
+                                 gifencoder::toSubBlocks(data, c.blockSize), kTrailer});
+        const LoadResult result = loadBytes(file);
+        EXPECT_EQ(result.end, kReturned) << c.what;
+        EXPECT_TRUE(result.screen == expectedScreen(picture)) << c.what;
+    }
+}
+
 struct PlacementCase {
     const char* what;
     int left;
