@@ -18,7 +18,7 @@ EM_JS(void, pagePresent, (const std::uint32_t* rgba, int firstRow, int rowCount)
 // Text and diagnostics share the page's text area, which outlives the canvas.
 EM_JS(void, pageWriteText, (const char* text, int length), { Module.page.writeText(UTF8ToString(text, length)); });
 EM_JS(int, pageTakeKey, (), { return Module.page.takeKey(); });
-EM_JS(int, pageHasKey, (), { return Module.page.hasKey(); });
+EM_JS(void, pageShareKeyCount, (std::int32_t* count), { Module.page.shareKeyCount(count); });
 EM_JS(void, pageDiscardKeys, (), { Module.page.discardKeys(); });
 EM_JS(void, pageShowNotice, (const char* text, int length), { Module.page.showNotice(UTF8ToString(text, length)); });
 EM_JS(void, pageEnded, (int exitStatus), { Module.page.ended(exitStatus); });
@@ -57,6 +57,11 @@ constexpr int kBriefWaitMilliseconds = 10;
 
 constexpr int kFailurePauseMilliseconds = 500;
 
+// The page's clock costs more than a poll of a busy program (a call out to
+// performance.now()), so such a program reads it on every eighth poll: its
+// frames and yields come at most that many polls late.
+constexpr int kBusyPollsPerClockRead = 8;
+
 InputEvent hostCommand(int code) {
     switch (code) {
         case kAutoRunCommand: return {InputKind::HostCommand, {}, HostCommand::ToggleAutoRun};
@@ -85,6 +90,8 @@ std::uint32_t rgbaOf(const Rgb6& entry) {
 }
 
 }  // namespace
+
+WebHost::WebHost() : refreshInterval_(pageRefreshInterval()) { pageShareKeyCount(&keysTyped_); }
 
 bool WebHost::enterGraphicsMode() {
     graphicsMode_ = true;
@@ -127,9 +134,9 @@ void WebHost::writeDiagnostic(std::string_view text) {
 
 InputEvent WebHost::pollInput(PollWait wait) {
     idleWatch_.notePoll();
-    double now = emscripten_get_now();
+    const double now = clockOfPoll();
     presentIfDue(now);
-    if (idleWatch_.idle() && wait != PollWait::NoWait && !pageHasKey()) {
+    if (idleWatch_.idle() && wait != PollWait::NoWait && keysTyped_ == 0) {
         // The frame is complete: show it, then sleep until a key comes (or,
         // for a brief wait, a few milliseconds at most).
         if (pendingBands_ != 0) {
@@ -142,7 +149,7 @@ InputEvent WebHost::pollInput(PollWait wait) {
         }
         lastYield_ = emscripten_get_now();
     }
-    InputEvent event = takeKey();
+    InputEvent event = keysTyped_ != 0 ? takeKey() : InputEvent{};
     if (event.kind != InputKind::None) {
         // This wait has no end of its own, so the program must show what a
         // key does before it sleeps again (IdleWatch.h).
@@ -175,13 +182,21 @@ void WebHost::endSession(int exitStatus) {
     pageEnded(exitStatus);
 }
 
+double WebHost::clockOfPoll() {
+    // Once settled the frame is due: it is shown on the clock of this poll.
+    if (++busyPollsSinceClockRead_ >= kBusyPollsPerClockRead || idleWatch_.settled()) {
+        clock_ = emscripten_get_now();
+        busyPollsSinceClockRead_ = 0;
+    }
+    return clock_;
+}
+
 void WebHost::presentIfDue(double now) {
     if (pendingBands_ == 0 || !graphicsMode_) {
         return;
     }
-    const double refresh = pageRefreshInterval();
-    const bool due = idleWatch_.settled() || now - pendingSince_ >= refresh;
-    if (due && now - lastPresent_ >= refresh) {
+    const bool due = idleWatch_.settled() || now - pendingSince_ >= refreshInterval_;
+    if (due && now - lastPresent_ >= refreshInterval_) {
         present(now);
     }
 }
@@ -214,7 +229,7 @@ void WebHost::present(double now) {
 
 void WebHost::yieldIfBusyTooLong(double now) {
     // The page paints and takes its events only between tasks.
-    if (now - lastYield_ >= pageRefreshInterval()) {
+    if (now - lastYield_ >= refreshInterval_) {
         pageYield();
         lastYield_ = emscripten_get_now();
     }

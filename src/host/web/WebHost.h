@@ -43,6 +43,8 @@ namespace foodweb {
 
 class WebHost final : public Host {
 public:
+    WebHost();
+
     bool enterGraphicsMode() override;
     void leaveGraphicsMode() override;
     void showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) override;
@@ -56,10 +58,15 @@ public:
     void endSession(int exitStatus) override;
 
 private:
+    double clockOfPoll();
     void presentIfDue(double now);
     void present(double now);
     void yieldIfBusyTooLong(double now);
 
+    const double refreshInterval_;  // milliseconds, the page's display
+    // The page's count of keys typed and not yet taken, which the page keeps
+    // up to date here: a poll with no key waiting makes no call to the page.
+    std::int32_t keysTyped_ = 0;
     IdleWatch idleWatch_;
     bool graphicsMode_ = false;
     // The last frame handed over, and which of its bands (all of them when
@@ -71,6 +78,8 @@ private:
     // The frame as the canvas takes it: one RGBA word per pixel.
     std::array<std::uint32_t, kScreenBytes> rgba_{};
     std::array<std::uint32_t, 256> colours_{};
+    double clock_ = 0;  // milliseconds, the page clock as last read
+    int busyPollsSinceClockRead_ = 0;
     double pendingSince_ = 0;         // milliseconds, page clock
     double lastPresent_ = -1e9;
     double lastYield_ = 0;
