@@ -58,9 +58,10 @@ constexpr int kBriefWaitMilliseconds = 10;
 constexpr int kFailurePauseMilliseconds = 500;
 
 // The page's clock costs more than a poll of a busy program (a call out to
-// performance.now()), so such a program reads it on every eighth poll: its
-// frames and yields come at most that many polls late.
-constexpr int kBusyPollsPerClockRead = 8;
+// performance.now()), so the clock is read on every eighth poll and after
+// every wait: a busy program's frames and yields come at most that many
+// polls late, and a frame due before a wait is shown before it anyway.
+constexpr int kPollsPerClockRead = 8;
 
 InputEvent hostCommand(int code) {
     switch (code) {
@@ -147,7 +148,7 @@ InputEvent WebHost::pollInput(PollWait wait) {
         } else {
             pageWaitForKeyAtMost(kBriefWaitMilliseconds);
         }
-        lastYield_ = emscripten_get_now();
+        lastYield_ = readClock();
     }
     InputEvent event = keysTyped_ != 0 ? takeKey() : InputEvent{};
     if (event.kind != InputKind::None) {
@@ -168,7 +169,7 @@ void WebHost::pauseBeforeFailureWait() {
         present(emscripten_get_now());
     }
     pagePause(kFailurePauseMilliseconds);
-    lastYield_ = emscripten_get_now();
+    lastYield_ = readClock();
 }
 
 void WebHost::offerFile(const std::string& path) { pageOfferFile(path.c_str()); }
@@ -183,11 +184,15 @@ void WebHost::endSession(int exitStatus) {
 }
 
 double WebHost::clockOfPoll() {
-    // Once settled the frame is due: it is shown on the clock of this poll.
-    if (++busyPollsSinceClockRead_ >= kBusyPollsPerClockRead || idleWatch_.settled()) {
-        clock_ = emscripten_get_now();
-        busyPollsSinceClockRead_ = 0;
+    if (++pollsSinceClockRead_ >= kPollsPerClockRead) {
+        readClock();
     }
+    return clock_;
+}
+
+double WebHost::readClock() {
+    clock_ = emscripten_get_now();
+    pollsSinceClockRead_ = 0;
     return clock_;
 }
 
@@ -231,7 +236,7 @@ void WebHost::yieldIfBusyTooLong(double now) {
     // The page paints and takes its events only between tasks.
     if (now - lastYield_ >= refreshInterval_) {
         pageYield();
-        lastYield_ = emscripten_get_now();
+        lastYield_ = readClock();
     }
 }
 

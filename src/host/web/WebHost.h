@@ -59,6 +59,7 @@ public:
 
 private:
     double clockOfPoll();
+    double readClock();
     void presentIfDue(double now);
     void present(double now);
     void yieldIfBusyTooLong(double now);
@@ -79,7 +80,7 @@ private:
     std::array<std::uint32_t, kScreenBytes> rgba_{};
     std::array<std::uint32_t, 256> colours_{};
     double clock_ = 0;  // milliseconds, the page clock as last read
-    int busyPollsSinceClockRead_ = 0;
+    int pollsSinceClockRead_ = 0;
     double pendingSince_ = 0;         // milliseconds, page clock
     double lastPresent_ = -1e9;
     double lastYield_ = 0;
