@@ -92,7 +92,10 @@ std::uint32_t rgbaOf(const Rgb6& entry) {
 
 }  // namespace
 
-WebHost::WebHost() : refreshInterval_(pageRefreshInterval()) { pageShareKeyCount(&keysTyped_); }
+WebHost::WebHost() : refreshInterval_(pageRefreshInterval()) {
+    pageShareKeyCount(&keysTyped_);
+    readClock();
+}
 
 bool WebHost::enterGraphicsMode() {
     graphicsMode_ = true;

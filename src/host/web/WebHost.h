@@ -21,8 +21,10 @@
 //  - The wait for a key: once the program is idle, a poll that may wait
 //    suspends the program (Asyncify) on a promise that the page's next key
 //    event resolves. No timer runs meanwhile. A brief wait (auto-run's)
-//    also ends after 10 ms. A program busy without
-//    waiting yields to the page once per refresh, so that its frames show
+//    also ends after 10 ms. Keys already typed are taken without a wait,
+//    and a poll with none typed makes no call to the page (it keeps their
+//    count in the host's memory). A program busy without waiting yields to
+//    the page after each refresh interval of work, so that its frames show
 //    and the page stays responsive.
 //  - Text mode (before and after the graphics screen): text and
 //    diagnostics to the page's text area; keys from the same keyboard.
