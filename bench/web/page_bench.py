@@ -8,7 +8,8 @@
   - CPU time of all the browser's processes over 10 s with the page idle at
     the title screen, and the same for about:blank;
   - one generation: the difference between a run of 5200 and one of 200
-    "s" keys typed ahead, per key (best and median of 5, the machine being
+    "s" keys typed ahead, from the program's start to the moment it begins
+    to sleep for a key, per key (best and median of 5, the machine being
     shared);
   - key to frame: from a key event to the frame it makes drawn on the
     canvas (median of 30 presses), the compositor then shows it at the next
@@ -100,7 +101,10 @@ def time_to_idle(driver, address, keys):
     driver.get(keys_address(address, keys))
     wait_for(driver, 'window.foodwebPage && (foodwebPage.waitingForKey || foodwebPage.exitStatus !== null)')
     assert driver.execute_script('return foodwebPage.exitStatus') is None, 'the run ended'
-    return driver.execute_script('return performance.now()')
+    # From the program's start to its sleep, as the page noted them: the
+    # loading before (a few milliseconds either way from one load to the
+    # next) and the moment the bench looked would weigh more than the keys.
+    return driver.execute_script('return foodwebPage.keyWaitStartedAt - foodwebPage.startedAt')
 
 
 def main():

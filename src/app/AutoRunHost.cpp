@@ -36,7 +36,11 @@ void AutoRunHost::noteWait(WaitKind kind) {
 InputEvent AutoRunHost::pollInput(PollWait wait) {
     idleWatch_.notePoll();
     if (!running_ || waitKind_ != WaitKind::CommandPoll) {
-        return handle(inner().pollInput(wait));
+        InputEvent event = inner().pollInput(wait);
+        if (changesRunning(event)) {
+            return handle(std::move(event));
+        }
+        return event;
     }
     // Far from the next "s", the back end may wait on its own queue (and
     // wakes for a key), but only briefly: the page's wait would otherwise
@@ -45,8 +49,11 @@ InputEvent AutoRunHost::pollInput(PollWait wait) {
     const bool stepSoon = nextStep_ - Clock::now() <= kMaxSleep;
     const bool mayWait = wait != PollWait::NoWait;
     InputEvent event = inner().pollInput(stepSoon || !mayWait ? PollWait::NoWait : PollWait::Briefly);
-    if (event.kind != InputKind::None) {
+    if (changesRunning(event)) {
         return handle(std::move(event));
+    }
+    if (event.kind != InputKind::None) {
+        return event;
     }
     if (stepSoon && mayWait && idleWatch_.idle()) {
         std::this_thread::sleep_until(nextStep_);
@@ -63,13 +70,11 @@ InputEvent AutoRunHost::pollInput(PollWait wait) {
 }
 
 InputEvent AutoRunHost::handle(InputEvent event) {
-    if (event.kind == InputKind::HostCommand && event.command == HostCommand::ToggleAutoRun) {
+    if (event.kind == InputKind::HostCommand) {
         setRunning(!running_);
         return {};
     }
-    if (running_ && (event.kind == InputKind::Key || event.kind == InputKind::Break)) {
-        setRunning(false);
-    }
+    setRunning(false);
     return event;
 }
 

@@ -34,6 +34,15 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    // Whether the event toggles auto-run or stops it (any key or break while
+    // it runs). Inline, so that a poll whose event leaves auto-run alone
+    // makes no further call (which the web build would make through an
+    // exception wrapper, the event being there to destroy).
+    bool changesRunning(const InputEvent& event) const {
+        return (event.kind == InputKind::HostCommand && event.command == HostCommand::ToggleAutoRun) ||
+               (running_ && (event.kind == InputKind::Key || event.kind == InputKind::Break));
+    }
+    // Acts on an event that changesRunning; returns what the poll returns.
     InputEvent handle(InputEvent event);
     void setRunning(bool running);
 

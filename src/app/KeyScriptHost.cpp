@@ -23,16 +23,22 @@ InputEvent KeyScriptHost::pollInput(PollWait wait) {
     }
     // The back end still gets every poll (it presents frames and takes in
     // its events there), but never sleeps while the script has keys to type.
-    InputEvent own = inner().pollInput(PollWait::NoWait);
-    switch (own.kind) {
-        case InputKind::Quit:
-        case InputKind::HostCommand:
-        case InputKind::Signal:
-        case InputKind::DisplayLost: return own;
-        case InputKind::Key:
-        case InputKind::Break: queuedBehind_.push_back(std::move(own)); break;
-        case InputKind::None:
-        case InputKind::EndOfInput: break;  // stands only if the script runs out below
+    // Its event is dealt with first and gone before the script's poll: the
+    // web build then makes that call without its exception wrapper.
+    InputKind ownKind = InputKind::None;
+    {
+        InputEvent own = inner().pollInput(PollWait::NoWait);
+        ownKind = own.kind;
+        switch (own.kind) {
+            case InputKind::Quit:
+            case InputKind::HostCommand:
+            case InputKind::Signal:
+            case InputKind::DisplayLost: return own;
+            case InputKind::Key:
+            case InputKind::Break: queuedBehind_.push_back(std::move(own)); break;
+            case InputKind::None:
+            case InputKind::EndOfInput: break;  // stands only if the script runs out below
+        }
     }
     // Counted even once the script is played out: its last key's effect
     // must be drawn before the back end's answers stand.
@@ -43,7 +49,7 @@ InputEvent KeyScriptHost::pollInput(PollWait wait) {
     if (queuedBehind_.empty()) {
         // The script has run out: the back end's end of input stands once
         // the program has drawn what the last key did.
-        return own.kind == InputKind::EndOfInput && player_.idle() ? own : InputEvent{};
+        return ownKind == InputKind::EndOfInput && player_.idle() ? InputEvent{InputKind::EndOfInput, {}} : InputEvent{};
     }
     InputEvent next = std::move(queuedBehind_.front());
     queuedBehind_.pop_front();

@@ -1,5 +1,6 @@
 #include "console/Numbers.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -18,10 +19,18 @@ std::int16_t roundToInteger(double value) {
     return static_cast<std::int16_t>(rounded);
 }
 
-std::string NumberText(std::int16_t value) {
+void appendNumberText(std::string& text, std::int16_t value) {
     const int wide = value;
-    const std::string digits = std::to_string(wide < 0 ? -wide : wide);
-    return (wide < 0 ? "-" : " ") + digits;
+    char digits[8];
+    char* const end = std::to_chars(digits, digits + sizeof digits, wide < 0 ? -wide : wide).ptr;
+    text += wide < 0 ? '-' : ' ';
+    text.append(digits, end);
+}
+
+std::string NumberText(std::int16_t value) {
+    std::string text;
+    appendNumberText(text, value);
+    return text;
 }
 
 }  // namespace foodweb

@@ -31,5 +31,7 @@ constexpr std::int16_t wrappingMultiply(std::int16_t a, std::int16_t b) { return
 // Decimal text of a number: a blank before zero and positive values, "-"
 // before negative ones, then the digits without leading zeros.
 std::string NumberText(std::int16_t value);
+// NumberText(value) added to the end of `text`.
+void appendNumberText(std::string& text, std::int16_t value);
 
 }  // namespace foodweb

@@ -1,6 +1,7 @@
 #include "sim/SimulationScreen.h"
 
 #include <string>
+#include <string_view>
 
 #include "console/Numbers.h"
 #include "sim/GenerationStep.h"
@@ -11,17 +12,28 @@ namespace foodweb {
 
 namespace {
 
+// The panel's lines with a number, built in one buffer that keeps its
+// storage: printing the panel on every pass allocates nothing, and no
+// temporary string is left to destroy around the calls that print it.
+std::string& panelLine(std::string_view start) {
+    static std::string line;
+    line.assign(start);
+    return line;
+}
+
 // Rows 1-5 at the loop head; the box has no right edge on rows 2 to 4.
 void drawHeader(Console& console, std::int16_t generation) {
-    const std::string rows[] = {
+    std::string& generationRow = panelLine("| +/- Change sunlight   | ");
+    appendNumberText(generationRow, generation);
+    const std::string_view rows[] = {
         "+=======================+=============+",
         "| s   Step  G graph     | GENERATION",
-        "| +/- Change sunlight   | " + NumberText(generation),
+        generationRow,
         "| B   Birth/Death rates |",
         "+-----------------------+=============+",
     };
     std::int16_t row = 1;
-    for (const std::string& text : rows) {
+    for (const std::string_view text : rows) {
         console.locate(row++, 1);
         console.printLine(text);
     }
@@ -38,12 +50,16 @@ void blankPopulationRows(Console& console) {
 // Not cleared first: a number shorter than the one before leaves its
 // predecessor's last characters standing until the next loop head.
 void paintPopulationRows(Console& console, const Ecosystem& ecosystem) {
+    std::string& sunRow = panelLine("SUN :");
+    appendNumberText(sunRow, ecosystem.sunlight);
     console.locate(6, 1);
-    console.printLine("SUN :" + NumberText(ecosystem.sunlight));
+    console.printLine(sunRow);
     for (std::int16_t species = 0; species <= 2; ++species) {
+        std::string& speciesRow = panelLine(ecosystem.speciesNames[static_cast<std::size_t>(species)]);
+        speciesRow += " :";
+        appendNumberText(speciesRow, ecosystem.population(species));
         console.locate(static_cast<std::int16_t>(7 + species), 1);
-        console.printLine(ecosystem.speciesNames[static_cast<std::size_t>(species)] + " :" +
-                          NumberText(ecosystem.population(species)));
+        console.printLine(speciesRow);
     }
 }
 
@@ -58,6 +74,13 @@ void runLoopHead(Console& console, ProgramState& state, bool newSetup) {
     drawHeader(console, state.ecosystem.generation);
     checkPopulations(console, state.ecosystem);
     blankPopulationRows(console);
+}
+
+// The command a pass acts on: a one-character key, '\0' for anything else.
+// The key's string is gone before the pass acts on it.
+char pollCommandKey(Console& console) {
+    const std::string key = console.pollKey(WaitKind::CommandPoll);
+    return key.size() == 1 ? key[0] : '\0';
 }
 
 }  // namespace
@@ -78,7 +101,7 @@ void checkPopulations(Console& console, Ecosystem& ecosystem) {
 }
 
 PollOutcome pollCommands(Console& console, ProgramState& state) {
-    const std::string commandKey = console.pollKey(WaitKind::CommandPoll);
+    const char commandKey = pollCommandKey(console);
     Ecosystem& ecosystem = state.ecosystem;
     if (!state.graphOnly) {
         paintPopulationRows(console, ecosystem);
@@ -86,28 +109,28 @@ PollOutcome pollCommands(Console& console, ProgramState& state) {
 
     // The tests run in this order on every pass; the floor on the sunlight
     // sits between "b" and "s", so "-" at 0 is undone in the same pass.
-    if (commandKey == "+") {
+    if (commandKey == '+') {
         ecosystem.sunlight = wrappingAdd(ecosystem.sunlight, kSunlightStep);
     }
-    if (commandKey == "-") {
+    if (commandKey == '-') {
         ecosystem.sunlight = wrappingSubtract(ecosystem.sunlight, kSunlightStep);
     }
-    if (commandKey == "b") {
+    if (commandKey == 'b') {
         editRates(console, ecosystem);
         return PollOutcome::LoopHead;
     }
     if (ecosystem.sunlight < 0) {
         ecosystem.sunlight = 0;
     }
-    if (commandKey == "s") {
+    if (commandKey == 's') {
         stepGeneration(ecosystem, state.graphOnly, console);
         return PollOutcome::LoopHead;
     }
-    if (commandKey == "g") {
+    if (commandKey == 'g') {
         state.graphOnly = true;
         console.clearScreen();
     }
-    if (commandKey == "q") {
+    if (commandKey == 'q') {
         return PollOutcome::Leave;
     }
     return PollOutcome::NextPass;

@@ -18,7 +18,7 @@ EM_JS(void, pagePresent, (const std::uint32_t* rgba, int firstRow, int rowCount)
 // Text and diagnostics share the page's text area, which outlives the canvas.
 EM_JS(void, pageWriteText, (const char* text, int length), { Module.page.writeText(UTF8ToString(text, length)); });
 EM_JS(int, pageTakeKey, (), { return Module.page.takeKey(); });
-EM_JS(int, pageHasKey, (), { return Module.page.hasKey(); });
+EM_JS(void, pageShareKeyCount, (std::int32_t* count), { Module.page.shareKeyCount(count); });
 EM_JS(void, pageDiscardKeys, (), { Module.page.discardKeys(); });
 EM_JS(void, pageShowNotice, (const char* text, int length), { Module.page.showNotice(UTF8ToString(text, length)); });
 EM_JS(void, pageEnded, (int exitStatus), { Module.page.ended(exitStatus); });
@@ -57,6 +57,12 @@ constexpr int kBriefWaitMilliseconds = 10;
 
 constexpr int kFailurePauseMilliseconds = 500;
 
+// The page's clock costs more than a poll of a busy program (a call out to
+// performance.now()), so the clock is read on every eighth poll and after
+// every wait: a busy program's frames and yields come at most that many
+// polls late, and a frame due before a wait is shown before it anyway.
+constexpr int kPollsPerClockRead = 8;
+
 InputEvent hostCommand(int code) {
     switch (code) {
         case kAutoRunCommand: return {InputKind::HostCommand, {}, HostCommand::ToggleAutoRun};
@@ -85,6 +91,11 @@ std::uint32_t rgbaOf(const Rgb6& entry) {
 }
 
 }  // namespace
+
+WebHost::WebHost() : refreshInterval_(pageRefreshInterval()) {
+    pageShareKeyCount(&keysTyped_);
+    readClock();
+}
 
 bool WebHost::enterGraphicsMode() {
     graphicsMode_ = true;
@@ -127,9 +138,9 @@ void WebHost::writeDiagnostic(std::string_view text) {
 
 InputEvent WebHost::pollInput(PollWait wait) {
     idleWatch_.notePoll();
-    double now = emscripten_get_now();
+    const double now = clockOfPoll();
     presentIfDue(now);
-    if (idleWatch_.idle() && wait != PollWait::NoWait && !pageHasKey()) {
+    if (idleWatch_.idle() && wait != PollWait::NoWait && keysTyped_ == 0) {
         // The frame is complete: show it, then sleep until a key comes (or,
         // for a brief wait, a few milliseconds at most).
         if (pendingBands_ != 0) {
@@ -140,9 +151,9 @@ InputEvent WebHost::pollInput(PollWait wait) {
         } else {
             pageWaitForKeyAtMost(kBriefWaitMilliseconds);
         }
-        lastYield_ = emscripten_get_now();
+        lastYield_ = readClock();
     }
-    InputEvent event = takeKey();
+    InputEvent event = keysTyped_ != 0 ? takeKey() : InputEvent{};
     if (event.kind != InputKind::None) {
         // This wait has no end of its own, so the program must show what a
         // key does before it sleeps again (IdleWatch.h).
@@ -161,7 +172,7 @@ void WebHost::pauseBeforeFailureWait() {
         present(emscripten_get_now());
     }
     pagePause(kFailurePauseMilliseconds);
-    lastYield_ = emscripten_get_now();
+    lastYield_ = readClock();
 }
 
 void WebHost::offerFile(const std::string& path) { pageOfferFile(path.c_str()); }
@@ -175,13 +186,25 @@ void WebHost::endSession(int exitStatus) {
     pageEnded(exitStatus);
 }
 
+double WebHost::clockOfPoll() {
+    if (++pollsSinceClockRead_ >= kPollsPerClockRead) {
+        readClock();
+    }
+    return clock_;
+}
+
+double WebHost::readClock() {
+    clock_ = emscripten_get_now();
+    pollsSinceClockRead_ = 0;
+    return clock_;
+}
+
 void WebHost::presentIfDue(double now) {
     if (pendingBands_ == 0 || !graphicsMode_) {
         return;
     }
-    const double refresh = pageRefreshInterval();
-    const bool due = idleWatch_.settled() || now - pendingSince_ >= refresh;
-    if (due && now - lastPresent_ >= refresh) {
+    const bool due = idleWatch_.settled() || now - pendingSince_ >= refreshInterval_;
+    if (due && now - lastPresent_ >= refreshInterval_) {
         present(now);
     }
 }
@@ -214,9 +237,9 @@ void WebHost::present(double now) {
 
 void WebHost::yieldIfBusyTooLong(double now) {
     // The page paints and takes its events only between tasks.
-    if (now - lastYield_ >= pageRefreshInterval()) {
+    if (now - lastYield_ >= refreshInterval_) {
         pageYield();
-        lastYield_ = emscripten_get_now();
+        lastYield_ = readClock();
     }
 }
 

@@ -21,8 +21,10 @@
 //  - The wait for a key: once the program is idle, a poll that may wait
 //    suspends the program (Asyncify) on a promise that the page's next key
 //    event resolves. No timer runs meanwhile. A brief wait (auto-run's)
-//    also ends after 10 ms. A program busy without
-//    waiting yields to the page once per refresh, so that its frames show
+//    also ends after 10 ms. Keys already typed are taken without a wait,
+//    and a poll with none typed makes no call to the page (it keeps their
+//    count in the host's memory). A program busy without waiting yields to
+//    the page after each refresh interval of work, so that its frames show
 //    and the page stays responsive.
 //  - Text mode (before and after the graphics screen): text and
 //    diagnostics to the page's text area; keys from the same keyboard.
@@ -43,6 +45,8 @@ namespace foodweb {
 
 class WebHost final : public Host {
 public:
+    WebHost();
+
     bool enterGraphicsMode() override;
     void leaveGraphicsMode() override;
     void showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) override;
@@ -56,10 +60,16 @@ public:
     void endSession(int exitStatus) override;
 
 private:
+    double clockOfPoll();
+    double readClock();
     void presentIfDue(double now);
     void present(double now);
     void yieldIfBusyTooLong(double now);
 
+    const double refreshInterval_;  // milliseconds, the page's display
+    // The page's count of keys typed and not yet taken, which the page keeps
+    // up to date here: a poll with no key waiting makes no call to the page.
+    std::int32_t keysTyped_ = 0;
     IdleWatch idleWatch_;
     bool graphicsMode_ = false;
     // The last frame handed over, and which of its bands (all of them when
@@ -71,6 +81,8 @@ private:
     // The frame as the canvas takes it: one RGBA word per pixel.
     std::array<std::uint32_t, kScreenBytes> rgba_{};
     std::array<std::uint32_t, 256> colours_{};
+    double clock_ = 0;  // milliseconds, the page clock as last read
+    int pollsSinceClockRead_ = 0;
     double pendingSince_ = 0;         // milliseconds, page clock
     double lastPresent_ = -1e9;
     double lastYield_ = 0;

@@ -55,10 +55,13 @@
 
   const page = {
     frameCanvas: frameCanvas,
-    // Read by tests/web and bench/web: how often the program began to sleep
-    // for a key, whether it sleeps now, how many frames were drawn and when
-    // (page clock), when the last key came, the exit status.
+    // Read by tests/web and bench/web: when the program started (page
+    // clock), how often it began to sleep for a key and when it last did,
+    // whether it sleeps now, how many frames were drawn and when, when the
+    // last key came, the exit status.
+    startedAt: null,
     keyWaitsStarted: 0,
+    keyWaitStartedAt: null,
     waitingForKey: false,
     presents: 0,
     exitStatus: null,
@@ -105,11 +108,16 @@
     redraw();
   }
 
-  function redraw() {
+  // The frame's rows firstRow..firstRow+rowCount-1 (all of them by
+  // default) enlarged onto the display. The backing store is a whole
+  // multiple of the frame, so a band drawn alone gives the same pixels as
+  // the whole frame drawn, and the browser redraws only that band.
+  function redraw(firstRow = 0, rowCount = kHeight) {
     const canvas = display();
     const context = canvas.getContext('2d');
+    const scale = canvas.height / kHeight;
     context.imageSmoothingEnabled = false;
-    context.drawImage(frameCanvas, 0, 0, canvas.width, canvas.height);
+    context.drawImage(frameCanvas, 0, firstRow, kWidth, rowCount, 0, firstRow * scale, canvas.width, rowCount * scale);
   }
 
   page.enterGraphics = function () {
@@ -124,7 +132,7 @@
   page.present = function (rgbaPointer, firstRow, rowCount) {
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgbaPointer, kWidth * kHeight * 4);
     frameContext.putImageData(new ImageData(pixels, kWidth, kHeight), 0, 0, 0, firstRow, kWidth, rowCount);
-    redraw();
+    redraw(firstRow, rowCount);
     page.presents += 1;
     page.lastPresentAt = performance.now();
     if (page.firstPresentAt === null) {
@@ -158,17 +166,37 @@
 
   // ---- keys ----
 
-  page.takeKey = function () { return typed.length > 0 ? typed.shift() : 0; };
+  // The program reads how many keys wait from a word of its own memory,
+  // kept up to date here, and calls takeKey only when there are some.
+  let keyCountWord = null;
+  function publishKeyCount() {
+    if (keyCountWord !== null) {
+      HEAP32[keyCountWord] = typed.length;
+    }
+  }
 
-  page.hasKey = function () { return typed.length > 0; };
+  page.shareKeyCount = function (pointer) {
+    keyCountWord = pointer >> 2;
+    publishKeyCount();
+  };
 
-  page.discardKeys = function () { typed.length = 0; };
+  page.takeKey = function () {
+    const key = typed.length > 0 ? typed.shift() : 0;
+    publishKeyCount();
+    return key;
+  };
+
+  page.discardKeys = function () {
+    typed.length = 0;
+    publishKeyCount();
+  };
 
   page.waitForKey = function () {
     if (typed.length > 0 || page.exitStatus !== null) {
       return Promise.resolve();
     }
     page.keyWaitsStarted += 1;
+    page.keyWaitStartedAt = performance.now();
     page.waitingForKey = true;
     return new Promise((resolve) => { wakeProgram = resolve; });
   };
@@ -192,6 +220,7 @@
 
   function deliver(key) {
     typed.push(key);
+    publishKeyCount();
     if (wakeProgram) {
       const wake = wakeProgram;
       wakeProgram = null;
@@ -338,6 +367,7 @@
   Module.arguments = ['--csv', kSeriesFile].concat(keys ? ['--keys', keys] : []);
   Module.print = (line) => page.writeText(line + '\n');
   Module.printErr = (line) => page.writeText(line + '\n');
+  Module.onRuntimeInitialized = () => { page.startedAt = performance.now(); };
   Module.onExit = (exitStatus) => page.ended(exitStatus);
   Module.onAbort = (what) => {
     page.writeText('The program stopped: ' + what + '\n');
