@@ -232,7 +232,8 @@ constexpr OutputOption kOutputOptions[] = {
 };
 
 const OutputOption* findOutputOption(std::string_view name) {
-    const auto found = std::ranges::find(kOutputOptions, name, &OutputOption::name);
+    const auto found = std::find_if(std::begin(kOutputOptions), std::end(kOutputOptions),
+                                    [name](const OutputOption& option) { return option.name == name; });
     return found == std::end(kOutputOptions) ? nullptr : found;
 }
 
@@ -258,7 +259,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     std::vector<NamedOutput> outputs;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = longOption(argv[i]);
-        if (std::ranges::find(kOptionNames, option) == std::end(kOptionNames)) {
+        if (std::find(std::begin(kOptionNames), std::end(kOptionNames), option) == std::end(kOptionNames)) {
             return usageError(option.starts_with("-") ? "unknown option " + std::string(option)
                                                       : "unexpected argument \"" + std::string(option) + "\"");
         }
