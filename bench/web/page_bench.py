@@ -7,10 +7,11 @@
   - index.wasm + index.js, gzipped;
   - CPU time of all the browser's processes over 10 s with the page idle at
     the title screen, and the same for about:blank;
-  - one generation: the difference between a run of 5200 and one of 200
-    "s" keys typed ahead, from the program's start to the moment it begins
-    to sleep for a key, per key (best and median of 5, the machine being
-    shared);
+  - one generation: the difference between a run of 50 200 and one of 200
+    "s" keys typed ahead (enough that the browser's first yields and the
+    code's first tiers weigh little), from the program's start to the
+    moment it begins to sleep for a key, per key (best and median of 5, the
+    machine being shared);
   - key to frame: from a key event to the frame it makes drawn on the
     canvas (median of 30 presses), the compositor then shows it at the next
     refresh.
@@ -29,6 +30,8 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The generations between the short run and the long one.
+GENERATIONS = 50000
 
 
 def start_browser():
@@ -135,10 +138,10 @@ def main():
             runs = []
             for _ in range(5):
                 short = time_to_idle(driver, address, prefix + 's' * 200)
-                long = time_to_idle(driver, address, prefix + 's' * 5200)
-                runs.append((long - short) / 5000 * 1000)
-            print('one generation %s: best %.1f us, median %.1f us over 5000 (runs %s)' % (
-                panel, min(runs), statistics.median(runs), ', '.join('%.1f' % run for run in runs)))
+                long = time_to_idle(driver, address, prefix + 's' * (200 + GENERATIONS))
+                runs.append((long - short) / GENERATIONS * 1000)
+            print('one generation %s: best %.1f us, median %.1f us over %d (runs %s)' % (
+                panel, min(runs), statistics.median(runs), GENERATIONS, ', '.join('%.1f' % run for run in runs)))
 
         driver.get(keys_address(address, 'tt1{Enter}'))
         wait_for(driver, 'foodwebPage.waitingForKey')
