@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -69,10 +70,12 @@ const Picture kPictures[] = {
     {"90x112", FOODWEB_BENCH_DATA "scene-90x112.gif"},
     {"100x100", FOODWEB_BENCH_DATA "photo-100x100.gif"},
     {"268x86", FOODWEB_BENCH_DATA "scene-268x86.gif"},
+    {"1x1", FOODWEB_BENCH_DATA "pixel-1x1.gif"},
 };
 #undef FOODWEB_BENCH_DATA
-// The smallest picture, on which a load's fixed costs are measured.
-const Picture& kFixedCostPicture = kPictures[6];
+// The one-pixel picture, the last, on which a load's fixed costs are
+// measured.
+const Picture& kFixedCostPicture = kPictures[std::size(kPictures) - 1];
 
 // The whole file in one read, as the other sides fetch it on every run.
 void readWholeFile(const char* path, std::vector<unsigned char>& bytes) {
@@ -322,7 +325,7 @@ public:
                         microseconds(wuffs).c_str(), microseconds(giflib).c_str(), ours / kScreenBytes,
                         ratio(wuffs, ours).c_str(), ratio(giflib, ours).c_str());
         }
-        // A load's cost beyond its file's read, on the smallest picture.
+        // A load's fixed cost: beyond its file's read, on the one-pixel picture.
         const Picture& smallest = kFixedCostPicture;
         const double ours = time("ours", smallest);
         const double read = time("file-read", smallest);

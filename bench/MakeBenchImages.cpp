@@ -226,5 +226,7 @@ int main(int argc, char** argv) {
     write(folder / "scene-90x112.gif", piece(scenePicture, 200, 80, 90, 112));
     write(folder / "photo-100x100.gif", piece(photoPicture, 110, 50, 100, 100));
     write(folder / "scene-268x86.gif", piece(scenePicture, 26, 100, 268, 86));
+    // One pixel: a load that is next to nothing but its fixed costs.
+    write(folder / "pixel-1x1.gif", piece(photoPicture, 160, 100, 1, 1));
     return 0;
 }
