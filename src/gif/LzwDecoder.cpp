@@ -800,7 +800,24 @@ void decodeImage(const LzwCodes& codes, LzwTables& tables, GifStream& stream, Ra
     if (codes.initialCodeSize > kMaxCodeSize) {
         return;
     }
-    Decoder(codes, tables, stream, raster).run();
+    if (!raster.rowsMayBeContiguous()) {
+        Decoder(codes, tables, stream, raster).run();
+        return;
+    }
+    // The image's rows, down to where the raster passes the foot of the
+    // screen, are decoded one after another in decode order, where the
+    // direct runs go on over row ends as in an image of whole screen rows;
+    // then each row is copied to its screen row. Decoding stops at the
+    // same pixel and takes the same codes.
+    RasterWriter rows = RasterWriter::contiguousRows(tables.contiguousRows, raster.imageWidth(), raster.rowsToTheEnd());
+    // However decoding ends, what it has written reaches the screen first.
+    struct CopyToScreen {
+        RasterWriter& raster;
+        const RasterWriter& rows;
+        const ScreenMemory& pixels;
+        ~CopyToScreen() { raster.emitPixels(pixels.data(), rows.offsetReached()); }
+    } copy{raster, rows, tables.contiguousRows};
+    Decoder(codes, tables, stream, rows).run();
 }
 
 }  // namespace foodweb

@@ -56,6 +56,9 @@ struct LzwTables {
     std::array<std::uint8_t, kTableSize + 1> suffixTable;
     // One string's pixels, when it cannot be written straight to the screen.
     std::array<std::uint8_t, kTableSize> outputStack;
+    // An image's rows one after another, for one that is decoded there
+    // first (see decodeImage).
+    ScreenMemory contiguousRows;
 };
 
 // The control codes and starting width for a minimum code size.

@@ -22,8 +22,8 @@ constexpr int kLastPass = 4;
 }  // namespace
 
 void RasterWriter::emitPixel(int value) {
-    if (x_ >= 0 && x_ < kScreenWidth && y_ >= 0 && y_ < kScreenHeight) {
-        screen_[static_cast<std::size_t>(y_ * kScreenWidth + x_)] = static_cast<std::uint8_t>(value);
+    if (x_ >= 0 && x_ < width_ && y_ >= 0 && y_ < height_) {
+        memory_[static_cast<std::size_t>(y_ * width_ + x_)] = static_cast<std::uint8_t>(value);
     }
     x_ = wrappingAdd(x_, 1);
     if (x_ == placement_.right) {
@@ -38,12 +38,12 @@ void RasterWriter::emitPixels(const std::uint8_t* pixels, int count) {
         const auto distance = static_cast<std::uint16_t>(placement_.right - x_);
         const int toRowEnd = distance == 0 ? 65536 : distance;
         const int run = std::min(count, toRowEnd);
-        if (y_ >= 0 && y_ < kScreenHeight) {
+        if (y_ >= 0 && y_ < height_) {
             const int first = std::max<int>(x_, 0);
-            const int last = std::min<int>(x_ + run, kScreenWidth);
+            const int last = std::min<int>(x_ + run, width_);
             if (first < last) {
-                assert(first >= 0 && last <= kScreenWidth);
-                std::memcpy(&screen_[static_cast<std::size_t>(y_ * kScreenWidth + first)], pixels + (first - x_),
+                assert(first >= 0 && last <= width_);
+                std::memcpy(&memory_[static_cast<std::size_t>(y_ * width_ + first)], pixels + (first - x_),
                             static_cast<std::size_t>(last - first));
             }
         }
@@ -91,12 +91,12 @@ void RasterWriter::finish() {
     int to = writtenAheadTo_;
     if (fillsScreenInOrder()) {
         // The raster has written everything before it and nothing after.
-        from = y_ < 0 ? 0 : std::min(y_ * kScreenWidth + x_, kScreenBytes);
-        to = kScreenBytes;
+        from = offsetReached();
+        to = bytes_;
     }
-    assert(to <= kScreenBytes);
+    assert(to <= bytes_);
     if (from >= 0 && to > from) {
-        std::memset(&screen_[static_cast<std::size_t>(from)], background_, static_cast<std::size_t>(to - from));
+        std::memset(&memory_[static_cast<std::size_t>(from)], background_, static_cast<std::size_t>(to - from));
     }
     writtenAheadTo_ = 0;
 }
@@ -119,7 +119,7 @@ void RasterWriter::nextRow() {
         }
     }
     x_ = placement_.left;
-    imageDone_ = y_ > kScreenHeight - 1;
+    imageDone_ = y_ > height_ - 1;
 }
 
 }  // namespace foodweb
