@@ -101,6 +101,22 @@ void RasterWriter::finish() {
     writtenAheadTo_ = 0;
 }
 
+int RasterWriter::rowsToTheEnd() const {
+    assert(y_ >= 0);
+    RasterWriter walker = *this;
+    int rows = 0;
+    for (; !walker.imageDone_ && walker.placement_.interlaced && walker.pass_ < kLastPass; walker.nextRow()) {
+        ++rows;
+    }
+    // From the last pass on (or in an image not interlaced), the rows are
+    // one step apart down to the foot.
+    if (!walker.imageDone_) {
+        const int step = walker.placement_.interlaced ? walker.rowStep_ : 1;
+        rows += (height_ - 1 - walker.y_) / step + 1;
+    }
+    return rows;
+}
+
 void RasterWriter::nextRow() {
     if (!fullRows_) {
         writtenAheadTo_ = 0;

@@ -54,15 +54,9 @@ public:
         return !fullRows_ && placement_.left >= 0 && placement_.left < placement_.right &&
                placement_.right <= kScreenWidth && placement_.top >= 0 && placement_.top < kScreenHeight;
     }
-    // The rows the raster visits from here until it is done.
-    int rowsToTheEnd() const {
-        RasterWriter walker = *this;
-        int rows = 0;
-        for (; !walker.imageDone_; walker.nextRow()) {
-            ++rows;
-        }
-        return rows;
-    }
+    // The rows the raster visits from here until it is done, when it is at
+    // a row at or below the top of its memory.
+    int rowsToTheEnd() const;
     int imageWidth() const { return static_cast<std::uint16_t>(placement_.right - placement_.left); }
 
     // Writes one pixel (its low 8 bits) when it is on the screen, then moves
