@@ -101,20 +101,40 @@ void RasterWriter::finish() {
     writtenAheadTo_ = 0;
 }
 
-int RasterWriter::rowsToTheEnd() const {
-    assert(y_ >= 0);
-    RasterWriter walker = *this;
+int RasterWriter::rowsToTheFoot(const ImagePlacement& placement) {
+    assert(placement.top >= 0);
+    RasterWriter walker(nullptr, kScreenWidth, kScreenHeight, placement, 0);
     int rows = 0;
-    for (; !walker.imageDone_ && walker.placement_.interlaced && walker.pass_ < kLastPass; walker.nextRow()) {
+    for (; !walker.imageDone_ && placement.interlaced && walker.pass_ < kLastPass; walker.nextRow()) {
         ++rows;
     }
     // From the last pass on (or in an image not interlaced), the rows are
     // one step apart down to the foot.
     if (!walker.imageDone_) {
-        const int step = walker.placement_.interlaced ? walker.rowStep_ : 1;
-        rows += (height_ - 1 - walker.y_) / step + 1;
+        const int step = placement.interlaced ? walker.rowStep_ : 1;
+        rows += (kScreenHeight - 1 - walker.y_) / step + 1;
     }
     return rows;
+}
+
+ScreenArea RasterWriter::areaOfFirstPixels(const ImagePlacement& placement, int pixels) {
+    assert(placement.top >= 0 && placement.top < kScreenHeight);
+    ScreenArea area = areaStoredInto(placement);
+    const int width = widthOf(placement);
+    const int rows = (pixels + width - 1) / width;
+    if (!placement.interlaced) {
+        area.bottom = std::min(placement.top + rows, kScreenHeight) - 1;
+        return area;
+    }
+    // The rows of the later passes come between those of the first, and
+    // after the image below it: the lowest of them.
+    RasterWriter walker(nullptr, kScreenWidth, kScreenHeight, placement, 0);
+    int lowest = placement.top - 1;
+    for (int row = 0; row < rows && !walker.imageDone_; ++row, walker.nextRow()) {
+        lowest = std::max<int>(lowest, walker.y_);
+    }
+    area.bottom = lowest;
+    return area;
 }
 
 void RasterWriter::nextRow() {

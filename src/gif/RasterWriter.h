@@ -28,7 +28,7 @@ public:
     // filled with it before the first pixel, or, in an image that fills the
     // screen in order, by finish().
     RasterWriter(ScreenMemory& screen, const ImagePlacement& placement, std::uint8_t background)
-        : RasterWriter(screen, kScreenWidth, kScreenHeight, placement, background) {}
+        : RasterWriter(screen.data(), kScreenWidth, kScreenHeight, placement, background) {}
 
     // A raster that writes an image `width` pixels wide and `rows` rows high
     // (at most the screen's bytes), not interlaced, into the front of
@@ -41,23 +41,27 @@ public:
         ImagePlacement placement;
         placement.right = static_cast<std::int16_t>(width);
         placement.bottom = static_cast<std::int16_t>(rows);
-        return RasterWriter(memory, width, rows, placement, 0);
+        return RasterWriter(memory.data(), width, rows, placement, 0);
     }
 
-    // Whether decoding this raster's image into contiguousRows, then
+    // Whether decoding an image so placed into contiguousRows, then
     // emitting the pixels reached onto the screen (`emitPixels`), gives the
     // same screen and stops at the same pixel: the image's rows lie whole
     // on the screen horizontally, its top on the screen, so that no pixel
-    // is dropped before the raster passes the foot of the screen, and
-    // its rows do not already follow one another in screen memory.
-    bool rowsMayBeContiguous() const {
-        return !fullRows_ && placement_.left >= 0 && placement_.left < placement_.right &&
-               placement_.right <= kScreenWidth && placement_.top >= 0 && placement_.top < kScreenHeight;
+    // is dropped before the raster passes the foot of the screen, and its
+    // rows do not already follow one another in screen memory.
+    static bool rowsMayBeContiguous(const ImagePlacement& placement) {
+        return !coversWholeRows(placement) && placement.left >= 0 && placement.left < placement.right &&
+               placement.right <= kScreenWidth && placement.top >= 0 && placement.top < kScreenHeight;
     }
-    // The rows the raster visits from here until it is done, when it is at
-    // a row at or below the top of its memory.
-    int rowsToTheEnd() const;
-    int imageWidth() const { return static_cast<std::uint16_t>(placement_.right - placement_.left); }
+    // The rows the raster of an image so placed, with its top on the
+    // screen, visits until it is done.
+    static int rowsToTheFoot(const ImagePlacement& placement);
+    // The screen pixels that the first `pixels` pixels of an image so
+    // placed, with its top on the screen, are written into: those of its
+    // columns in the rows they fill (the rows below the image included).
+    static ScreenArea areaOfFirstPixels(const ImagePlacement& placement, int pixels);
+    static int widthOf(const ImagePlacement& placement) { return static_cast<std::uint16_t>(placement.right - placement.left); }
 
     // Writes one pixel (its low 8 bits) when it is on the screen, then moves
     // to the next column, and to the next row at the image's right edge.
@@ -227,8 +231,9 @@ public:
     bool imageDone() const { return imageDone_; }
 
 private:
-    RasterWriter(ScreenMemory& memory, int width, int height, const ImagePlacement& placement, std::uint8_t background)
-        : memory_(memory.data()), width_(width), height_(height), bytes_(width * height), placement_(placement),
+    // Over `memory` (null for a raster that only walks the rows).
+    RasterWriter(std::uint8_t* memory, int width, int height, const ImagePlacement& placement, std::uint8_t background)
+        : memory_(memory), width_(width), height_(height), bytes_(width * height), placement_(placement),
           background_(background), x_(placement.left), y_(placement.top), fullRows_(coversWholeRows(placement, width)) {}
 
     // Whole rows of the memory from left to right, not interlaced: the rows

@@ -93,9 +93,7 @@ TEST(RasterWriter, CountsTheRowsItVisitsDownToTheFoot) {
         {199, 5, true, 1},      // row 203 of the second pass ends it
     };
     for (const Case& c : cases) {
-        ScreenMemory screen{};
-        const RasterWriter raster(screen, oneColumn(c.top, c.height, c.interlaced), 0);
-        EXPECT_EQ(raster.rowsToTheEnd(), c.rows) << "top " << c.top << " height " << c.height << (c.interlaced ? " interlaced" : "");
+        EXPECT_EQ(RasterWriter::rowsToTheFoot(oneColumn(c.top, c.height, c.interlaced)), c.rows) << "top " << c.top << " height " << c.height << (c.interlaced ? " interlaced" : "");
     }
 }
 
