@@ -804,7 +804,8 @@ void decodeOnto(const LzwCodes& codes, LzwTables& tables, GifStream& stream, Ras
 
 void decodeImage(const LzwCodes& codes, LzwTables& tables, GifStream& stream, Console& console,
                  const ImagePlacement& placement, std::uint8_t background) {
-    if (!RasterWriter::rowsMayBeContiguous(placement)) {
+    const int contiguousRows = RasterWriter::rowsMayBeContiguous(placement) ? RasterWriter::rowsToTheFoot(placement) : 0;
+    if (contiguousRows == 0) {
         // Drawn on are only the pixels the raster may reach, so that the
         // console still knows the rest of the screen to hold the
         // background.
@@ -824,8 +825,8 @@ void decodeImage(const LzwCodes& codes, LzwTables& tables, GifStream& stream, Co
     // whole screen rows; then each row is copied to its screen row.
     // Decoding stops at the same pixel and takes the same codes. Drawn on
     // are only the rows the copy reaches.
-    RasterWriter rows = RasterWriter::contiguousRows(tables.contiguousRows, RasterWriter::widthOf(placement),
-                                                     RasterWriter::rowsToTheFoot(placement));
+    RasterWriter rows =
+        RasterWriter::contiguousRows(tables.contiguousRows, RasterWriter::widthOf(placement), contiguousRows);
     // However decoding ends, what it has written reaches the screen.
     struct CopyToScreen {
         Console& console;

@@ -108,13 +108,13 @@ int RasterWriter::rowsToTheFoot(const ImagePlacement& placement) {
     for (; !walker.imageDone_ && placement.interlaced && walker.pass_ < kLastPass; walker.nextRow()) {
         ++rows;
     }
+    if (walker.imageDone_) {
+        return 0;
+    }
     // From the last pass on (or in an image not interlaced), the rows are
     // one step apart down to the foot.
-    if (!walker.imageDone_) {
-        const int step = placement.interlaced ? walker.rowStep_ : 1;
-        rows += (kScreenHeight - 1 - walker.y_) / step + 1;
-    }
-    return rows;
+    const int step = placement.interlaced ? walker.rowStep_ : 1;
+    return rows + (kScreenHeight - 1 - walker.y_) / step + 1;
 }
 
 ScreenArea RasterWriter::areaOfFirstPixels(const ImagePlacement& placement, int pixels) {

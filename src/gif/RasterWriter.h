@@ -45,23 +45,29 @@ public:
     }
 
     // Whether decoding an image so placed into contiguousRows, then
-    // emitting the pixels reached onto the screen (`emitPixels`), gives the
-    // same screen and stops at the same pixel: the image's rows lie whole
-    // on the screen horizontally, its top on the screen, so that no pixel
-    // is dropped before the raster passes the foot of the screen, and its
-    // rows do not already follow one another in screen memory.
+    // emitting the pixels reached onto the screen (`emitPixels`), may give
+    // the same screen and stop at the same pixel: the image's rows lie
+    // whole on the screen horizontally, its top on the screen, so that no
+    // pixel is dropped before the raster passes the foot of the screen, and
+    // its rows do not already follow one another in screen memory. It does
+    // where rowsToTheFoot is not 0.
     static bool rowsMayBeContiguous(const ImagePlacement& placement) {
         return !coversWholeRows(placement) && placement.left >= 0 && placement.left < placement.right &&
                placement.right <= kScreenWidth && placement.top >= 0 && placement.top < kScreenHeight;
     }
     // The rows the raster of an image so placed, with its top on the
-    // screen, visits until it is done.
+    // screen, visits until it is done; 0 when it is done in an interlace
+    // pass before the last: there the rest of a string may take it on into
+    // the next pass, back onto the screen, and decoding goes on after that
+    // string.
     static int rowsToTheFoot(const ImagePlacement& placement);
     // The screen pixels that the first `pixels` pixels of an image so
     // placed, with its top on the screen, are written into: those of its
     // columns in the rows they fill (the rows below the image included).
     static ScreenArea areaOfFirstPixels(const ImagePlacement& placement, int pixels);
-    static int widthOf(const ImagePlacement& placement) { return static_cast<std::uint16_t>(placement.right - placement.left); }
+    static int widthOf(const ImagePlacement& placement) {
+        return static_cast<std::uint16_t>(placement.right - placement.left);
+    }
 
     // Writes one pixel (its low 8 bits) when it is on the screen, then moves
     // to the next column, and to the next row at the image's right edge.

@@ -176,7 +176,8 @@ TEST(GifRobustness, NothingOfAPictureShowsThroughTheNextOnesBackground) {
     const LoadResult nextAlone = loadBytes(next);
     const ScratchDir dir;
     for (const Case& c : cases) {
-        const std::span<const std::uint8_t> imagePixels(pixels.data(), c.pixelCount > 0 ? static_cast<std::size_t>(c.pixelCount) : pixels.size());
+        const std::span<const std::uint8_t> imagePixels(
+            pixels.data(), c.pixelCount > 0 ? static_cast<std::size_t>(c.pixelCount) : pixels.size());
         Bytes file = join({kSignature87a, screenDescriptor(0x00, kBackground),
                            imageDescriptor(c.left, c.top, c.width, c.height, c.interlaced ? 0x40 : 0x00), {2},
                            gifencoder::toSubBlocks(gifencoder::compressLzw(imagePixels, 2)), kTrailer});

@@ -514,22 +514,22 @@ TEST(LzwDecoder, StopsAfterTheStringInWhichTheRasterPassesTheLastRow) {
     EXPECT_EQ(dropped.row(199, 316, 4), (Bytes{kBackground, 1, 1, kBackground}));
 }
 
-// The pixels of well-formed data from the encoder, complete or cut short,
-// read the plain way: the string of every code whose bits are all present,
-// up to the end code.
-Bytes modelPixels(const Bytes& data, int minCodeSize) {
+// The strings of well-formed data from the encoder, complete or cut
+// short, read the plain way: that of every code whose bits are all
+// present, up to the end code.
+std::vector<Bytes> modelStrings(const Bytes& data, int minCodeSize) {
     const int clearCode = 1 << minCodeSize;
-    std::vector<Bytes> strings;
+    std::vector<Bytes> table;
     int codeSize = 0;
     const auto clearTable = [&] {
-        strings.assign(static_cast<std::size_t>(clearCode + 2), {});
+        table.assign(static_cast<std::size_t>(clearCode + 2), {});
         for (int pixel = 0; pixel < clearCode; ++pixel) {
-            strings[static_cast<std::size_t>(pixel)] = {static_cast<std::uint8_t>(pixel)};
+            table[static_cast<std::size_t>(pixel)] = {static_cast<std::uint8_t>(pixel)};
         }
         codeSize = minCodeSize + 1;
     };
     clearTable();
-    Bytes pixels;
+    std::vector<Bytes> strings;
     Bytes previous;  // empty after a clear code
     for (std::size_t bit = 0; bit + static_cast<std::size_t>(codeSize) <= 8 * data.size();) {
         int code = 0;
@@ -544,51 +544,72 @@ Bytes modelPixels(const Bytes& data, int minCodeSize) {
         if (code == clearCode + 1) {
             break;
         }
-        Bytes string = static_cast<std::size_t>(code) < strings.size() ? strings[static_cast<std::size_t>(code)] : previous;
-        if (static_cast<std::size_t>(code) >= strings.size()) {
+        Bytes string = static_cast<std::size_t>(code) < table.size() ? table[static_cast<std::size_t>(code)] : previous;
+        if (static_cast<std::size_t>(code) >= table.size()) {
             string.push_back(previous[0]);
         }
-        if (!previous.empty() && strings.size() < 4096) {
-            strings.push_back(previous);
-            strings.back().push_back(string[0]);
-            if (strings.size() == std::size_t{1} << codeSize && codeSize < 12) {
+        if (!previous.empty() && table.size() < 4096) {
+            table.push_back(previous);
+            table.back().push_back(string[0]);
+            if (table.size() == std::size_t{1} << codeSize && codeSize < 12) {
                 ++codeSize;
             }
         }
-        pixels.insert(pixels.end(), string.begin(), string.end());
+        strings.push_back(string);
         previous = string;
     }
-    return pixels;
+    return strings;
 }
 
-// The screen rows an image at row `top` (0 to 199) fills, in the order its
-// pixels come: its rows (by the four passes when interlaced), then rows
-// below it (in steps of 2 when interlaced), up to the first row below the
-// screen, where decoding stops.
-std::vector<int> modelRows(int top, int height, bool interlaced) {
+// The rows of an image at row `top` (0 to 199) in the order its pixels
+// come, `count` of them: its rows (by the four passes when interlaced),
+// then rows below it (in steps of 2 when interlaced).
+std::vector<int> modelRows(int top, int height, bool interlaced, std::size_t count) {
     std::vector<int> rows;
-    const auto visit = [&](int row) {
-        if (top + row >= kScreenHeight) {
-            return false;
-        }
-        rows.push_back(top + row);
-        return true;
-    };
-    if (!interlaced) {
-        for (int row = 0; visit(row); ++row) {
-        }
-        return rows;
-    }
-    for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}}) {
-        for (int row = first; row < height; row += step) {
-            if (!visit(row)) {
-                return rows;
+    if (interlaced) {
+        for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}}) {
+            for (int row = first; row < height; row += step) {
+                rows.push_back(top + row);
             }
         }
     }
-    for (int row = 1; visit(row); row += 2) {
+    for (int row = interlaced ? 1 : 0; rows.size() < count; row += interlaced ? 2 : 1) {
+        rows.push_back(top + row);
     }
     return rows;
+}
+
+// What the screen shows of an image whose rows lie on the screen, and
+// whether decoding stopped because the raster was below the screen after
+// a string (else it met the end code, or the end of the data).
+struct ModelScreen {
+    ScreenMemory screen;
+    bool belowTheScreen = false;
+};
+ModelScreen modelScreen(const std::vector<Bytes>& strings, int left, int top, int width, int height, bool interlaced) {
+    std::size_t pixelCount = 0;
+    for (const Bytes& string : strings) {
+        pixelCount += string.size();
+    }
+    const auto w = static_cast<std::size_t>(width);
+    const std::vector<int> rows = modelRows(top, height, interlaced, pixelCount / w + 1);
+    ModelScreen model;
+    model.screen.fill(kBackground);
+    std::size_t at = 0;
+    for (const Bytes& string : strings) {
+        for (const std::uint8_t pixel : string) {
+            const int y = rows[at / w];
+            if (y < kScreenHeight) {
+                model.screen[static_cast<std::size_t>(y * kScreenWidth + left) + at % w] = pixel;
+            }
+            ++at;
+        }
+        if (rows[at / w] >= kScreenHeight) {
+            model.belowTheScreen = true;
+            break;
+        }
+    }
+    return model;
 }
 
 // Images whose rows lie whole on the screen, which are decoded into rows
@@ -620,6 +641,11 @@ TEST(LzwDecoder, ImagesWithRowsWhollyOnTheScreenComeOutInTheirRows) {
         {"at the foot: rows 180-199 of 40", 50, 180, 50, 40, false, 0, 20, 0},
         {"at the foot, interlaced: its first pass to row 198", 70, 170, 30, 60, true, 0, 20, 0},
         {"in the last row only", 3, 199, 17, 5, true, 0, 6, 0},
+        // Row 206 of its first pass is below the screen, but strings going
+        // on from row 198 take the raster on into the second pass, at row
+        // 194, and decoding goes on.
+        {"at the foot, interlaced, with strings through rows below the screen", 5, 190, 2, 20, true, 0, 100000, 0},
+        {"the same, 9 wide", 5, 190, 9, 20, true, 0, 100000, 0},
         {"pixels for 30 rows in 10, on below the image", 33, 100, 20, 10, false, 600, 15, 0},
         {"the same, interlaced", 33, 100, 20, 10, true, 600, 15, 0},
         {"on below the image past the foot", 33, 150, 20, 10, false, 2000, 15, 0},
@@ -654,21 +680,15 @@ TEST(LzwDecoder, ImagesWithRowsWhollyOnTheScreenComeOutInTheirRows) {
             file.pop_back();  // the data's terminator: the file ends in the data
         }
 
-        const Bytes decoded = modelPixels(data, 8);
-        const std::vector<int> rows = modelRows(c.top, c.height, c.interlaced);
-        ScreenMemory expected;
-        expected.fill(kBackground);
-        for (std::size_t i = 0; i < decoded.size() && i / static_cast<std::size_t>(c.width) < rows.size(); ++i) {
-            const int y = rows[i / static_cast<std::size_t>(c.width)];
-            const int x = c.left + static_cast<int>(i % static_cast<std::size_t>(c.width));
-            expected[static_cast<std::size_t>(y * kScreenWidth + x)] = decoded[i];
-        }
-        const bool cutBeforeTheFoot = c.dataBytes > 0 && decoded.size() < rows.size() * static_cast<std::size_t>(c.width);
+        const ModelScreen expected =
+            modelScreen(modelStrings(data, 8), c.left, c.top, c.width, c.height, c.interlaced);
+        const bool cutBeforeTheFoot = c.dataBytes > 0 && !expected.belowTheScreen;
 
         const LoadResult result = loadBytes(file);
         EXPECT_EQ(result.end, cutBeforeTheFoot ? failure(FailureNumber::IllegalFunctionCall) : kReturned) << c.what;
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            ASSERT_EQ(result.screen[i], expected[i]) << c.what << ": pixel " << i % kScreenWidth << ", " << i / kScreenWidth;
+        for (std::size_t i = 0; i < expected.screen.size(); ++i) {
+            ASSERT_EQ(result.screen[i], expected.screen[i])
+                << c.what << ": pixel " << i % kScreenWidth << ", " << i / kScreenWidth;
         }
     }
 }
