@@ -804,8 +804,8 @@ void decodeOnto(const LzwCodes& codes, LzwTables& tables, GifStream& stream, Ras
 
 void decodeImage(const LzwCodes& codes, LzwTables& tables, GifStream& stream, Console& console,
                  const ImagePlacement& placement, std::uint8_t background) {
-    const int contiguousRows = RasterWriter::rowsMayBeContiguous(placement) ? RasterWriter::rowsToTheFoot(placement) : 0;
-    if (contiguousRows == 0) {
+    const int rowCount = RasterWriter::rowsMayBeContiguous(placement) ? RasterWriter::rowsToTheFoot(placement) : 0;
+    if (rowCount == 0) {
         // Drawn on are only the pixels the raster may reach, so that the
         // console still knows the rest of the screen to hold the
         // background.
@@ -826,7 +826,7 @@ void decodeImage(const LzwCodes& codes, LzwTables& tables, GifStream& stream, Co
     // Decoding stops at the same pixel and takes the same codes. Drawn on
     // are only the rows the copy reaches.
     RasterWriter rows =
-        RasterWriter::contiguousRows(tables.contiguousRows, RasterWriter::widthOf(placement), contiguousRows);
+        RasterWriter::contiguousRows(tables.contiguousRows, RasterWriter::widthOf(placement), rowCount);
     // However decoding ends, what it has written reaches the screen.
     struct CopyToScreen {
         Console& console;
