@@ -166,11 +166,10 @@ void loadPicture(Console& console, std::string& name) {
     if (!RasterWriter::fillsScreenInOrder(placement)) {
         console.drawFilledBox(0, 0, kScreenWidth - 1, kScreenHeight - 1, screen.background);
     }
-    // Drawn on after the fill are only the pixels the raster may reach, so
+    // Drawn on after the fill are only the pixels decoding may write, so
     // that the console still knows the rest of the screen to hold the
     // background (and the next fill of it stores nothing there).
-    RasterWriter raster(console.screenMemory(RasterWriter::areaStoredInto(placement)), placement, screen.background);
-    decodeImage(codes, *tables, stream, raster);
+    decodeImage(codes, *tables, stream, console, placement, screen.background);
 }
 
 }  // namespace

@@ -788,19 +788,60 @@ LzwCodes setUpCodes(std::uint8_t minCodeSize) {
     return codes;
 }
 
-void decodeImage(const LzwCodes& codes, LzwTables& tables, GifStream& stream, RasterWriter& raster) {
-    // However decoding ends, the raster is told, for the pixels it did not
-    // reach and those that wide stores wrote ahead of it.
-    struct Finish {
-        RasterWriter& raster;
-        ~Finish() { raster.finish(); }
-    } finish{raster};
+namespace {
+
+// Decodes onto the raster, leaving its finish() to the caller.
+void decodeOnto(const LzwCodes& codes, LzwTables& tables, GifStream& stream, RasterWriter& raster) {
     // A minCodeSize of 12-14 starts with codes wider than the table can
     // take; its data is not decoded at all, as for an invalid first code.
     if (codes.initialCodeSize > kMaxCodeSize) {
         return;
     }
     Decoder(codes, tables, stream, raster).run();
+}
+
+}  // namespace
+
+void decodeImage(const LzwCodes& codes, LzwTables& tables, GifStream& stream, Console& console,
+                 const ImagePlacement& placement, std::uint8_t background) {
+    const int rowCount = RasterWriter::rowsMayBeContiguous(placement) ? RasterWriter::rowsToTheFoot(placement) : 0;
+    if (rowCount == 0) {
+        // Drawn on are only the pixels the raster may reach, so that the
+        // console still knows the rest of the screen to hold the
+        // background.
+        RasterWriter raster(console.screenMemory(RasterWriter::areaStoredInto(placement)), placement, background);
+        // However decoding ends, the raster is told, for the pixels it did
+        // not reach and those that wide stores wrote ahead of it.
+        struct Finish {
+            RasterWriter& raster;
+            ~Finish() { raster.finish(); }
+        } finish{raster};
+        decodeOnto(codes, tables, stream, raster);
+        return;
+    }
+    // The image's rows, down to where the raster passes the foot of the
+    // screen, are decoded one after another in the order the raster visits
+    // them, where the direct runs go on over row ends as in an image of
+    // whole screen rows; then each row is copied to its screen row.
+    // Decoding stops at the same pixel and takes the same codes. Drawn on
+    // are only the rows the copy reaches.
+    RasterWriter rows =
+        RasterWriter::contiguousRows(tables.contiguousRows, RasterWriter::widthOf(placement), rowCount);
+    // However decoding ends, what it has written reaches the screen.
+    struct CopyToScreen {
+        Console& console;
+        const ImagePlacement& placement;
+        std::uint8_t background;
+        const RasterWriter& rows;
+        const ScreenMemory& pixels;
+        ~CopyToScreen() {
+            const int reached = rows.offsetReached();
+            RasterWriter raster(console.screenMemory(RasterWriter::areaOfFirstPixels(placement, reached)), placement,
+                                background);
+            raster.emitPixels(pixels.data(), reached);
+        }
+    } copy{console, placement, background, rows, tables.contiguousRows};
+    decodeOnto(codes, tables, stream, rows);
 }
 
 }  // namespace foodweb

@@ -56,6 +56,9 @@ struct LzwTables {
     std::array<std::uint8_t, kTableSize + 1> suffixTable;
     // One string's pixels, when it cannot be written straight to the screen.
     std::array<std::uint8_t, kTableSize> outputStack;
+    // An image's rows one after another, for one that is decoded there
+    // first (see decodeImage).
+    ScreenMemory contiguousRows;
 };
 
 // The control codes and starting width for a minimum code size.
@@ -70,10 +73,14 @@ struct LzwCodes {
 // whose clear code lies outside the 16-bit range.
 LzwCodes setUpCodes(std::uint8_t minCodeSize);
 
-// Decodes until the end code, an invalid code, or the raster passing the
-// last screen row. Image data that ends first raises "Illegal function call"
-// from the stream. Ends with raster.finish(), on every way out. Never
-// prints.
-void decodeImage(const LzwCodes& codes, LzwTables& tables, GifStream& stream, RasterWriter& raster);
+// Decodes an image so placed onto the console's screen, which shows
+// `background` everywhere (except for an image that fills the screen in
+// order, where decoding gives it to what the image does not reach), until
+// the end code, an invalid code, or the raster passing the last screen
+// row. Image data that ends first raises "Illegal function call" from the
+// stream; what was decoded before stays on the screen. Marks as drawn on
+// only screen pixels decoding may have written. Never prints.
+void decodeImage(const LzwCodes& codes, LzwTables& tables, GifStream& stream, Console& console,
+                 const ImagePlacement& placement, std::uint8_t background);
 
 }  // namespace foodweb

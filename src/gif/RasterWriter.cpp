@@ -22,8 +22,8 @@ constexpr int kLastPass = 4;
 }  // namespace
 
 void RasterWriter::emitPixel(int value) {
-    if (x_ >= 0 && x_ < kScreenWidth && y_ >= 0 && y_ < kScreenHeight) {
-        screen_[static_cast<std::size_t>(y_ * kScreenWidth + x_)] = static_cast<std::uint8_t>(value);
+    if (x_ >= 0 && x_ < width_ && y_ >= 0 && y_ < height_) {
+        memory_[static_cast<std::size_t>(y_ * width_ + x_)] = static_cast<std::uint8_t>(value);
     }
     x_ = wrappingAdd(x_, 1);
     if (x_ == placement_.right) {
@@ -38,12 +38,12 @@ void RasterWriter::emitPixels(const std::uint8_t* pixels, int count) {
         const auto distance = static_cast<std::uint16_t>(placement_.right - x_);
         const int toRowEnd = distance == 0 ? 65536 : distance;
         const int run = std::min(count, toRowEnd);
-        if (y_ >= 0 && y_ < kScreenHeight) {
+        if (y_ >= 0 && y_ < height_) {
             const int first = std::max<int>(x_, 0);
-            const int last = std::min<int>(x_ + run, kScreenWidth);
+            const int last = std::min<int>(x_ + run, width_);
             if (first < last) {
-                assert(first >= 0 && last <= kScreenWidth);
-                std::memcpy(&screen_[static_cast<std::size_t>(y_ * kScreenWidth + first)], pixels + (first - x_),
+                assert(first >= 0 && last <= width_);
+                std::memcpy(&memory_[static_cast<std::size_t>(y_ * width_ + first)], pixels + (first - x_),
                             static_cast<std::size_t>(last - first));
             }
         }
@@ -91,14 +91,50 @@ void RasterWriter::finish() {
     int to = writtenAheadTo_;
     if (fillsScreenInOrder()) {
         // The raster has written everything before it and nothing after.
-        from = y_ < 0 ? 0 : std::min(y_ * kScreenWidth + x_, kScreenBytes);
-        to = kScreenBytes;
+        from = offsetReached();
+        to = bytes_;
     }
-    assert(to <= kScreenBytes);
+    assert(to <= bytes_);
     if (from >= 0 && to > from) {
-        std::memset(&screen_[static_cast<std::size_t>(from)], background_, static_cast<std::size_t>(to - from));
+        std::memset(&memory_[static_cast<std::size_t>(from)], background_, static_cast<std::size_t>(to - from));
     }
     writtenAheadTo_ = 0;
+}
+
+int RasterWriter::rowsToTheFoot(const ImagePlacement& placement) {
+    assert(placement.top >= 0);
+    RasterWriter walker(nullptr, kScreenWidth, kScreenHeight, placement, 0);
+    int rows = 0;
+    for (; !walker.imageDone_ && placement.interlaced && walker.pass_ < kLastPass; walker.nextRow()) {
+        ++rows;
+    }
+    if (walker.imageDone_) {
+        return 0;
+    }
+    // From the last pass on (or in an image not interlaced), the rows are
+    // one step apart down to the foot.
+    const int step = placement.interlaced ? walker.rowStep_ : 1;
+    return rows + (kScreenHeight - 1 - walker.y_) / step + 1;
+}
+
+ScreenArea RasterWriter::areaOfFirstPixels(const ImagePlacement& placement, int pixels) {
+    assert(placement.top >= 0 && placement.top < kScreenHeight);
+    ScreenArea area = areaStoredInto(placement);
+    const int width = widthOf(placement);
+    const int rows = (pixels + width - 1) / width;
+    if (!placement.interlaced) {
+        area.bottom = std::min(placement.top + rows, kScreenHeight) - 1;
+        return area;
+    }
+    // The rows of the later passes come between those of the first, and
+    // after the image below it: the lowest of them.
+    RasterWriter walker(nullptr, kScreenWidth, kScreenHeight, placement, 0);
+    int lowest = placement.top - 1;
+    for (int row = 0; row < rows && !walker.imageDone_; ++row, walker.nextRow()) {
+        lowest = std::max<int>(lowest, walker.y_);
+    }
+    area.bottom = lowest;
+    return area;
 }
 
 void RasterWriter::nextRow() {
@@ -119,7 +155,7 @@ void RasterWriter::nextRow() {
         }
     }
     x_ = placement_.left;
-    imageDone_ = y_ > kScreenHeight - 1;
+    imageDone_ = y_ > height_ - 1;
 }
 
 }  // namespace foodweb

@@ -28,8 +28,46 @@ public:
     // filled with it before the first pixel, or, in an image that fills the
     // screen in order, by finish().
     RasterWriter(ScreenMemory& screen, const ImagePlacement& placement, std::uint8_t background)
-        : screen_(screen), placement_(placement), background_(background), x_(placement.left), y_(placement.top),
-          fullRows_(coversWholeRows(placement)) {}
+        : RasterWriter(screen.data(), kScreenWidth, kScreenHeight, placement, background) {}
+
+    // A raster that writes an image `width` pixels wide and `rows` rows high
+    // (at most the screen's bytes), not interlaced, into the front of
+    // `memory` in rows one after another, as a screen of that size. It is
+    // done after the last row; pixels past it are dropped. Nothing is
+    // stored past those rows, and finish() is not needed: only the pixels
+    // the raster has passed (`offsetReached`) are the image's.
+    static RasterWriter contiguousRows(ScreenMemory& memory, int width, int rows) {
+        assert(width > 0 && rows > 0 && width * rows <= kScreenBytes);
+        ImagePlacement placement;
+        placement.right = static_cast<std::int16_t>(width);
+        placement.bottom = static_cast<std::int16_t>(rows);
+        return RasterWriter(memory.data(), width, rows, placement, 0);
+    }
+
+    // Whether decoding an image so placed into contiguousRows, then
+    // emitting the pixels reached onto the screen (`emitPixels`), may give
+    // the same screen and stop at the same pixel: the image's rows lie
+    // whole on the screen horizontally, its top on the screen, so that no
+    // pixel is dropped before the raster passes the foot of the screen, and
+    // its rows do not already follow one another in screen memory. It does
+    // where rowsToTheFoot is not 0.
+    static bool rowsMayBeContiguous(const ImagePlacement& placement) {
+        return !coversWholeRows(placement) && placement.left >= 0 && placement.left < placement.right &&
+               placement.right <= kScreenWidth && placement.top >= 0 && placement.top < kScreenHeight;
+    }
+    // The rows the raster of an image so placed, with its top on the
+    // screen, visits until it is done; 0 when it is done in an interlace
+    // pass before the last: there the rest of a string may take it on into
+    // the next pass, back onto the screen, and decoding goes on after that
+    // string.
+    static int rowsToTheFoot(const ImagePlacement& placement);
+    // The screen pixels that the first `pixels` pixels of an image so
+    // placed, with its top on the screen, are written into: those of its
+    // columns in the rows they fill (the rows below the image included).
+    static ScreenArea areaOfFirstPixels(const ImagePlacement& placement, int pixels);
+    static int widthOf(const ImagePlacement& placement) {
+        return static_cast<std::uint16_t>(placement.right - placement.left);
+    }
 
     // Writes one pixel (its low 8 bits) when it is on the screen, then moves
     // to the next column, and to the next row at the image's right edge.
@@ -45,10 +83,10 @@ public:
     std::uint8_t* rowSpan(int length) {
         const int lastX = x_ + length - 1;
         const bool rowChangesInside = x_ < placement_.right && placement_.right <= lastX;
-        if (y_ < 0 || y_ >= kScreenHeight || x_ < 0 || lastX >= kScreenWidth || rowChangesInside) {
+        if (y_ < 0 || y_ >= height_ || x_ < 0 || lastX >= width_ || rowChangesInside) {
             return nullptr;
         }
-        return checkedSpan(y_ * kScreenWidth + x_, length);
+        return checkedSpan(y_ * width_ + x_, length);
     }
     void advance(int length) {
         x_ = static_cast<std::int16_t>(x_ + length);
@@ -62,8 +100,8 @@ public:
     // where screen memory is contiguous too. After filling it, call
     // advanceOver(length).
     std::uint8_t* span(int length) {
-        if (fullRows_ && y_ >= 0 && y_ * kScreenWidth + x_ + length <= kScreenBytes) {
-            return checkedSpan(y_ * kScreenWidth + x_, length);
+        if (fullRows_ && y_ >= 0 && y_ * width_ + x_ + length <= bytes_) {
+            return checkedSpan(y_ * width_ + x_, length);
         }
         return rowSpan(length);
     }
@@ -73,8 +111,8 @@ public:
             return;
         }
         int x = x_ + length;
-        while (x >= kScreenWidth) {
-            x -= kScreenWidth;
+        while (x >= width_) {
+            x -= width_;
             nextRow();
         }
         x_ = static_cast<std::int16_t>(x);
@@ -95,17 +133,17 @@ public:
         std::uint8_t* storedTo = nullptr;
     };
     DirectRun directRun() {
-        if (y_ < 0 || y_ >= kScreenHeight) {
+        if (y_ < 0 || y_ >= height_) {
             return {};
         }
-        std::uint8_t* const rowStart = &screen_[static_cast<std::size_t>(y_ * kScreenWidth)];
+        std::uint8_t* const rowStart = &memory_[static_cast<std::size_t>(y_ * width_)];
         if (fullRows_) {
-            return {rowStart + x_, screen_.data() + kScreenBytes, rowStart + x_};
+            return {rowStart + x_, memory_ + bytes_, rowStart + x_};
         }
-        if (x_ < 0 || x_ >= placement_.right || placement_.right > kScreenWidth) {
+        if (x_ < 0 || x_ >= placement_.right || placement_.right > width_) {
             return {};
         }
-        assert(y_ * kScreenWidth + placement_.right <= kScreenBytes);
+        assert(y_ * width_ + placement_.right <= bytes_);
         return {rowStart + x_, rowStart + placement_.right, rowStart + x_};
     }
     void leaveDirectRun(const DirectRun& run) {
@@ -113,17 +151,17 @@ public:
             return;
         }
         assert(run.next <= run.end && run.storedTo <= run.end);
-        const auto offset = static_cast<int>(run.next - screen_.data());
-        writtenAheadTo_ = std::max(writtenAheadTo_, static_cast<int>(run.storedTo - screen_.data()));
+        const auto offset = static_cast<int>(run.next - memory_);
+        writtenAheadTo_ = std::max(writtenAheadTo_, static_cast<int>(run.storedTo - memory_));
         if (fullRows_) {
             // Row ends inside the run were passed without nextRow.
-            const int row = offset / kScreenWidth;
+            const int row = offset / width_;
             y_ = static_cast<std::int16_t>(row);
-            x_ = static_cast<std::int16_t>(offset - row * kScreenWidth);
-            imageDone_ = y_ > kScreenHeight - 1;
+            x_ = static_cast<std::int16_t>(offset - row * width_);
+            imageDone_ = y_ > height_ - 1;
             return;
         }
-        x_ = static_cast<std::int16_t>(offset - y_ * kScreenWidth);
+        x_ = static_cast<std::int16_t>(offset - y_ * width_);
         if (x_ == placement_.right) {
             nextRow();
         }
@@ -131,10 +169,10 @@ public:
 
     // The screen offset of the next pixel, or -1 when it is off the screen.
     int offsetHere() const {
-        return x_ >= 0 && x_ < kScreenWidth && y_ >= 0 && y_ < kScreenHeight ? y_ * kScreenWidth + x_ : -1;
+        return x_ >= 0 && x_ < width_ && y_ >= 0 && y_ < height_ ? y_ * width_ + x_ : -1;
     }
-    std::uint8_t* screenData() { return screen_.data(); }
-    std::uint8_t screenByte(int offset) const { return screen_[static_cast<std::size_t>(offset)]; }
+    std::uint8_t* screenData() { return memory_; }
+    std::uint8_t screenByte(int offset) const { return memory_[static_cast<std::size_t>(offset)]; }
 
     // Whether the screen byte at `offset` keeps its value to the end of
     // decoding: in an image that is not interlaced, every byte before the
@@ -145,7 +183,7 @@ public:
         if (placement_.interlaced || y_ < 0) {
             return false;
         }
-        return y_ >= kScreenHeight || offset < y_ * kScreenWidth + std::clamp<int>(x_, 0, kScreenWidth);
+        return y_ >= height_ || offset < y_ * width_ + std::clamp<int>(x_, 0, width_);
     }
 
     // As rowSpan(width), but only when those bytes also lie inside the
@@ -154,13 +192,13 @@ public:
     // writes later in the row. Then call advanceOverWide(length, width).
     std::uint8_t* wideRowSpan(int width) {
         const int end = x_ + width;
-        if (y_ < 0 || y_ >= kScreenHeight || x_ < 0 || end > kScreenWidth || x_ >= placement_.right || end > placement_.right) {
+        if (y_ < 0 || y_ >= height_ || x_ < 0 || end > width_ || x_ >= placement_.right || end > placement_.right) {
             return nullptr;
         }
-        return checkedSpan(y_ * kScreenWidth + x_, width);
+        return checkedSpan(y_ * width_ + x_, width);
     }
     void advanceOverWide(int length, int width) {
-        writtenAheadTo_ = std::max(writtenAheadTo_, y_ * kScreenWidth + x_ + width);
+        writtenAheadTo_ = std::max(writtenAheadTo_, y_ * width_ + x_ + width);
         advance(length);
     }
 
@@ -179,7 +217,12 @@ public:
     static bool fillsScreenInOrder(const ImagePlacement& placement) {
         return coversWholeRows(placement) && placement.top <= 0;
     }
-    bool fillsScreenInOrder() const { return fillsScreenInOrder(placement_); }
+    bool fillsScreenInOrder() const { return fullRows_ && placement_.top <= 0; }
+
+    // In an image that fills its memory in order (as fillsScreenInOrder):
+    // the offset of the next pixel, up to the end of the memory. Every
+    // pixel before it has been written.
+    int offsetReached() const { return y_ < 0 ? 0 : std::min(y_ * width_ + x_, bytes_); }
 
     // Ends decoding, however it stopped: the pixels that wide stores wrote
     // ahead of the raster get the background back, and in an image that
@@ -194,19 +237,28 @@ public:
     bool imageDone() const { return imageDone_; }
 
 private:
-    // Whole screen rows from left to right, not interlaced: the rows follow
-    // one another in screen memory.
-    static bool coversWholeRows(const ImagePlacement& placement) {
-        return !placement.interlaced && placement.left == 0 && placement.right == kScreenWidth;
+    // Over `memory` (null for a raster that only walks the rows).
+    RasterWriter(std::uint8_t* memory, int width, int height, const ImagePlacement& placement, std::uint8_t background)
+        : memory_(memory), width_(width), height_(height), bytes_(width * height), placement_(placement),
+          background_(background), x_(placement.left), y_(placement.top), fullRows_(coversWholeRows(placement, width)) {}
+
+    // Whole rows of the memory from left to right, not interlaced: the rows
+    // follow one another.
+    static bool coversWholeRows(const ImagePlacement& placement, int width = kScreenWidth) {
+        return !placement.interlaced && placement.left == 0 && placement.right == width;
     }
     // The screen bytes from `offset` on for `length` pixels, all of which
     // lie inside screen memory.
     std::uint8_t* checkedSpan(int offset, [[maybe_unused]] int length) {
-        assert(offset >= 0 && length >= 0 && offset + length <= kScreenBytes);
-        return &screen_[static_cast<std::size_t>(offset)];
+        assert(offset >= 0 && length >= 0 && offset + length <= bytes_);
+        return &memory_[static_cast<std::size_t>(offset)];
     }
 
-    ScreenMemory& screen_;
+    // Rows of width_ bytes one after another: the screen, or contiguousRows.
+    std::uint8_t* memory_;
+    int width_;
+    int height_;
+    int bytes_;
     ImagePlacement placement_;
     std::uint8_t background_;
     // Wide stores have written up to this screen offset; the pixels from

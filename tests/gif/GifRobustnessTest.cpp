@@ -145,6 +145,7 @@ TEST(GifRobustness, NothingOfAPictureShowsThroughTheNextOnesBackground) {
         int left, top, width, height;
         bool interlaced;
         std::size_t cutTo = 0;  // bytes of the file kept, 0 for all
+        int pixelCount = 0;     // the image's data: so many pixels, 0 for more than any image holds
     };
     const Case cases[] = {
         {"inside the screen, going on below its foot", 144, 84, 32, 32, false},
@@ -158,6 +159,10 @@ TEST(GifRobustness, NothingOfAPictureShowsThroughTheNextOnesBackground) {
         {"rows wrapping round from the last one", 5, 32767, 2, 10, false},
         {"interlaced rows wrapping round", 5, 32760, 3, 2, true},
         {"cut short", 144, 84, 32, 32, false, 300},
+        {"interlaced, cut short in its passes", 20, 30, 36, 80, true, 150},
+        // Their last rows, 112 and 56, begin bands of screen cells.
+        {"ending at its own foot", 144, 81, 32, 32, false, 0, 32 * 32},
+        {"interlaced, ending at its own foot", 20, 29, 36, 28, true, 0, 36 * 28},
     };
     constexpr std::uint8_t kBackground = 7;
     // More pixels than any of the images holds, in runs, so that long
@@ -166,14 +171,16 @@ TEST(GifRobustness, NothingOfAPictureShowsThroughTheNextOnesBackground) {
     for (int i = 0; i < 70000; ++i) {
         pixels.push_back(static_cast<std::uint8_t>((i / 3 + i / 17) % 3 + 1));
     }
-    const Bytes data = gifencoder::toSubBlocks(gifencoder::compressLzw(pixels, 2));
+
     const Bytes next = fivePixelFile();  // background 7 too
     const LoadResult nextAlone = loadBytes(next);
     const ScratchDir dir;
     for (const Case& c : cases) {
+        const std::span<const std::uint8_t> imagePixels(
+            pixels.data(), c.pixelCount > 0 ? static_cast<std::size_t>(c.pixelCount) : pixels.size());
         Bytes file = join({kSignature87a, screenDescriptor(0x00, kBackground),
-                           imageDescriptor(c.left, c.top, c.width, c.height, c.interlaced ? 0x40 : 0x00), {2}, data,
-                           kTrailer});
+                           imageDescriptor(c.left, c.top, c.width, c.height, c.interlaced ? 0x40 : 0x00), {2},
+                           gifencoder::toSubBlocks(gifencoder::compressLzw(imagePixels, 2)), kTrailer});
         if (c.cutTo != 0) {
             file.resize(c.cutTo);
         }

@@ -514,5 +514,184 @@ TEST(LzwDecoder, StopsAfterTheStringInWhichTheRasterPassesTheLastRow) {
     EXPECT_EQ(dropped.row(199, 316, 4), (Bytes{kBackground, 1, 1, kBackground}));
 }
 
+// The strings of well-formed data from the encoder, complete or cut
+// short, read the plain way: that of every code whose bits are all
+// present, up to the end code.
+std::vector<Bytes> modelStrings(const Bytes& data, int minCodeSize) {
+    const int clearCode = 1 << minCodeSize;
+    std::vector<Bytes> table;
+    int codeSize = 0;
+    const auto clearTable = [&] {
+        table.assign(static_cast<std::size_t>(clearCode + 2), {});
+        for (int pixel = 0; pixel < clearCode; ++pixel) {
+            table[static_cast<std::size_t>(pixel)] = {static_cast<std::uint8_t>(pixel)};
+        }
+        codeSize = minCodeSize + 1;
+    };
+    clearTable();
+    std::vector<Bytes> strings;
+    Bytes previous;  // empty after a clear code
+    for (std::size_t bit = 0; bit + static_cast<std::size_t>(codeSize) <= 8 * data.size();) {
+        int code = 0;
+        for (int i = 0; i < codeSize; ++i, ++bit) {
+            code |= (data[bit / 8] >> (bit % 8) & 1) << i;
+        }
+        if (code == clearCode) {
+            clearTable();
+            previous.clear();
+            continue;
+        }
+        if (code == clearCode + 1) {
+            break;
+        }
+        Bytes string = static_cast<std::size_t>(code) < table.size() ? table[static_cast<std::size_t>(code)] : previous;
+        if (static_cast<std::size_t>(code) >= table.size()) {
+            string.push_back(previous[0]);
+        }
+        if (!previous.empty() && table.size() < 4096) {
+            table.push_back(previous);
+            table.back().push_back(string[0]);
+            if (table.size() == std::size_t{1} << codeSize && codeSize < 12) {
+                ++codeSize;
+            }
+        }
+        strings.push_back(string);
+        previous = string;
+    }
+    return strings;
+}
+
+// The rows of an image at row `top` (0 to 199) in the order its pixels
+// come, `count` of them: its rows (by the four passes when interlaced),
+// then rows below it (in steps of 2 when interlaced).
+std::vector<int> modelRows(int top, int height, bool interlaced, std::size_t count) {
+    std::vector<int> rows;
+    if (interlaced) {
+        for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}}) {
+            for (int row = first; row < height; row += step) {
+                rows.push_back(top + row);
+            }
+        }
+    }
+    for (int row = interlaced ? 1 : 0; rows.size() < count; row += interlaced ? 2 : 1) {
+        rows.push_back(top + row);
+    }
+    return rows;
+}
+
+// What the screen shows of an image whose rows lie on the screen, and
+// whether decoding stopped because the raster was below the screen after
+// a string (else it met the end code, or the end of the data).
+struct ModelScreen {
+    ScreenMemory screen;
+    bool belowTheScreen = false;
+};
+ModelScreen modelScreen(const std::vector<Bytes>& strings, int left, int top, int width, int height, bool interlaced) {
+    std::size_t pixelCount = 0;
+    for (const Bytes& string : strings) {
+        pixelCount += string.size();
+    }
+    const auto w = static_cast<std::size_t>(width);
+    const std::vector<int> rows = modelRows(top, height, interlaced, pixelCount / w + 1);
+    ModelScreen model;
+    model.screen.fill(kBackground);
+    std::size_t at = 0;
+    for (const Bytes& string : strings) {
+        for (const std::uint8_t pixel : string) {
+            const int y = rows[at / w];
+            if (y < kScreenHeight) {
+                model.screen[static_cast<std::size_t>(y * kScreenWidth + left) + at % w] = pixel;
+            }
+            ++at;
+        }
+        if (rows[at / w] >= kScreenHeight) {
+            model.belowTheScreen = true;
+            break;
+        }
+    }
+    return model;
+}
+
+// Images whose rows lie whole on the screen, which are decoded into rows
+// one after another and then copied to their screen rows: narrow ones,
+// interlaced ones, ones running on below their own foot or clipped at the
+// screen's, and data cut short. Runs make strings long enough to cross
+// row ends; noise keeps to one-pixel strings.
+TEST(LzwDecoder, ImagesWithRowsWhollyOnTheScreenComeOutInTheirRows) {
+    struct RowsCase {
+        const char* what;
+        int left;
+        int top;
+        int width;
+        int height;
+        bool interlaced;
+        int pixelCount;     // 0: width x height
+        unsigned runChange; // one pixel in runChange starts a new run; 1: noise
+        int dataBytes;      // the data cut short after so many bytes; 0: whole
+        int clearEvery = 0;
+    };
+    const RowsCase cases[] = {
+        {"36x28, long runs", 10, 5, 36, 28, false, 0, 30, 0},
+        {"36x28 at the right edge, interlaced", 284, 0, 36, 28, true, 0, 30, 0},
+        {"90x112, noise", 200, 40, 90, 112, false, 0, 1, 0},
+        {"90x112, runs of about 12, interlaced", 0, 40, 90, 112, true, 0, 12, 0},
+        {"1 wide", 5, 20, 1, 150, false, 0, 30, 0},
+        {"319 wide at column 1", 1, 0, 319, 200, false, 0, 8, 0},
+        {"320 wide, interlaced", 0, 30, 320, 100, true, 0, 20, 0},
+        {"at the foot: rows 180-199 of 40", 50, 180, 50, 40, false, 0, 20, 0},
+        {"at the foot, interlaced: its first pass to row 198", 70, 170, 30, 60, true, 0, 20, 0},
+        {"in the last row only", 3, 199, 17, 5, true, 0, 6, 0},
+        // Row 206 of its first pass is below the screen, but strings going
+        // on from row 198 take the raster on into the second pass, at row
+        // 194, and decoding goes on.
+        {"at the foot, interlaced, with strings through rows below the screen", 5, 190, 2, 20, true, 0, 100000, 0},
+        {"the same, 9 wide", 5, 190, 9, 20, true, 0, 100000, 0},
+        {"pixels for 30 rows in 10, on below the image", 33, 100, 20, 10, false, 600, 15, 0},
+        {"the same, interlaced", 33, 100, 20, 10, true, 600, 15, 0},
+        {"on below the image past the foot", 33, 150, 20, 10, false, 2000, 15, 0},
+        {"cut short", 7, 60, 40, 30, false, 0, 10, 200},
+        {"cut short, interlaced", 7, 60, 40, 30, true, 0, 10, 333},
+        {"cut short, noise", 150, 3, 33, 33, false, 0, 1, 600},
+        {"clear codes every 300 codes", 40, 10, 64, 100, false, 0, 9, 0, 300},
+    };
+    unsigned seed = 5;
+    for (const RowsCase& c : cases) {
+        const int pixelCount = c.pixelCount > 0 ? c.pixelCount : c.width * c.height;
+        Bytes pixels;
+        std::mt19937 random(seed++);
+        std::uint8_t pixel = 1;
+        for (int i = 0; i < pixelCount; ++i) {
+            if (random() % c.runChange == 0) {
+                pixel = static_cast<std::uint8_t>(random() % 256);
+            }
+            pixels.push_back(pixel);
+        }
+        Bytes data = gifencoder::compressLzw(pixels, 8, c.clearEvery);
+        if (c.dataBytes > 0) {
+            ASSERT_LT(c.dataBytes, static_cast<int>(data.size())) << c.what;
+            data.resize(static_cast<std::size_t>(c.dataBytes));
+        }
+        Bytes file = join({kSignature87a, screenDescriptor(0x00, kBackground),
+                           imageDescriptor(c.left, c.top, c.width, c.height, c.interlaced ? 0x40 : 0x00), {0x08},
+                           gifencoder::toSubBlocks(data)});
+        if (c.dataBytes == 0) {
+            file = join({file, kTrailer});
+        } else {
+            file.pop_back();  // the data's terminator: the file ends in the data
+        }
+
+        const ModelScreen expected =
+            modelScreen(modelStrings(data, 8), c.left, c.top, c.width, c.height, c.interlaced);
+        const bool cutBeforeTheFoot = c.dataBytes > 0 && !expected.belowTheScreen;
+
+        const LoadResult result = loadBytes(file);
+        EXPECT_EQ(result.end, cutBeforeTheFoot ? failure(FailureNumber::IllegalFunctionCall) : kReturned) << c.what;
+        for (std::size_t i = 0; i < expected.screen.size(); ++i) {
+            ASSERT_EQ(result.screen[i], expected.screen[i])
+                << c.what << ": pixel " << i % kScreenWidth << ", " << i / kScreenWidth;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace foodweb::giftest

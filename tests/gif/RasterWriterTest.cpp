@@ -76,6 +76,32 @@ TEST(RasterWriter, AnInterlacedImageTallerThanTheScreenStopsInItsFirstPass) {
     EXPECT_EQ(rowsVisited(0, 240, true), firstPass);
 }
 
+TEST(RasterWriter, CountsTheRowsItVisitsDownToTheFoot) {
+    struct Case {
+        int top;
+        int height;
+        bool interlaced;
+        int rows;
+    };
+    const Case cases[] = {
+        {84, 32, false, 116},   // rows 84-199
+        {198, 10, false, 2},
+        {0, 200, false, 200},
+        {30, 28, true, 99},     // passes 1-3: 4 + 3 + 7 rows; then 31, 33, ... 199: 85
+        {50, 1, true, 76},      // row 50, then 51, 53, ... 199
+        {190, 10, true, 10},    // 190, 198; 194; 192, 196; 191, 193, ... 199
+        // Done in a pass before the last, from which a string may take the
+        // raster on to the next pass: row 202 of the first, row 203 of the
+        // second.
+        {170, 60, true, 0},
+        {199, 5, true, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RasterWriter::rowsToTheFoot(oneColumn(c.top, c.height, c.interlaced)), c.rows)
+            << "top " << c.top << " height " << c.height << (c.interlaced ? " interlaced" : "");
+    }
+}
+
 // How many pixels an image one pixel wide at `top` emits before one lands
 // in screen row 0, or -1 when the raster is done first.
 int pixelsBeforeRowZero(int top, int height) {
