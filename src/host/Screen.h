@@ -46,7 +46,9 @@ struct FrameChange {
     std::uint32_t bands = kAllBands;
     bool palette = true;
 
-    bool bandChanged(int band) const { return palette || (bands >> band & 1u) != 0; }
+    // The bands to redraw: all of them when the palette changed.
+    std::uint32_t bandsToRedraw() const { return palette ? kAllBands : bands; }
+    bool bandChanged(int band) const { return (bandsToRedraw() >> band & 1u) != 0; }
 };
 
 // Brings a kept copy of the frame up to date, copying only the bands that

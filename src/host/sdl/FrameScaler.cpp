@@ -83,7 +83,7 @@ void FrameScaler::configure(PixelSize output, WindowScaling scaling) {
 }
 
 void FrameScaler::noteChange(const FrameChange& change) {
-    changedBands_ |= change.palette ? FrameChange::kAllBands : change.bands;
+    changedBands_ |= change.bandsToRedraw();
 }
 
 FrameScaler::RowSpan FrameScaler::update(const ScreenMemory& pixels, const Palette& palette) {

@@ -119,7 +119,7 @@ void WebHost::showFrame(const ScreenMemory& pixels, const Palette& palette, cons
         pendingSince_ = emscripten_get_now();
     }
     copyChangedBands(pixels, change, shownPixels_);
-    pendingBands_ |= change.palette ? FrameChange::kAllBands : change.bands;
+    pendingBands_ |= change.bandsToRedraw();
     if (change.palette) {
         shownPalette_ = palette;
         paletteChanged_ = true;
