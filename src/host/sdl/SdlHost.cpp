@@ -65,7 +65,7 @@
 #include "host/sdl/FrameLayout.h"
 #include "host/sdl/FrameScaler.h"
 #include "host/sdl/WindowSystem.h"
-#include "X11ConnectionWatch.h"
+#include "host/sdl/X11ConnectionWatch.h"
 
 namespace foodweb {
 namespace {

@@ -1,6 +1,6 @@
 // Kept apart from SdlHost.cpp: SDL_syswm.h brings Xlib's header, whose
 // macros (None, Window) clash with the back end's names.
-#include "X11ConnectionWatch.h"
+#include "host/sdl/X11ConnectionWatch.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
