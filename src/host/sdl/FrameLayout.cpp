@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/Screen.h"
+
 namespace foodweb {
 namespace {
 
@@ -29,7 +31,9 @@ std::string sizeText(PixelSize size) { return std::to_string(size.width) + "x" +
 }  // namespace
 
 PixelSize frameShape(WindowAspect aspect) {
-    return aspect == WindowAspect::Square ? PixelSize{320, 200} : PixelSize{320, 240};
+    // At 4:3 the frame's width keeps its pixels and its rows stretch to fill.
+    return aspect == WindowAspect::Square ? PixelSize{kScreenWidth, kScreenHeight}
+                                          : PixelSize{kScreenWidth, kScreenWidth * 3 / 4};
 }
 
 PixelRectangle frameRectangle(PixelSize drawable, WindowScaling scaling, WindowAspect aspect) {
