@@ -1,7 +1,6 @@
 // The picture file as the real program meets it: left exactly as it was,
 // and every cut-short copy of a picture ends the run in a defined way.
 #include <filesystem>
-#include <fstream>
 
 #include "E2eHarness.h"
 
@@ -9,11 +8,6 @@ namespace foodweb::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST(BackGif, AnExistingPictureKeepsItsBytesAndTimestamp) {
     const std::string gif89 = std::string("GIF89a\x40\x01\xc8\x00\x00\x00\x00", 13);

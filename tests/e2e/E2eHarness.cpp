@@ -100,6 +100,11 @@ std::vector<Rgb8> screenshotColoursOfGif(const fs::path& gif) {
 // reach the menu's number entry and be refused there.
 std::string afterTitleScreens(const std::string& keys) { return "tt" + keys; }
 
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 fs::path repositoryBackGif() { return fs::path(FOODWEB_SOURCE_DIR) / "assets" / "back.gif"; }
 
 ProgramRun::ProgramRun() {

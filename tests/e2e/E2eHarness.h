@@ -56,6 +56,9 @@ void expectMatchesGolden(const IndexedImage& actual, const std::filesystem::path
 // 8 bits. Empty when the file has no global map.
 std::vector<Rgb8> screenshotColoursOfGif(const std::filesystem::path& gif);
 
+// A file's bytes; empty when it is missing or cannot be read.
+std::string readAll(const std::filesystem::path& path);
+
 // The picture the program reads at start, as the repository ships it.
 std::filesystem::path repositoryBackGif();
 

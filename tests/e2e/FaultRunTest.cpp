@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -61,11 +60,6 @@ std::string endingOf(const RunResult& result) {
     }
     return "status " + std::to_string(result.exitStatus) + ", output \"" + result.standardOutput + "\", errors \"" +
            result.standardError + "\"";
-}
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Runs `job(folder, 0)` to `job(folder, count - 1)` on all cores; each

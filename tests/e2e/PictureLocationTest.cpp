@@ -4,8 +4,6 @@
 // source tree's assets/. The run then leaves the working directory as it
 // found it.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "E2eHarness.h"
 
@@ -31,11 +29,6 @@ private:
     ProgramRun root_;
     fs::path program_;
 };
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> entriesOf(const fs::path& folder) {
     std::vector<std::string> names;

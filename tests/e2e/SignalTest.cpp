@@ -8,8 +8,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -32,13 +30,6 @@ std::string repeated(const std::string& key, int count) {
         keys += key;
     }
     return keys;
-}
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Whether a recording in progress (its temporary file) holds more than
@@ -66,6 +57,15 @@ bool anyTemporaryFileLeft(const fs::path& folder) {
 // read.
 constexpr std::uintmax_t kPastTheLeadingKeys = 200;
 
+// Waits, for at most 30 seconds, until the key recording in `folder` shows
+// that the holding keys are being read.
+void waitUntilTheHoldingKeysAreRead(const fs::path& folder) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!recordingHolds(folder, kPastTheLeadingKeys) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 struct SignalCase {
     const char* screen;
     std::string keys;     // brings the program to the screen and holds it there
@@ -91,10 +91,7 @@ TEST(Signal, EndsAHeadlessRunAtEveryScreenWithItsStatusAndEverythingWritten) {
                                    "received.keys", "--text-dump", "dump.txt", "--screenshot", "shot.png"},
                                   run.directory());
         ASSERT_TRUE(program.started());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!recordingHolds(run.directory(), kPastTheLeadingKeys) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        waitUntilTheHoldingKeysAreRead(run.directory());
         program.sendSignal(c.signal);
         const std::optional<int> status = program.waitForExit(std::chrono::seconds(30));
         ASSERT_TRUE(status) << "still running";
@@ -120,10 +117,7 @@ TEST(Signal, AfterSIGKILLTheKeysReadSoFarAreInTheRecordingsTemporaryFile) {
     BackgroundProgram program({FOODWEB_BINARY, "--headless", "--keys-file", "hold.keys", "--record-keys", "received.keys"},
                               run.directory());
     ASSERT_TRUE(program.started());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!recordingHolds(run.directory(), kPastTheLeadingKeys) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    waitUntilTheHoldingKeysAreRead(run.directory());
     program.sendSignal(SIGKILL);
     ASSERT_EQ(program.waitForExit(std::chrono::seconds(30)), -1);
 
@@ -163,10 +157,7 @@ TEST(Signal, AfterSIGKILLEveryCsvRowSoFarIsInTheSeriesTemporaryFile) {
     ASSERT_TRUE(program.started());
     // The held keys are being read once the key recording has grown past
     // the leading ones: the step's row was written before them.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!recordingHolds(run.directory(), kPastTheLeadingKeys) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    waitUntilTheHoldingKeysAreRead(run.directory());
     program.sendSignal(SIGKILL);
     ASSERT_EQ(program.waitForExit(std::chrono::seconds(30)), -1);
 
