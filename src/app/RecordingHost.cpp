@@ -65,7 +65,7 @@ void RecordingHost::record(const InputEvent& event) {
     }
     discardedSinceLastKey_ = false;
     written += spelling;
-    endsInNewLine_ = event.text == std::string(1, keys::kEnter);
+    endsInNewLine_ = event.text.size() == 1 && event.text[0] == keys::kEnter;
     if (endsInNewLine_) {
         written += '\n';
     }
