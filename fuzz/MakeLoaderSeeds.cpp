@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     oneByteBlocks.resize(dataStart);
     const std::vector<std::uint8_t> blocks = foodweb::gifencoder::toSubBlocks(data, 1);
     oneByteBlocks.insert(oneByteBlocks.end(), blocks.begin(), blocks.end());
-    oneByteBlocks.push_back(0x3B);
+    oneByteBlocks.push_back(foodweb::gifencoder::kGifTrailer);
     write(folder, "one-byte-blocks.gif", oneByteBlocks);
 
     // Cut short: inside the header, the colour map, the image descriptor,
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
         file.resize(codesStart);
         const std::vector<std::uint8_t> blocks = foodweb::gifencoder::toSubBlocks(packer.bytes());
         file.insert(file.end(), blocks.begin(), blocks.end());
-        file.push_back(0x3B);
+        file.push_back(foodweb::gifencoder::kGifTrailer);
         return file;
     };
     // A code beyond the next free one stops decoding part way.

@@ -27,6 +27,16 @@ void putWord(std::vector<std::uint8_t>& out, int value) {
     out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
 }
 
+// The image separator, then the image's place, size and flags byte.
+void putImageDescriptor(std::vector<std::uint8_t>& out, int left, int top, int width, int height, std::uint8_t flags) {
+    out.push_back(0x2C);
+    putWord(out, left);
+    putWord(out, top);
+    putWord(out, width);
+    putWord(out, height);
+    out.push_back(flags);
+}
+
 // log2 of a colour map's entry count, or -1 when it is not a valid size.
 int mapSizeBits(std::size_t mapBytes) {
     for (int bits = 1; bits <= 8; ++bits) {
@@ -187,18 +197,13 @@ std::vector<std::uint8_t> encodeGif(const GifPicture& picture) {
     out.push_back(0);  // reserved
     out.insert(out.end(), picture.globalColourMap.begin(), picture.globalColourMap.end());
 
-    out.push_back(0x2C);
-    putWord(out, picture.left);
-    putWord(out, picture.top);
-    putWord(out, picture.width);
-    putWord(out, picture.height);
-    out.push_back(picture.interlaced ? 0x40 : 0x00);
+    putImageDescriptor(out, picture.left, picture.top, picture.width, picture.height, picture.interlaced ? 0x40 : 0x00);
     out.push_back(static_cast<std::uint8_t>(picture.minCodeSize));
     const std::vector<std::uint8_t> data =
         compressLzw(storedPixelOrder(picture), picture.minCodeSize, picture.clearEvery);
     const std::vector<std::uint8_t> blocks = toSubBlocks(data);
     out.insert(out.end(), blocks.begin(), blocks.end());
-    out.push_back(0x3B);  // trailer
+    out.push_back(kGifTrailer);
     return out;
 }
 
@@ -238,12 +243,8 @@ void appendAnimationImage(std::vector<std::uint8_t>& out, const AnimationImage& 
     out.push_back(transparent ? *image.transparentIndex : 0);
     out.push_back(0);
 
-    out.push_back(0x2C);
-    putWord(out, image.left);
-    putWord(out, image.top);
-    putWord(out, image.width);
-    putWord(out, image.height);
-    out.push_back(image.localColourMap.empty() ? 0x00 : 0x80 | 7);
+    putImageDescriptor(out, image.left, image.top, image.width, image.height,
+                       image.localColourMap.empty() ? 0x00 : 0x80 | 7);
     out.insert(out.end(), image.localColourMap.begin(), image.localColourMap.end());
     out.push_back(kAnimationCodeSize);
     const std::vector<std::uint8_t> blocks = toSubBlocks(compressor.compress(image.pixels));

@@ -19,11 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Bytes readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The five pixels of 1 at (10, 20) on a field of background 7.
 void expectFivePixelPicture(const LoadResult& result) {
     ScreenMemory expected;
@@ -246,7 +241,7 @@ TEST_F(GifLoaderInFolder, AnExistingFileIsNeitherChangedNorTouched) {
         const fs::file_time_type old = fs::file_time_type::clock::now() - std::chrono::hours(48);
         fs::last_write_time(path, old);
         loadNamed("back.gif");
-        EXPECT_EQ(readAll(path), bytes);
+        EXPECT_EQ(readFileBytes(path), bytes);
         EXPECT_EQ(fs::last_write_time(path), old);
     }
 }

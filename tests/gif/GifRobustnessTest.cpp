@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <utility>
 
@@ -202,11 +201,6 @@ TEST(GifRobustness, NothingOfAPictureShowsThroughTheNextOnesBackground) {
     }
 }
 
-Bytes fileBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // How the reference reading of the rules ends, in LoadResult's words.
 std::string referenceEnd(const fuzzing::ReferenceOutcome& outcome) {
     switch (outcome.kind) {
@@ -239,7 +233,7 @@ TEST(GifRobustness, CommittedInputsLoadAsTheRulesSay) {
     ASSERT_FALSE(files.empty());
     const ScratchDir dir;
     for (const fs::path& file : files) {
-        const Bytes bytes = fileBytes(file);
+        const Bytes bytes = readFileBytes(file);
         const LoadResult result = loadNamed(dir.write("input.gif", bytes));
         const fuzzing::ReferenceOutcome expected = fuzzing::referenceLoad(bytes, standardPalette());
         const std::string name = file.lexically_relative(FOODWEB_SOURCE_DIR).string();
@@ -273,7 +267,7 @@ TEST(GifRobustness, EveryCorpusFileEndsInADefinedOutcome) {
     const ScratchDir dir;
     int returned = 0;
     for (const fs::path& file : files) {
-        const LoadResult result = loadNamed(dir.write("corpus.gif", fileBytes(file)));
+        const LoadResult result = loadNamed(dir.write("corpus.gif", readFileBytes(file)));
         EXPECT_EQ(undefinedOutcome(result), "") << file;
         returned += result.end == kReturned ? 1 : 0;
     }

@@ -44,6 +44,29 @@ Bytes pixelsWritten(const LoadResult& result) {
     return written;
 }
 
+// Data codes packed as the decoder reads them: each one makes an entry, and
+// the width grows by a bit once the next free code no longer fits, up to 12.
+class GrowingCodes {
+public:
+    GrowingCodes(int width, int nextFree) : width_(width), nextFree_(nextFree) {}
+
+    void put(int code) {
+        packer.put(code, width_);
+        if (++nextFree_ > (1 << width_) - 1 && width_ < 12) {
+            ++width_;
+        }
+    }
+    int width() const { return width_; }
+
+    // For codes that make no entry (a clear code and the first code after
+    // it), put at their width directly.
+    CodePacker packer;
+
+private:
+    int width_;
+    int nextFree_;
+};
+
 struct CodeCase {
     const char* what;
     std::vector<Code> codes;  // minimum code size 2: clear 4, end 5, first table code 6
@@ -320,31 +343,23 @@ TEST(LzwDecoder, LongStringsOverTheRowEndsOfNarrowImagesComeOutWhole) {
 // that would follow a 1 at offset 0; yet no pixel 1 was ever written there,
 // and the nine-pixel string of entry 21 must begin with 1 all the same.
 TEST(LzwDecoder, StringsBeginningWithAPixelDroppedOffTheScreenAreWrittenWhole) {
-    CodePacker packer;
-    int width = 3;
-    int nextFree = 6;
-    const auto put = [&](int code) {
-        packer.put(code, width);
-        if (++nextFree > (1 << width) - 1 && width < 12) {
-            ++width;
-        }
-    };
-    packer.put(4, 3);  // clear
-    packer.put(2, 3);  // the first code after it makes no entry
-    put(1);            // entry 6: 2 1
-    put(0);            // entry 7: 1 0
+    GrowingCodes codes(3, 6);
+    codes.packer.put(4, 3);  // clear
+    codes.packer.put(2, 3);  // the first code after it makes no entry
+    codes.put(1);            // entry 6: 2 1
+    codes.put(0);            // entry 7: 1 0
     Bytes column = {0};
     for (int code = 7, length = 2; length <= 9; code += 2, ++length) {
-        put(code);  // its string: 1 and length - 1 zeros
-        put(0);     // entry code + 2: that string and 0
+        codes.put(code);  // its string: 1 and length - 1 zeros
+        codes.put(0);     // entry code + 2: that string and 0
         column.push_back(1);
         column.insert(column.end(), static_cast<std::size_t>(length - 1), 0);
         column.push_back(0);
     }
     column.pop_back();  // the last string is followed by the end code
-    packer.put(5, width);
+    codes.packer.put(5, codes.width());
     const Bytes file = join({kSignature87a, screenDescriptor(0x00, 0), imageDescriptor(1, -2, 1, 70), {0x02},
-                             gifencoder::toSubBlocks(packer.bytes()), kTrailer});
+                             gifencoder::toSubBlocks(codes.packer.bytes()), kTrailer});
     const LoadResult result = loadBytes(file);
     ASSERT_EQ(result.end, kReturned);
     Bytes shown;
@@ -362,34 +377,26 @@ TEST(LzwDecoder, StringsBeginningWithAPixelDroppedOffTheScreenAreWrittenWhole) {
 Bytes overshootingFile(int height, int overshoot, const Bytes& colourMap) {
     constexpr int kPixel = 200;
     constexpr int kLongest = 21;
-    CodePacker packer;
-    int width = 9;
-    int nextFree = 258;
     // Entry 258 + i holds i + 2 pixels; 257 stands for the literal here.
-    const auto put = [&](int code) {
-        packer.put(code, width);
-        if (++nextFree > (1 << width) - 1 && width < 12) {
-            ++width;
-        }
-    };
-    packer.put(256, 9);  // clear
-    packer.put(kPixel, 9);
+    GrowingCodes codes(9, 258);
+    codes.packer.put(256, 9);  // clear
+    codes.packer.put(kPixel, 9);
     int written = 1;
     for (int length = 2; length <= kLongest; ++length) {
-        put(258 + length - 2);
+        codes.put(258 + length - 2);
         written += length;
     }
     const int lastStart = kScreenBytes + overshoot - 12;
     const auto codeOfLength = [](int length) { return length == 1 ? kPixel : 258 + length - 2; };
     while (written < lastStart) {
         const int length = std::min(kLongest, lastStart - written);
-        put(codeOfLength(length));
+        codes.put(codeOfLength(length));
         written += length;
     }
-    put(codeOfLength(12));
-    put(257);
+    codes.put(codeOfLength(12));
+    codes.put(257);
     return join({kSignature87a, screenDescriptor(0x87, kBackground), colourMap, imageDescriptor(0, 0, kScreenWidth, height),
-                 {0x08}, gifencoder::toSubBlocks(packer.bytes()), kTrailer});
+                 {0x08}, gifencoder::toSubBlocks(codes.packer.bytes()), kTrailer});
 }
 
 // Full-width pictures taller than the screen: decoding stops in the string
