@@ -351,6 +351,57 @@ TEST(FaultRun, AnExportToStandardOutputGoesIntoWhateverStandardOutputIs) {
     EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
 }
 
+// Standard output a pipe whose reader has gone (`foodweb ... | head -1`
+// once head has ended): the run goes on to its end and writes every file
+// it can; what went to standard output itself is said to be lost once, and
+// an output aimed there is a failed output (status 1).
+TEST(FaultRun, AClosedStandardOutputCostsNoOtherOutput) {
+    const std::string keys = afterTitleScreens("1{Enter}{wait}s{wait}");
+    struct Case {
+        std::string name;
+        std::string picture;  // back.gif; empty for the repository's
+        std::vector<std::string> arguments;
+        int status;
+        std::string error;  // standard error, whole
+    };
+    const std::vector<Case> cases = {
+        {"the series to standard output", "", {"--keys", keys, "--csv", "/dev/stdout"}, 1,
+         "foodweb: --csv: /dev/stdout: Broken pipe\n"},
+        {"the text dump to standard output", "", {"--keys", keys, "--text-dump", "/dev/stdout"}, 1,
+         "foodweb: --text-dump: /dev/stdout: Broken pipe\n"},
+        {"the refusal's text", "not a picture", {}, 1, "foodweb: standard output was closed\nNot a GIF87a file.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run;
+        if (c.picture.empty()) {
+            ASSERT_TRUE(run.copyBackGif());
+        } else {
+            run.writeFile("back.gif", c.picture);
+        }
+        std::vector<std::string> arguments = {FOODWEB_BINARY, "--headless"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        if (c.picture.empty()) {
+            arguments.insert(arguments.end(),
+                             {"--record-keys", "received.keys", "--screenshot", "shot.png", "--record-gif", "run.gif"});
+        }
+        testing::BackgroundProgram program(arguments, run.directory(), testing::BackgroundProgram::Input::Empty,
+                                           testing::BackgroundProgram::Output::ClosedPipe);
+        EXPECT_EQ(program.waitForExit(kHangGuard), c.status) << program.standardError();
+        EXPECT_EQ(program.standardError(), c.error);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(run.directory())) {
+            left.push_back(entry.path().filename().string());
+        }
+        std::sort(left.begin(), left.end());
+        std::vector<std::string> expected = {"back.gif", "program-stderr.txt"};
+        if (c.picture.empty()) {
+            expected = {"back.gif", "program-stderr.txt", "received.keys", "run.gif", "shot.png"};
+        }
+        EXPECT_EQ(left, expected) << "every output in place, no temporary file left";
+    }
+}
+
 // A random session: keys that take the program through the menu, the
 // simulation screen and the rate editor and back, and keys that mean
 // nothing there. The menu's quit is left out (no "3", and nothing that

@@ -146,6 +146,26 @@ TEST_F(WindowFault, ASignalInTheTextModeKeyWaitEndsItAndGivesTheTerminalBack) {
     }
 }
 
+// F12 names the file it saved on standard output; with no reader there any
+// more, the screenshot is still saved, the loss is said once, and the run
+// goes on to end as it would.
+TEST_F(WindowFault, AClosedStandardOutputCostsOnlyTheSavedNamesLines) {
+    program_ = std::make_unique<BackgroundProgram>(std::vector<std::string>{FOODWEB_BINARY, "--scale", "1"},
+                                                   run_.directory(), BackgroundProgram::Input::Empty,
+                                                   BackgroundProgram::Output::ClosedPipe);
+    ASSERT_TRUE(program_->started());
+    window_ = xvfb_.findWindow(kTitle);
+    ASSERT_NE(window_, 0u) << program_->standardError();
+    xvfb_.focus(window_);
+    for (const char* name : {"foodweb-001.png", "foodweb-002.png"}) {
+        ASSERT_TRUE(xvfb_.xdotool({"key", "F12"}));
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(run_.file(name)); })) << program_->standardError();
+    }
+    program_->sendSignal(SIGTERM);
+    EXPECT_EQ(program_->waitForExit(10s), 128 + SIGTERM);
+    EXPECT_EQ(program_->standardError(), "foodweb: standard output was closed\n");
+}
+
 TEST_F(WindowFault, AKilledXServerEndsTheProgramWithOneLineAndStatus2) {
     startAndTypeAKey();
     xvfb_.killServer();
