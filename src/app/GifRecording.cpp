@@ -32,6 +32,8 @@ GifRecording::GifRecording(std::unique_ptr<OutputStream> file, Timing timing, co
     : file_(std::move(file)), timing_(timing), compressor_(kAnimationCodeSize), globalMap_(colourMapOf(palette)),
       pendingSince_(Clock::now()) {
     file_->write(asText(gifencoder::animationHeader(kScreenWidth, kScreenHeight, globalMap_)));
+    const char trailer = static_cast<char>(gifencoder::kGifTrailer);
+    file_->setTail(std::string_view(&trailer, 1));
     encodeFrame(pixels, palette, true, {});
 }
 
@@ -50,8 +52,6 @@ bool GifRecording::finish(std::string& error) {
     }
     finished_ = true;
     writePending(Clock::now());
-    const char trailer = static_cast<char>(gifencoder::kGifTrailer);
-    file_->write(std::string_view(&trailer, 1));
     return file_->finish(error);
 }
 

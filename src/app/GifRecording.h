@@ -4,6 +4,10 @@
 // stays the same however long it runs: the frame before, and the bytes of
 // the last frame, held until the next one says how long it stayed.
 //
+// The file is a whole GIF after every frame written (the trailer follows
+// each: OutputStream::setTail), so a run killed outright leaves one that
+// plays up to the frame before the last.
+//
 // Delays: the real time between frames (a frame that stayed longer counts
 // as kLongestDelay), or a fixed 1/30 s a frame for runs without a clock of
 // their own (headless), in centiseconds that add up to the total time.

@@ -23,6 +23,7 @@
 // "out/shot.png: No space left on device".
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,9 +52,9 @@ bool writeNumberedFile(std::string_view stem, std::string_view extension, std::s
 // A file written as the run goes.
 //
 // Atomicity: the stream writes into a new temporary file beside the target,
-// TARGET.XXXXXX.part, straight through to the system with every write (no
-// buffer in the process), so a process killed outright leaves what was
-// written so far in that file. finish() syncs it and renames it over the
+// TARGET.part, straight through to the system with every write (no buffer
+// in the process), so a process killed outright leaves what was written so
+// far in that file; the next run with that output starts it afresh. finish() syncs it and renames it over the
 // target: until then the target is what it was before the run. A stream
 // whose write failed removes its temporary file at finish() and leaves the
 // target as it was. A numbered stream writes into its own new numbered file
@@ -76,6 +77,13 @@ public:
     // Writes the bytes through. After a failure, later writes are dropped
     // and finish() reports the first failure.
     void write(std::string_view bytes);
+
+    // Bytes that end the file as it stands (a GIF's trailer), written
+    // after everything so far and again after every later write, which
+    // goes over them: a file of ours is then whole at every moment, even
+    // when the process is killed outright. Written through to a pipe or a
+    // device, which cannot be gone back over, they come once, at finish().
+    void setTail(std::string_view bytes);
 
     // Whether a write failed; finish() then reports it.
     bool failed() const { return firstErrno_ != 0; }
@@ -100,11 +108,14 @@ public:
 
 private:
     OutputStream(int descriptor, Placing placing, std::string target, std::string temporary);
+    void writeTail();
 
     int descriptor_;
     Placing placing_;
     std::string target_;
     std::string temporary_;  // empty when writing into the target itself
+    std::string tail_;
+    std::uint64_t end_ = 0;  // the bytes written by write(), which the tail follows
     int firstErrno_ = 0;
     bool empty_ = true;
     bool finished_ = false;

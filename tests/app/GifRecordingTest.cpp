@@ -1,6 +1,7 @@
 // A recording decoded by giflib, frame by frame, against the frames handed
 // to it: small changes, a change that uses every palette index (so no index
-// is left to mark unchanged pixels), a palette change, and an unchanged frame.
+// is left to mark unchanged pixels), a palette change, and an unchanged frame;
+// and the file as it stands after each frame, a whole GIF too.
 #include "app/GifRecording.h"
 
 #include <gif_lib.h>
@@ -85,6 +86,9 @@ TEST(GifRecording, EveryFrameDecodesToTheFrameHandedToIt) {
                            handed[0].palette);
     for (std::size_t i = 1; i < handed.size(); ++i) {
         recording.addFrame(handed[i].pixels, handed[i].palette, FrameChange{});
+        // Killed now, the run would leave a whole GIF: every frame but the
+        // one whose time is still running.
+        EXPECT_EQ(decode(path + ".part").size(), i) << "after frame " << i;
     }
     ASSERT_TRUE(recording.finish(error)) << error;
 

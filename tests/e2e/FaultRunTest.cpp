@@ -229,6 +229,11 @@ std::map<fs::path, FileState> snapshotOf(const fs::path& folder) {
 // nothing new appears but the named output.
 TEST(FaultRun, OutputsAimedAtBadTargetsChangeNoOtherFile) {
     const std::string keys = afterTitleScreens("1{Enter}{wait}s{wait}");
+    // One byte longer than a name the temporary file NAME.part leaves room for.
+    const std::string tooLong(static_cast<std::size_t>(::pathconf(fs::temp_directory_path().c_str(), _PC_NAME_MAX)) - 4, 'n');
+    const std::string tooLongError = tooLong + ": the file name is too long (at most " +
+                                     std::to_string(tooLong.size() - 1) +
+                                     " bytes, leaving room for the temporary .part added while it is written)\n";
     struct Case {
         std::vector<std::string> arguments;
         int status;
@@ -236,6 +241,8 @@ TEST(FaultRun, OutputsAimedAtBadTargetsChangeNoOtherFile) {
         std::string output = "";  // the one file the run may write
     };
     const std::vector<Case> cases = {
+        {{"--screenshot", tooLong}, 2, "foodweb: --screenshot: " + tooLongError},
+        {{"--keys", keys + "{shot " + tooLong + "}"}, 2, "foodweb: {shot}: " + tooLong + ": " + tooLongError},
         {{"--screenshot", "back.gif"}, 2, "foodweb: --screenshot: back.gif is the title picture\n"},
         {{"--text-dump", "./back.gif"}, 2, "foodweb: --text-dump: ./back.gif is the title picture\n"},
         {{"--record-keys", "picture-link.gif"}, 0, "", "picture-link.gif"},  // the link is replaced

@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -53,14 +54,10 @@ bool waitUntil(Condition ready) {
     return true;
 }
 
-// Whether the recording in progress (its temporary file) holds keys yet.
+// Whether the key recording in progress (its temporary file) holds keys yet.
 bool recordingHasKeys(const fs::path& folder) {
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().extension() == ".part" && fs::file_size(entry.path()) > 0) {
-            return true;
-        }
-    }
-    return false;
+    std::error_code absent;
+    return fs::file_size(folder / "received.keys.part", absent) > 0 && !absent;
 }
 
 class WindowFault : public ::testing::Test {
@@ -164,6 +161,23 @@ TEST_F(WindowFault, AClosedStandardOutputCostsOnlyTheSavedNamesLines) {
     program_->sendSignal(SIGTERM);
     EXPECT_EQ(program_->waitForExit(10s), 128 + SIGTERM);
     EXPECT_EQ(program_->standardError(), "foodweb: standard output was closed\n");
+}
+
+// An F9 recording is written under its own name as it goes, a whole GIF
+// after every frame: killed outright, the run leaves one that plays.
+TEST_F(WindowFault, AnF9RecordingIsAWholeGifWhenTheRunIsKilledOutright) {
+    startAndTypeAKey();
+    ASSERT_TRUE(xvfb_.xdotool({"key", "F9"}));
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(run_.file("foodweb-001.gif")); })) << program_->standardError();
+    for (int key = 0; key < 3; ++key) {
+        ASSERT_TRUE(xvfb_.xdotool({"key", "space"}));
+        std::this_thread::sleep_for(100ms);
+    }
+    program_->sendSignal(SIGKILL);
+    EXPECT_EQ(program_->waitForExit(10s), -1);
+    const std::string gif = readAll(run_.file("foodweb-001.gif"));
+    EXPECT_TRUE(gif.starts_with("GIF89a")) << gif.size() << " bytes";
+    EXPECT_TRUE(gif.ends_with(";")) << "no trailer after " << gif.size() << " bytes";
 }
 
 TEST_F(WindowFault, AKilledXServerEndsTheProgramWithOneLineAndStatus2) {
