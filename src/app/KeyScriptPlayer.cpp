@@ -5,18 +5,24 @@
 namespace foodweb {
 
 KeyScriptPlayer::KeyScriptPlayer(KeyScript script, ShotTaker takeShot)
-    : script_(std::move(script)), takeShot_(std::move(takeShot)) {}
+    : script_(std::move(script)), takeShot_(std::move(takeShot)) {
+    advance();
+}
+
+void KeyScriptPlayer::advance() {
+    step_ = readKeyScriptStep(script_, nextOffset_);
+    typedOfStep_ = 0;
+}
 
 InputEvent KeyScriptPlayer::poll() {
     idleWatch_.notePoll();
-    while (!playedOut()) {
-        const KeyScriptStep& step = script_.steps[next_];
+    while (step_) {
+        const KeyScriptStep step = *step_;
         switch (step.kind) {
         case KeyScriptStep::Kind::Key:
         case KeyScriptStep::Kind::Break:
             if (++typedOfStep_ >= step.repeat) {
-                typedOfStep_ = 0;
-                ++next_;
+                advance();
             }
             idleWatch_.noteKeyHandedOver();  // a {wait} after it holds for two more quiet polls
             if (step.kind == KeyScriptStep::Kind::Break) {
@@ -28,7 +34,7 @@ InputEvent KeyScriptPlayer::poll() {
             if (!idle()) {
                 return {};
             }
-            ++next_;
+            advance();
             if (step.kind == KeyScriptStep::Kind::Shot) {
                 takeShot_(script_.shotPaths[shotsReached_++]);
             }
@@ -39,11 +45,10 @@ InputEvent KeyScriptPlayer::poll() {
 }
 
 void KeyScriptPlayer::discardTypedAhead() {
-    typedOfStep_ = 0;
-    while (!playedOut() && (script_.steps[next_].kind == KeyScriptStep::Kind::Key ||
-                            script_.steps[next_].kind == KeyScriptStep::Kind::Break)) {
-        ++next_;
+    while (step_ && (step_->kind == KeyScriptStep::Kind::Key || step_->kind == KeyScriptStep::Kind::Break)) {
+        advance();
     }
+    typedOfStep_ = 0;
 }
 
 }  // namespace foodweb

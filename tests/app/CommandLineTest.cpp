@@ -57,7 +57,7 @@ TEST(CommandLine, EveryOptionSetsItsField) {
                                     "a.csv", "--record-gif", "a.gif", "--run-rate", "1000"});
     ASSERT_EQ(line.action, CommandLine::Action::Run) << line.message;
     EXPECT_TRUE(line.options.headless);
-    EXPECT_EQ(line.options.keys.steps.size(), 4u);
+    EXPECT_EQ(line.options.keys.source, "1{Enter}\n3{Enter}\n");
     EXPECT_EQ(line.options.screenshotPath, "a.png");
     EXPECT_EQ(line.options.textDumpPath, "a.txt");
     EXPECT_EQ(line.options.recordKeysPath, "rec.txt");
@@ -69,8 +69,7 @@ TEST(CommandLine, EveryOptionSetsItsField) {
 
     const CommandLine inlineScript = parse({"--keys", "s{wait}q", "--scale", "1"});
     ASSERT_EQ(inlineScript.action, CommandLine::Action::Run) << inlineScript.message;
-    ASSERT_EQ(inlineScript.options.keys.steps.size(), 3u);
-    EXPECT_EQ(inlineScript.options.keys.steps[1].kind, KeyScriptStep::Kind::Wait);
+    EXPECT_EQ(inlineScript.options.keys.source, "s{wait}q");
     EXPECT_EQ(inlineScript.options.scale, 1);
 
     struct Shape {
@@ -182,6 +181,26 @@ TEST(CommandLine, UsageErrorsAreOneLineWithStatus2) {
         EXPECT_EQ(line.message, c.message);
         EXPECT_EQ(line.exitStatus, c.message.starts_with("foodweb: ") ? 2 : 0);
     }
+}
+
+// A byte-order mark ("UTF-8 with BOM", as some editors save) begins a key
+// file but is no key; anywhere else its bytes are typed as they are.
+TEST(CommandLine, AByteOrderMarkStartingAKeyFileIsNotTyped) {
+    const test::ScratchDirectory scratch;
+    const std::string keyFile = scratch.file("keys.txt");
+    std::string error;
+    ASSERT_TRUE(writeFileAtomically(keyFile, "\xEF\xBB\xBF{wait}1{Enter}", error)) << error;
+    const CommandLine line = parse({"--keys-file", keyFile});
+    ASSERT_EQ(line.action, CommandLine::Action::Run) << line.message;
+    EXPECT_EQ(line.options.keys.source, "{wait}1{Enter}");
+}
+
+// A character device is written straight through by every output aimed at
+// it, so it may take many; a file, or a pipe, is one output's.
+TEST(CommandLine, ACharacterDeviceMayTakeTheOutputsOfManyOptions) {
+    const CommandLine line = parse({"--csv", "/dev/null", "--record-keys", "/dev/null", "--record-gif", "/dev/null",
+                                    "--screenshot", "/dev/null", "--keys", "{shot /dev/null}"});
+    EXPECT_EQ(line.action, CommandLine::Action::Run) << line.message;
 }
 
 TEST(MakeHost, TheSignalLayerIsOutermostWithAndWithoutARecording) {

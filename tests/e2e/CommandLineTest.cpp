@@ -69,6 +69,32 @@ TEST(CommandLine, BadInputIsOneLineOnStandardErrorWithStatus2AndNothingWritten) 
 constexpr const char* kSession =
     "{wait} {wait} 1{Enter}{wait}ss+s{wait}b1{Enter}{wait}b{Enter}{wait}++q{wait}-s{wait}gs{wait}q{wait}2{Enter}{wait}";
 
+// A key script costs its text and little more: ten million keys, read in
+// whole and checked before the run, take no more memory at their peak than
+// the file's size and a few megabytes besides. (Under the sanitizers every
+// byte has its shadow, and the figure says nothing.)
+TEST(CommandLine, AKeyFileCostsItsSizeInMemoryAndNoMore) {
+#ifdef FOODWEB_SANITIZED
+    GTEST_SKIP() << "the sanitizers' shadow memory hides what the script costs";
+#endif
+    constexpr std::size_t kKeys = 10'000'000;
+    constexpr long kAllowanceKilobytes = 8 * 1024;
+    ProgramRun program;
+    ASSERT_TRUE(program.copyBackGif());
+    // The menu's 3 ends the run before the held keys are typed: what is
+    // measured is the script read and checked.
+    std::string keys = afterTitleScreens("3{Enter}");
+    for (std::size_t i = 0; i < kKeys; i += 2) {
+        keys += "x{Up}";
+    }
+    program.writeFile("long.keys", keys);
+    const RunResult result = program.run({"--headless", "--keys-file", "long.keys"});
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    const long fileKilobytes = static_cast<long>(keys.size() / 1024);
+    EXPECT_LE(result.peakMemoryKilobytes, fileKilobytes + kAllowanceKilobytes)
+        << "a file of " << fileKilobytes << " KiB";
+}
+
 TEST(CommandLine, ARecordedSessionReplaysToTheSameFinalScreen) {
     ProgramRun original;
     original.copyBackGif();

@@ -19,6 +19,7 @@ struct RunResult {
     bool timedOut = false;
     std::string standardOutput;
     std::string standardError;
+    long peakMemoryKilobytes = 0;  // the process's peak resident set
 };
 
 struct Rgb8 {

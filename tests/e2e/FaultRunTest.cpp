@@ -261,7 +261,7 @@ TEST(FaultRun, OutputsAimedAtBadTargetsChangeNoOtherFile) {
         {{"--screenshot", "folder"}, 2, "foodweb: --screenshot: folder is a folder\n"},
         {{"--text-dump", "missing/dump.txt"}, 2, "foodweb: --text-dump: the folder missing does not exist\n"},
         {{"--record-keys", "old.png/keys"}, 2, "foodweb: --record-keys: old.png is not a folder\n"},
-        {{"--keys", "{shot   }"}, 2, "foodweb: --keys: unknown key name \"{shot   }\" at column 1 (see --help)\n"},
+        {{"--keys", "{shot   }"}, 2, "foodweb: --keys: \"{shot   }\" at column 1: no file name: {shot FILE.png} (see --help)\n"},
         {{"--screenshot", "/dev/full"}, 1, "foodweb: --screenshot: /dev/full: No space left on device\n"},
         {{"--text-dump", "/dev/full"}, 1, "foodweb: --text-dump: /dev/full: No space left on device\n"},
         {{"--record-keys", "/dev/full"}, 1, "foodweb: --record-keys: /dev/full: No space left on device\n"},

@@ -360,7 +360,8 @@ TEST_F(WindowHostTest, AHeldKeyRepeats) {
 }
 
 TEST_F(WindowHostTest, TypesTheScriptAheadOfTheKeyboard) {
-    const KeyScript script = {{KeyScriptStep::key("a"), KeyScriptStep::wait(), KeyScriptStep::key("b")}, {}};
+    std::string error;
+    const KeyScript script = parseKeyScript("a{wait}b", error).value();
     openWindow({}, [&](std::unique_ptr<Host> window) {
         return std::make_unique<KeyScriptHost>(std::move(window), script, [](const std::string&) {});
     });
