@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,8 @@
 
 namespace foodweb {
 namespace {
+
+constexpr std::string_view kScriptEndedMessage = "foodweb: the key script ended while the program waited for a key\n";
 
 // Hands each plotted point to the CSV writer: species 0 to lastSpecies,
 // with the names the model gives (ids without a name slot give "").
@@ -77,6 +80,7 @@ int main(int argc, char** argv) {
         return commandLine.exitStatus;
     }
 
+    const bool headless = commandLine.options.headless;
     std::string error;
     const std::unique_ptr<Session> session = Session::start(std::move(commandLine.options), error);
     if (!session) {
@@ -88,5 +92,11 @@ int main(int argc, char** argv) {
         csvOfGraph.emplace(*csv);
     }
     Console console(session->host());
-    return session->end(runProgram(console, csvOfGraph ? &*csvOfGraph : nullptr));
+    const int exitStatus = runProgram(console, csvOfGraph ? &*csvOfGraph : nullptr);
+    if (headless && exitStatus == kExitScriptEnded) {
+        // Without a keyboard the end of the script ends the run; a script
+        // that was meant to go further should not end it unseen.
+        session->host().writeDiagnostic(kScriptEndedMessage);
+    }
+    return session->end(exitStatus);
 }

@@ -36,10 +36,24 @@ constexpr ShotSteps kScriptShots = ShotSteps::WaitOnly;
 constexpr ShotSteps kScriptShots = ShotSteps::Save;
 #endif
 
+// The help opens with what a player needs first: the keys of each screen.
+constexpr std::string_view kHowToPlay =
+    "foodweb, the food-web simulator: sunlight feeds Grass, Rabbits eat Grass,\n"
+    "Foxes eat Rabbits. How to play:\n"
+    "  title screens  any key goes on\n"
+    "  menu           a number and Enter: 1 Basic Setup starts the simulation,\n"
+    "                 2 shows the menu again, 3 quits\n"
+    "  simulation     one key, lower case: s one generation, + or - sunlight up\n"
+    "                 or down by 10, b the rate editor, g the graph only (for the\n"
+    "                 rest of the run), q back to the menu\n"
+    "  rate editor    a species number (0 Grass, 1 Rabbit, 2 Fox) and Enter,\n"
+    "                 then b (birth rate) or d (death rate) and Enter; + and -\n"
+    "                 then change that rate by one, q goes back\n"
+    "\n";
+
 constexpr std::string_view kUsageOptions =
     "Usage: foodweb [OPTION]...\n"
-    "The food-web simulator: sunlight feeds Grass, Rabbits eat Grass, Foxes eat\n"
-    "Rabbits. It runs in a window, or without one with --headless.\n"
+    "It runs in a window, or without one with --headless.\n"
     "\n"
     "  --headless             run without a window: keys come only from the key\n"
     "                         script, frames go only to the files below\n"
@@ -113,9 +127,11 @@ constexpr std::string_view kUsageKeyScripts =
     "SIGTERM, 129 after SIGHUP; 2 bad command line, refused output, no display or\n"
     "the display lost; 3 the key script ran out (--headless).\n";
 
-// The whole help: the options, then the key scripts with every key name.
+// The whole help: how to play, the options, then the key scripts with
+// every key name.
 std::string usageText() {
-    std::string text(kUsageOptions);
+    std::string text(kHowToPlay);
+    text += kUsageOptions;
     std::string line = "Key scripts: characters are typed as themselves, and these name keys:";
     text += line + "\n";
     line.clear();

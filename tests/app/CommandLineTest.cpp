@@ -100,7 +100,21 @@ TEST(CommandLine, HelpAndVersionPrintAndExitWithStatus0) {
     const CommandLine help = parse({"--headless", "--help", "--bogus"});
     EXPECT_EQ(help.action, CommandLine::Action::PrintAndExit);
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_THAT(help.message, StartsWith("Usage: foodweb"));
+    // How to play comes first: the keys of every screen.
+    EXPECT_THAT(help.message,
+                StartsWith("foodweb, the food-web simulator: sunlight feeds Grass, Rabbits eat Grass,\n"
+                           "Foxes eat Rabbits. How to play:\n"
+                           "  title screens  any key goes on\n"
+                           "  menu           a number and Enter: 1 Basic Setup starts the simulation,\n"
+                           "                 2 shows the menu again, 3 quits\n"
+                           "  simulation     one key, lower case: s one generation, + or - sunlight up\n"
+                           "                 or down by 10, b the rate editor, g the graph only (for the\n"
+                           "                 rest of the run), q back to the menu\n"
+                           "  rate editor    a species number (0 Grass, 1 Rabbit, 2 Fox) and Enter,\n"
+                           "                 then b (birth rate) or d (death rate) and Enter; + and -\n"
+                           "                 then change that rate by one, q goes back\n"
+                           "\n"
+                           "Usage: foodweb [OPTION]...\n"));
     for (const char* option : {"--headless", "--keys SCRIPT", "--keys-file FILE", "--screenshot FILE.png",
                                "--text-dump FILE.txt", "--record-keys FILE", "--scale N", "--fullscreen",
                                "-h, --help", "-V, --version", "--csv FILE", "--record-gif FILE", "--run-rate N",

@@ -28,7 +28,8 @@ TEST(CommandLine, HelpPrintsTheUsageAndVersionTheVersionWithStatus0) {
     const ProgramRun program;
     const RunResult help = program.run({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_EQ(help.standardOutput.rfind("Usage: foodweb", 0), 0u) << help.standardOutput;
+    EXPECT_TRUE(help.standardOutput.starts_with("foodweb, the food-web simulator: ")) << help.standardOutput;
+    EXPECT_NE(help.standardOutput.find("\nUsage: foodweb [OPTION]...\n"), std::string::npos);
     EXPECT_EQ(help.standardError, "");
 
     const RunResult version = program.run({"--version"});
@@ -68,6 +69,32 @@ TEST(CommandLine, BadInputIsOneLineOnStandardErrorWithStatus2AndNothingWritten) 
 // picture, and are ignored by the menu's number entry when there is none.
 constexpr const char* kSession =
     "{wait} {wait} 1{Enter}{wait}ss+s{wait}b1{Enter}{wait}b{Enter}{wait}++q{wait}-s{wait}gs{wait}q{wait}2{Enter}{wait}";
+
+// A headless run has no keyboard: when its script runs out while the
+// program waits for a key, the run ends with status 3 and says so in one
+// line, whatever screen it is on; a script that quits says nothing.
+TEST(CommandLine, AHeadlessScriptThatRunsOutSaysSoInOneLine) {
+    struct Case {
+        std::string keys;
+        int status;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"", 3, kScriptEndedLine},                                      // at the first title screen
+        {afterTitleScreens(""), 3, kScriptEndedLine},                   // at the menu
+        {"{wait} {wait} 1{Enter}{wait}s{wait}", 3, kScriptEndedLine},  // --help's example
+        {afterTitleScreens("1{Enter}b"), 3, kScriptEndedLine},          // at a prompt of the rate editor
+        {afterTitleScreens("3{Enter}"), 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ProgramRun program;
+        ASSERT_TRUE(program.copyBackGif());
+        const RunResult result = program.run({"--headless", "--keys", c.keys});
+        EXPECT_EQ(result.exitStatus, c.status);
+        EXPECT_EQ(result.standardError, c.error);
+    }
+}
 
 // A key script costs its text and little more: ten million keys, read in
 // whole and checked before the run, take no more memory at their peak than

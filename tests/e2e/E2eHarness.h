@@ -114,6 +114,10 @@ private:
     std::filesystem::path path_;
 };
 
+// What a headless run says on standard error when its script runs out
+// (status 3).
+inline constexpr const char* kScriptEndedLine = "foodweb: the key script ended while the program waited for a key\n";
+
 // The keys that dismiss the two title screens, followed by `keys`.
 std::string afterTitleScreens(const std::string& keys);
 

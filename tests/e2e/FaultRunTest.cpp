@@ -44,7 +44,7 @@ std::string endingOf(const RunResult& result) {
     if (result.exitStatus < 0) {
         return "killed by a signal";
     }
-    if (result.exitStatus == 3 && result.standardOutput.empty() && result.standardError.empty()) {
+    if (result.exitStatus == 3 && result.standardOutput.empty() && result.standardError == kScriptEndedLine) {
         return "shown";
     }
     if (result.exitStatus == 1) {
@@ -296,10 +296,10 @@ TEST(FaultRun, OutputsAimedAtBadTargetsChangeNoOtherFile) {
         }
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const RunResult result = program.run(arguments, kHangGuard);
-        // A run that ends by itself here is the script running out (3), or a
-        // failed write turning that into 1.
+        // A run that ends by itself here is the script running out (3, and
+        // its line), or a failed write turning that into 1.
         EXPECT_EQ(result.exitStatus, c.status == 0 ? 3 : c.status);
-        EXPECT_EQ(result.standardError, c.error);
+        EXPECT_EQ(result.standardError, c.status == 2 ? c.error : kScriptEndedLine + c.error);
         if (c.status == 2) {
             EXPECT_EQ(result.standardOutput, "") << "nothing runs after a refusal";
         }
@@ -342,8 +342,9 @@ TEST(FaultRun, AnOutputWithNothingToHoldKeepsTheFileItWasToReplace) {
              "foodweb: --text-dump: no graphics frame was shown, so dump.txt was not written\n",
          {"series.csv", "session.keys", "shot.png", "dump.txt", "run.gif"}},
         {"the menu left at once", "", afterTitleScreens("3{Enter}"), 1, csvKept, {"series.csv"}},
-        {"a script that ends at the title", "", "{wait}", 1, csvKept + keysKept, {"series.csv", "session.keys"}},
-        {"one point plotted", "", afterTitleScreens("1{Enter}{wait}"), 3, "", {}},
+        {"a script that ends at the title", "", "{wait}", 1, kScriptEndedLine + csvKept + keysKept,
+         {"series.csv", "session.keys"}},
+        {"one point plotted", "", afterTitleScreens("1{Enter}{wait}"), 3, kScriptEndedLine, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -428,9 +429,9 @@ TEST(FaultRun, AClosedStandardOutputCostsNoOtherOutput) {
     };
     const std::vector<Case> cases = {
         {"the series to standard output", "", {"--keys", keys, "--csv", "/dev/stdout"}, 1,
-         "foodweb: --csv: /dev/stdout: Broken pipe\n"},
+         kScriptEndedLine + std::string("foodweb: --csv: /dev/stdout: Broken pipe\n")},
         {"the text dump to standard output", "", {"--keys", keys, "--text-dump", "/dev/stdout"}, 1,
-         "foodweb: --text-dump: /dev/stdout: Broken pipe\n"},
+         kScriptEndedLine + std::string("foodweb: --text-dump: /dev/stdout: Broken pipe\n")},
         {"the refusal's text", "not a picture", {}, 1, "foodweb: standard output was closed\nNot a GIF87a file.\n"},
     };
     for (const Case& c : cases) {
