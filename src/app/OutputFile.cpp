@@ -404,7 +404,9 @@ void OutputStream::setTail(std::string_view bytes) {
     const bool shorter = bytes.size() < tail_.size();
     tail_ = bytes;
     writeTail();
-    if (shorter && placing_ != Placing::StraightThrough && ::ftruncate(descriptor_, static_cast<off_t>(end_ + tail_.size())) != 0) {
+    // A shorter tail leaves the end of the longer one behind it.
+    if (shorter && placing_ != Placing::StraightThrough &&
+        ::ftruncate(descriptor_, static_cast<off_t>(end_ + tail_.size())) != 0) {
         firstErrno_ = errno;
     }
 }
