@@ -3,10 +3,11 @@
 // that none of them is ever left cut short or written somewhere unexpected.
 //
 //   - checkOutputPath, before the run: a path that cannot work is refused
-//     with its reason while nothing has run yet.
+//     with its reason while nothing has run yet (its name too long to take
+//     the temporary file's ".part" included).
 //   - writeFileAtomically: the bytes go to a new temporary file in the
-//     target's folder, are flushed and synced, and the temporary file is
-//     renamed over the target. An existing file is kept whole or replaced
+//     target's folder, TARGET.part, are flushed and synced, and the
+//     temporary file is renamed over the target. An existing file is kept whole or replaced
 //     whole; a symbolic link at the target is replaced by the new file and
 //     the file it pointed to is left alone.
 //   - createNumberedFile: STEM-NNN.EXT at the next free number, created with
@@ -32,7 +33,8 @@ namespace foodweb {
 
 // Refuses, with a one-line reason, a path that cannot be written as an
 // output: an empty one, a folder, one in a folder that does not exist or
-// takes no new files, an existing file that is read-only.
+// takes no new files, an existing file that is read-only, a name with no
+// room for ".part", a TARGET.part that is no file.
 bool checkOutputPath(const std::string& path, std::string& reason);
 
 // Whether two paths name the same file, existing or still to be created:
@@ -54,8 +56,10 @@ bool writeNumberedFile(std::string_view stem, std::string_view extension, std::s
 // Atomicity: the stream writes into a new temporary file beside the target,
 // TARGET.part, straight through to the system with every write (no buffer
 // in the process), so a process killed outright leaves what was written so
-// far in that file; the next run with that output starts it afresh. finish() syncs it and renames it over the
-// target: until then the target is what it was before the run. A stream
+// far in that file; the next run with that output starts it afresh (while
+// a run writes it, it holds a lock on it, and no other run takes it over).
+// finish() syncs it and renames it over the target: until then the target
+// is what it was before the run. A stream
 // whose write failed removes its temporary file at finish() and leaves the
 // target as it was. A numbered stream writes into its own new numbered file
 // directly (there is nothing there to keep).
