@@ -1,8 +1,10 @@
 // Writes the loader fuzz target's seed pictures into the folder given on
 // the command line: small images that between them take the loader down
-// each of its paths (every minimum code size, interlacing, placements off
-// the screen and across its edges, with and without a colour map, clear
-// codes inside the data, extension blocks, sub-blocks of one byte), so the
+// each of its paths (every minimum code size, literal codes above 255,
+// tables full and cleared or kept full, interlacing, placements off the
+// screen and across its edges, rows whose x wraps round to the left edge,
+// with and without a colour map, clear codes inside the data, extension
+// blocks, sub-blocks of one byte), so the
 // fuzzer starts from well-formed files and mutates them; and files the
 // encoder would never write, for the committed robustness corpus: cut
 // short, with bad codes, and with odd placements and code sizes.
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +21,7 @@
 
 namespace {
 
+using foodweb::gifencoder::FullTable;
 using foodweb::gifencoder::GifPicture;
 
 std::vector<std::uint8_t> greyMap(int entries) {
@@ -39,6 +43,57 @@ GifPicture pattern(int width, int height, int minCodeSize) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             picture.pixels.push_back(static_cast<std::uint8_t>(((x / 3) ^ (y / 2)) % colours));
+        }
+    }
+    return picture;
+}
+
+// Literal codes of a minimum code size of 9 to 11, most of them above 255:
+// noise, with a run of one of a few codes (17 and 273 among them, of the
+// same low byte) one stretch in `runEvery`, so that strings of many
+// lengths occur too.
+GifPicture wideLiterals(int width, int height, int minCodeSize, int runEvery, unsigned seed) {
+    GifPicture picture = pattern(width, height, 8);
+    picture.pixels.clear();
+    picture.minCodeSize = minCodeSize;
+    std::mt19937 random(seed);
+    const unsigned codes = 1u << minCodeSize;
+    const auto literal = [&] { return static_cast<std::uint16_t>(random() % codes); };
+    const std::uint16_t few[] = {literal(), literal(), static_cast<std::uint16_t>(256 + 17), 17};
+    const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    while (picture.literals.size() < count) {
+        if (random() % static_cast<unsigned>(runEvery) == 0) {
+            picture.literals.insert(picture.literals.end(), 1 + random() % 12, few[random() % 4]);
+        } else {
+            picture.literals.push_back(literal());
+        }
+    }
+    picture.literals.resize(count);
+    return picture;
+}
+
+// Rows whose x wraps: from `left` off the right edge, round the 16-bit
+// wrap, then from column 0 up to `right` - 1 (all 65536 columns for a
+// right equal to left). The columns on the screen show a motif before the
+// edge and pieces of it after the wrap; those off the screen are 0, the
+// background, in long strings. So strings cross the right edge and come
+// back after the wrap, and the files stay small.
+GifPicture wrappedRows(int left, int right, int height, int minCodeSize, unsigned seed) {
+    GifPicture picture = pattern(1, 1, minCodeSize);
+    picture.left = left;
+    picture.width = 65536 - left + right;
+    picture.height = height;
+    picture.pixels.clear();
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> motif(static_cast<std::size_t>(320 - left));
+    for (auto& pixel : motif) {
+        pixel = static_cast<std::uint8_t>(random() % (1u << minCodeSize));
+    }
+    for (int row = 0; row < height; ++row) {
+        picture.pixels.insert(picture.pixels.end(), motif.begin(), motif.end());
+        picture.pixels.insert(picture.pixels.end(), 65536 - 320, 0);
+        for (int x = 0; x < right; ++x) {
+            picture.pixels.push_back(x % 16 < 8 ? motif[static_cast<std::size_t>(x) % motif.size()] : 0);
         }
     }
     return picture;
@@ -72,6 +127,28 @@ int main(int argc, char** argv) {
     for (int minCodeSize = 2; minCodeSize <= 8; ++minCodeSize) {
         write(folder, "codes" + std::to_string(minCodeSize) + ".gif", encodeGif(pattern(24, 10, minCodeSize)));
     }
+    // Literal codes above 255: never a full table, a full one cleared, one
+    // kept full; and interlaced.
+    for (int minCodeSize = 9; minCodeSize <= 11; ++minCodeSize) {
+        const std::string size = std::to_string(minCodeSize);
+        write(folder, "literals" + size + ".gif", encodeGif(wideLiterals(40, 24, minCodeSize, 3, 1)));
+        GifPicture full = wideLiterals(320, 20, minCodeSize, 9, 2);
+        write(folder, "literals" + size + "-table-cleared.gif", encodeGif(full));
+        full.fullTable = FullTable::Kept;
+        write(folder, "literals" + size + "-table-kept.gif", encodeGif(full));
+    }
+    GifPicture interlacedLiterals = wideLiterals(30, 21, 10, 3, 3);
+    interlacedLiterals.interlaced = true;
+    write(folder, "literals10-interlaced.gif", encodeGif(interlacedLiterals));
+
+    // Rows whose x wraps round to the left edge.
+    write(folder, "wrapped-rows.gif", encodeGif(wrappedRows(300, 80, 3, 2, 1)));
+    write(folder, "wrapped-rows-right-5.gif", encodeGif(wrappedRows(310, 5, 4, 4, 2)));
+    write(folder, "wrapped-rows-width-0.gif", encodeGif(wrappedRows(160, 160, 2, 3, 3)));
+    GifPicture wrappedInterlaced = wrappedRows(250, 100, 9, 2, 4);
+    wrappedInterlaced.interlaced = true;
+    write(folder, "wrapped-rows-interlaced.gif", encodeGif(wrappedInterlaced));
+
     GifPicture interlaced = pattern(16, 21, 4);
     interlaced.interlaced = true;
     write(folder, "interlaced.gif", encodeGif(interlaced));
