@@ -29,8 +29,12 @@ static_assert(kControlCodeLength > kTableSize);
 static_assert(std::endian::native == std::endian::little, "string heads keep their first pixel in the lowest byte");
 // The pixel a code below the clear code stands for: its low 8 bits, which
 // is all that reaches the screen (codes of 256 and more come with a
-// minCodeSize of 9 to 11).
-inline std::uint64_t pixelOfLiteral(std::uint64_t code) { return code & 0xFF; }
+// minCodeSize of 9 to 11; kWide says they may come).
+template <bool kWide>
+inline std::uint64_t pixelOfLiteral(std::uint64_t code) {
+    return kWide ? code & 0xFF : code;
+}
+constexpr int kFirstWideLiteral = 256;
 
 // What changes from code to code. The decoding loop keeps it in a local
 // variable, which no pixel stored through a screen pointer can be taken to
@@ -189,6 +193,11 @@ private:
     // read (on noise nearly every code is one). Returns as takeCode does,
     // Yes at the first code it leaves to takeCode.
     [[gnu::always_inline]] static Taken takeLiterals(RunCursor& cursor, const RunBounds& bounds);
+    // The loop of takeLiterals; kWide for codes of 256 and more below the
+    // clear code (minCodeSize 9 to 11), whose pixels are their low 8 bits.
+    // Narrower codes are their pixels, and the loop spares the masks.
+    template <bool kWide>
+    [[gnu::always_inline]] static Taken takeLiteralsOf(RunCursor& cursor, const RunBounds& bounds);
     // The codes of one run, through the loops of takeCode and takeLiterals,
     // until one that none of them takes or that needs the stream.
     template <bool kLiterals>
@@ -594,6 +603,11 @@ inline Decoder::Taken Decoder::takeCode(RunCursor& c, const RunBounds& bounds) {
 }
 
 inline Decoder::Taken Decoder::takeLiterals(RunCursor& c, const RunBounds& bounds) {
+    return bounds.clearCode > kFirstWideLiteral ? takeLiteralsOf<true>(c, bounds) : takeLiteralsOf<false>(c, bounds);
+}
+
+template <bool kWide>
+inline Decoder::Taken Decoder::takeLiteralsOf(RunCursor& c, const RunBounds& bounds) {
     // Pointers that step and the parts of the place word that change, so
     // that the loop has few values to carry.
     std::uint8_t* const screen = bounds.screen;
@@ -611,12 +625,12 @@ inline Decoder::Taken Decoder::takeLiterals(RunCursor& c, const RunBounds& bound
     Taken taken = Taken::Yes;
     while (c.code < bounds.clearCode && out < end) {
         const auto code = static_cast<std::uint64_t>(c.code);
-        const auto pixel = static_cast<std::uint8_t>(code);
-        *out++ = pixel;
+        const std::uint64_t pixel = pixelOfLiteral<kWide>(code);
+        *out++ = static_cast<std::uint8_t>(pixel);
         const auto made = static_cast<std::size_t>(c.nextFreeCode);
         // A two-pixel string: its head is the two pixels.
-        bounds.tables->entries[made] = {pixelOfLiteral(previous) | std::uint64_t{pixel} << 8, place | previous << 32};
-        bounds.tables->suffixTable[made] = pixel;
+        bounds.tables->entries[made] = {pixelOfLiteral<kWide>(previous) | pixel << 8, place | previous << 32};
+        bounds.tables->suffixTable[made] = static_cast<std::uint8_t>(pixel);
         countEntry(c);
         ++place;
         previous = code;
@@ -626,7 +640,7 @@ inline Decoder::Taken Decoder::takeLiterals(RunCursor& c, const RunBounds& bound
         }
     }
     c.position = static_cast<int>(out - screen);
-    c.previousHead = pixelOfLiteral(previous);
+    c.previousHead = pixelOfLiteral<kWide>(previous);
     c.nextPlace = place | previous << 32;
     return taken;
 }
