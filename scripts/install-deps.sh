@@ -12,7 +12,7 @@ set -euo pipefail
 build_packages=(cmake make g++ pkg-config libpng-dev libsdl2-dev)
 test_packages=(googletest libgtest-dev libgif-dev python3-pil xvfb xdotool imagemagick openbox
                libxfixes-dev clang libclang-rt-14-dev)
-bench_packages=(libbenchmark-dev libgif-dev libxtst-dev xvfb xdotool openbox)
+bench_packages=(libbenchmark-dev libgif-dev python3-pil libxtst-dev xvfb xdotool openbox)
 package_packages=(dpkg-dev file)
 web_packages=(emscripten)
 # The page's tests: the web build in headless Chromium, driven by Selenium.
