@@ -139,9 +139,9 @@ Emitted Decoder::emitTrustedString(int code, CodeState state) {
             std::memcpy(inBuffer, &head, sizeof head);
             raster_.advanceOverWide(length, kHeadPixels);
         } else {
-            std::uint8_t pixels[kHeadPixels];
-            std::memcpy(pixels, &head, sizeof pixels);
-            raster_.emitPixels(pixels, length);
+            std::uint8_t headPixels[kHeadPixels];
+            std::memcpy(headPixels, &head, sizeof headPixels);
+            raster_.emitPixels(headPixels, length);
             // Not whole here, but perhaps where the entry's string stands.
             emitted.offset = notYetInTable ? -1 : entryOf(code).offset();
         }
