@@ -99,6 +99,60 @@ GifPicture wrappedRows(int left, int right, int height, int minCodeSize, unsigne
     return picture;
 }
 
+// Rows from 300 round the wrap to 79 (width 65316), minCodeSize 2,
+// background 0, the first row above the screen, read as chosen strings.
+// Row 0 ends in nine 1s at 310-318 and a 2 at 319, so that the entry of
+// 1^9 2 stands at 310-319. Row 1 has that entry from 311 on, over the edge,
+// and 0s after it off the screen: the entry of 1^9 2 0 then made would
+// stand at row 0's 310-319 and row 1's column 0, which still shows the
+// background 0 but is written only after the wrap, with 3. Later in row 1
+// the string 1^9 2 0 comes whole, at 5-15, and must end in 0.
+std::vector<std::uint8_t> wrappedEntryOverTheEdge() {
+    constexpr int kOffTheScreen = 65536 - 320;  // columns 320 round to -1
+    constexpr int kWidth = 65316;
+    foodweb::gifencoder::LzwStringWriter strings(2);
+    const auto ones = [](std::size_t count) { return std::vector<std::uint16_t>(count, 1); };
+    // Row -1: runs of 1 from one to nine long, then 0s.
+    for (std::size_t length = 1; length <= 9; ++length) {
+        strings.put(ones(length));
+    }
+    strings.putRun(0, kWidth - 45);
+    // Row 0.
+    strings.putRun(3, 10);
+    strings.put(ones(9));
+    strings.put({2});
+    strings.putRun(0, kOffTheScreen);
+    strings.putRun(3, 80);
+    // Row 1.
+    strings.putRun(3, 11);
+    std::vector<std::uint16_t> onesThenTwo = ones(9);
+    onesThenTwo.push_back(2);
+    strings.put(onesThenTwo);
+    strings.putRun(0, kOffTheScreen - 1);
+    strings.putRun(3, 5);
+    std::vector<std::uint16_t> onesTwoZero = onesThenTwo;
+    onesTwoZero.push_back(0);
+    strings.put(onesTwoZero);
+    strings.putRun(3, 80 - 16);
+    // Row 2: 0s.
+    strings.putRun(0, 3 * std::size_t{kWidth} - strings.literals().size());
+
+    GifPicture picture = pattern(1, 1, 2);
+    picture.globalColourMap.clear();
+    picture.left = 300;
+    picture.top = 65535;  // -1
+    picture.width = kWidth;
+    picture.height = 3;
+    picture.pixels.clear();
+    picture.literals = strings.literals();
+    std::vector<std::uint8_t> file = foodweb::gifencoder::encodeGif(picture);
+    file.resize(13 + 10 + 1);  // the header, the descriptor, the minimum code size
+    const std::vector<std::uint8_t> blocks = foodweb::gifencoder::toSubBlocks(strings.finish());
+    file.insert(file.end(), blocks.begin(), blocks.end());
+    file.push_back(foodweb::gifencoder::kGifTrailer);
+    return file;
+}
+
 void write(const std::filesystem::path& folder, const std::string& name, const std::vector<std::uint8_t>& bytes) {
     if (!foodweb::gifencoder::writeGifFile(folder / name, bytes)) {
         std::fprintf(stderr, "cannot write %s\n", (folder / name).c_str());
@@ -145,6 +199,7 @@ int main(int argc, char** argv) {
     write(folder, "wrapped-rows.gif", encodeGif(wrappedRows(300, 80, 3, 2, 1)));
     write(folder, "wrapped-rows-right-5.gif", encodeGif(wrappedRows(310, 5, 4, 4, 2)));
     write(folder, "wrapped-rows-width-0.gif", encodeGif(wrappedRows(160, 160, 2, 3, 3)));
+    write(folder, "wrapped-rows-entry-over-the-edge.gif", wrappedEntryOverTheEdge());
     GifPicture wrappedInterlaced = wrappedRows(250, 100, 9, 2, 4);
     wrappedInterlaced.interlaced = true;
     write(folder, "wrapped-rows-interlaced.gif", encodeGif(wrappedInterlaced));

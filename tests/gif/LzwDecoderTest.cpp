@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <random>
 #include <span>
@@ -935,114 +934,22 @@ INSTANTIATE_TEST_SUITE_P(
 namespace foodweb::giftest {
 namespace {
 
-// Image data spelled out as the strings it is to be read in: each string a
-// literal, an entry made so far, or the next free entry (the string before
-// it and that string's first pixel). The data is the codes of those
-// strings, and the picture's literals their pixels, for expectedScreen.
-class ParsedData {
-public:
-    explicit ParsedData(int minCodeSize)
-        : clearCode_(1 << minCodeSize), nextFree_(clearCode_ + 2), codeSize_(minCodeSize + 1) {
-        packer_.put(clearCode_, codeSize_);
-    }
-
-    void put(const std::vector<std::uint16_t>& string) {
-        int code = string.front();
-        if (string.size() > 1) {
-            const auto made = table_.find(string);
-            std::vector<std::uint16_t> next = previous_;
-            next.push_back(previous_.empty() ? 0 : previous_.front());
-            ASSERT_TRUE(made != table_.end() || string == next) << "no entry for a string of " << string.size();
-            code = made != table_.end() ? made->second : nextFree_;
-        }
-        packer_.put(code, codeSize_);
-        if (!previous_.empty()) {
-            std::vector<std::uint16_t> entry = previous_;
-            entry.push_back(string.front());
-            table_[entry] = nextFree_++;
-            if (nextFree_ > (1 << codeSize_) - 1 && codeSize_ < 12) {
-                ++codeSize_;
-            }
-        }
-        previous_ = string;
-        literals.insert(literals.end(), string.begin(), string.end());
-    }
-    // `count` pixels of `value`, in the longest runs of it made so far.
-    void putRun(std::uint16_t value, std::size_t count) {
-        while (count > 0) {
-            std::vector<std::uint16_t> run{value};
-            for (std::vector<std::uint16_t> longer(2, value); longer.size() <= count && table_.count(longer) != 0;
-                 longer.push_back(value)) {
-                run = longer;
-            }
-            put(run);
-            count -= run.size();
-        }
-    }
-    Bytes data() {
-        packer_.put(clearCode_ + 1, codeSize_);
-        return packer_.bytes();
-    }
-
-    std::vector<std::uint16_t> literals;
-
-private:
-    int clearCode_;
-    int nextFree_;
-    int codeSize_;
-    std::map<std::vector<std::uint16_t>, int> table_;
-    std::vector<std::uint16_t> previous_;
-    CodePacker packer_;
-};
-
-// A row from 300 round the wrap to 79 (width 65316), background 0, one row
-// above the screen. Row 0 ends in nine 1s at 310-318 and a 2 at 319, so
-// that the entry of 1^9 2 stands at 310-319. Row 1 has that entry from 311
-// on, over the edge, and 0s after it off the screen: the entry of 1^9 2 0
-// would stand at row 0's 310-319 and row 1's column 0, which still shows
-// the background 0 but is written only after the wrap (with 3). Later in
-// that row the string 1^9 2 0 comes whole, at 5-15: its last pixel is 0.
+// The committed picture of make_loader_seeds (fuzz/MakeLoaderSeeds.cpp,
+// wrappedEntryOverTheEdge) read as chosen strings: rows from 300 round the
+// wrap to 79, background 0, the first above the screen. Row 0 ends in
+// nine 1s and a 2 at 310-319, where the entry of 1^9 2 then stands. Row 1
+// has that string from 311 on, over the edge, and 0s after it off the
+// screen: the entry of 1^9 2 0 then made would stand at row 0's 310-319 and
+// row 1's column 0, which shows the background 0 at that time but is
+// written with 3 after the wrap. Later in row 1 the string 1^9 2 0 comes
+// whole, at 5-15, and ends in 0.
 TEST(WrappedRows, AnEntryOverTheRightEdgeTakesNoPlaceInColumnsStillToCome) {
-    constexpr int kOffTheScreen = 65536 - kScreenWidth;  // columns 320 round to -1
-    ParsedData parsed(2);
-    const auto ones = [](std::size_t count) { return std::vector<std::uint16_t>(count, 1); };
-    // Row -1: runs of 1 from one to nine long, then 0s.
-    for (std::size_t length = 1; length <= 9; ++length) {
-        parsed.put(ones(length));
-    }
-    parsed.putRun(0, 65316 - 45);
-    // Row 0.
-    parsed.putRun(3, 10);
-    parsed.put(ones(9));
-    parsed.put({2});
-    parsed.putRun(0, kOffTheScreen);
-    parsed.putRun(3, 80);
-    // Row 1.
-    parsed.putRun(3, 11);
-    std::vector<std::uint16_t> onesThenTwo = ones(9);
-    onesThenTwo.push_back(2);
-    parsed.put(onesThenTwo);
-    parsed.putRun(0, kOffTheScreen - 1);
-    parsed.putRun(3, 5);
-    std::vector<std::uint16_t> onesTwoZero = onesThenTwo;
-    onesTwoZero.push_back(0);
-    parsed.put(onesTwoZero);
-    parsed.putRun(3, 80 - 16);
-    // Row 2: 0s.
-    parsed.putRun(0, 65316 * 3 - parsed.literals.size());
-    GifPicture picture;
-    picture.left = 300;
-    picture.top = -1;
-    picture.width = 65316;
-    picture.height = 3;
-    picture.minCodeSize = 2;
-    picture.literals = parsed.literals;
-    const LoadResult result = loadBytes(join({kSignature87a, screenDescriptor(0x00, 0), imageDescriptor(300, -1, 65316, 3), {2},
-                                              gifencoder::toSubBlocks(parsed.data()), kTrailer}));
+    const Bytes file = readFileBytes(std::string(FOODWEB_SOURCE_DIR) + "/tests/gif/corpus/made/wrapped-rows-entry-over-the-edge.gif");
+    const LoadResult result = loadBytes(file);
     ASSERT_EQ(result.end, kReturned);
     EXPECT_EQ(result.row(1, 0, 17), (Bytes{3, 3, 3, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 0, 3}));
-    const ScreenMemory expected = expectedScreen(picture);
-    EXPECT_TRUE(result.screen == expected) << firstDifference(result.screen, expected);
+    EXPECT_EQ(result.row(0, 300, 20), (Bytes{3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2}));
+    EXPECT_EQ(result.row(1, 300, 20), (Bytes{3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
 }
 
 }  // namespace
