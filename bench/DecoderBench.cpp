@@ -323,8 +323,12 @@ public:
     }
 
     void printRatios() const {
-        std::printf("\n%-16s %10s %10s %10s %12s %13s %13s\n", "picture", "ours us", "Wuffs us", "giflib us",
-                    "ours ns/px", "Wuffs / ours", "giflib / ours");
+        int labelWidth = 9;
+        for (const Picture& picture : pictures_) {
+            labelWidth = std::max(labelWidth, static_cast<int>(picture.label.size()));
+        }
+        std::printf("\n%-*s %10s %10s %10s %12s %13s %13s\n", labelWidth, "picture", "ours us", "Wuffs us",
+                    "giflib us", "ours ns/px", "Wuffs / ours", "giflib / ours");
         for (const Picture& picture : pictures_) {
             const double ours = time("ours", picture);
             if (ours <= 0) {
@@ -332,7 +336,7 @@ public:
             }
             const double wuffs = time("wuffs", picture);
             const double giflib = time("giflib", picture);
-            std::printf("%-16s %10.1f %10s %10s %12.3f %12s %13s\n", picture.label.c_str(), ours / 1e3,
+            std::printf("%-*s %10.1f %10s %10s %12.3f %12s %13s\n", labelWidth, picture.label.c_str(), ours / 1e3,
                         microseconds(wuffs).c_str(), microseconds(giflib).c_str(), ours / kScreenBytes,
                         ratio(wuffs, ours).c_str(), ratio(giflib, ours).c_str());
         }
