@@ -512,13 +512,12 @@ void Console::noteWait(WaitKind kind) {
 InputEvent Console::pollInput(WaitKind waitKind) {
     presentIfChanged();
     noteWait(waitKind);
-    InputEvent event = host_.pollInput(PollWait::MayWait);
+    InputEvent event = host_.pollInput();
     switch (event.kind) {
         case InputKind::EndOfInput: endProgram(kExitScriptEnded);
         case InputKind::Quit: endProgram(kExitNormal);
         case InputKind::Signal:
         case InputKind::DisplayLost: endProgram(exitStatusForStop(event));
-        case InputKind::HostCommand: return {};  // a host key no layer took: not the program's
         default: return event;
     }
 }
@@ -535,7 +534,7 @@ void Console::waitForFailureKey() {
     host_.discardTypedAhead();
     while (true) {
         presentIfChanged();
-        const InputEvent event = host_.pollInput(PollWait::MayWait);
+        const InputEvent event = host_.pollInput();
         if (event.kind == InputKind::Key || event.kind == InputKind::EndOfInput ||
             event.kind == InputKind::Quit) {
             return;
