@@ -9,6 +9,7 @@
 
 #include "app/OutputFile.h"
 #include "app/Session.h"
+#include "support/FakeBackEnd.h"
 #include "support/ScratchDirectory.h"
 #include "app/TextFile.h"
 
@@ -94,6 +95,37 @@ TEST(KeyRecording, ReplayingTheRecordingGivesTheSameFinalFrameAndRecording) {
     EXPECT_EQ(replay.recording, original.recording);
     EXPECT_TRUE(replay.finalFrame == original.finalFrame);
     EXPECT_EQ(original.finalFrame[0], 'a');
+}
+
+// In a window the next key may come before the program sits idle again
+// after a discard: only the discard gives it its {wait}, without which a
+// replay would drop it with the keys typed ahead.
+TEST(KeyRecording, AKeyTypedRightAfterADiscardGetsAWaitSoThatTheReplayKeepsIt) {
+    const test::ScratchDirectory scratch;
+    auto keyboard = std::make_unique<testing::FakeBackEnd>();
+    testing::FakeBackEnd& typed = *keyboard;
+    HostOptions options;
+    options.recordKeysPath = scratch.file("keys.txt");
+    std::string error;
+    const std::unique_ptr<Session> session = Session::start(std::move(keyboard), options, error);
+    ASSERT_TRUE(session) << error;
+    ScreenMemory screen{};
+    session->enterGraphicsMode();
+    session->showFrame(screen, Palette{}, FrameChange{});
+    typed.typeKeys("a!x");
+    EXPECT_EQ(session->pollInput().text, "a");
+    EXPECT_EQ(session->pollInput().text, "!");
+    screen[0] = 1;  // the failure end's message, then the keys typed ahead ("x") go
+    session->showFrame(screen, Palette{}, FrameChange{});
+    session->discardTypedAhead();
+    typed.typeKeys("b");
+    EXPECT_EQ(session->pollInput().text, "b") << "one poll after the frame: not idle";
+    session->end(3);
+    const std::string recording = readTextFile(options.recordKeysPath, error).value_or(error);
+    EXPECT_EQ(recording, "a!{wait}b\n");
+
+    const RecordedRun replay = runRecorded(recording, scratch.file("replay.txt"));
+    EXPECT_EQ(std::string(replay.finalFrame.begin(), replay.finalFrame.begin() + 4), std::string("a!b\0", 4));
 }
 
 // The recording is written as the keys come: a run killed outright leaves
