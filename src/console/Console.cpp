@@ -273,6 +273,9 @@ void Console::noteDrawn(int top, int bottom, int left, int right) {
 }
 
 void Console::noteLineCrossed(int top, int bottom, int left, int right) const {
+    if (top <= intactRow_.y && intactRow_.y <= bottom && left <= intactRow_.right && intactRow_.left <= right) {
+        intactRow_ = HorizontalLine{};
+    }
     VerticalLine& line = intactLine_;
     if (right < line.x || line.x < left || bottom < line.top || line.bottom < top) {
         return;
@@ -299,6 +302,7 @@ void Console::noteOverlayTouched(int firstRow, int lastRow, int firstColumn, int
 
 void Console::noteScreenFilled(std::uint8_t colour) {
     intactLine_ = VerticalLine{};
+    intactRow_ = HorizontalLine{};
     drawnCells_.fill(kAllColumns);
     drawnBands_ = FrameChange::kAllBands;
     validCells_.fill(0);
@@ -435,6 +439,10 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     // neither count as drawn nor spoil the text cells they cross.
     const auto width = static_cast<std::size_t>(right - left + 1);
     const std::uint8_t fill = lowByte(colour);
+    if (top == bottom && top == intactRow_.y && intactRow_.left <= left && right <= intactRow_.right &&
+        fill == intactRow_.colour) {
+        return;  // the horizontal axis again
+    }
     // The rows of a vertical line known to be of its colour already are
     // not looked at (none when knownFrom is -1).
     int knownFrom = -1;
@@ -452,12 +460,16 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
             continue;
         }
         std::uint8_t* const row = &screen_[static_cast<std::size_t>(y * kScreenWidth + left)];
-        // One pixel is compared and stored in place: the vertical axis.
-        if (width == 1 ? *row == fill : alreadyFilled(row, width, fill)) {
+        // One or two pixels (a graph segment, a short line down) are
+        // compared and stored in place, without the calls of a block
+        // compare and store.
+        const bool narrow = width <= 2;
+        if (narrow ? row[0] == fill && row[width - 1] == fill : alreadyFilled(row, width, fill)) {
             continue;
         }
-        if (width == 1) {
-            *row = fill;
+        if (narrow) {
+            row[0] = fill;
+            row[width - 1] = fill;
         } else {
             std::memset(row, fill, width);
         }
@@ -471,6 +483,9 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     }
     if (width == 1) {
         intactLine_ = VerticalLine{left, top, bottom, fill};
+    }
+    if (top == bottom && (intactRow_.y < 0 || right - left > intactRow_.right - intactRow_.left)) {
+        intactRow_ = HorizontalLine{top, left, right, fill};
     }
 }
 

@@ -231,7 +231,7 @@ private:
     // Records the whole screen stored into with one colour.
     void noteScreenFilled(std::uint8_t colour);
     // Shortens the intact vertical line to what this rectangle of pixels
-    // leaves of it.
+    // leaves of it, and forgets the intact horizontal line if it crosses it.
     void noteLineCrossed(int top, int bottom, int left, int right) const;
     // A one-pixel-wide vertical line: over text cells as the overlay line
     // (overlaidCells_), elsewhere into the pixels where they differ.
@@ -297,6 +297,16 @@ private:
         bool operator==(const VerticalLine&) const = default;
     };
     mutable VerticalLine intactLine_{};
+    // The widest horizontal line drawn that nothing has drawn across since
+    // (y < 0: none): the graph's horizontal axis, drawn again on every
+    // generation, is then not compared again.
+    struct HorizontalLine {
+        int y = -1;
+        int left = 0;
+        int right = -1;
+        std::uint8_t colour = 0;
+    };
+    mutable HorizontalLine intactRow_{};
     // The graph's axis crosses the text cells of column 1 on every
     // generation, and the panel prints its text again over them after it:
     // over a text cell the line is kept beside the glyph rather than in the
