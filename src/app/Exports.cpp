@@ -1,11 +1,11 @@
 #include "app/Exports.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "app/OutputFile.h"
 #include "app/ScreenshotPng.h"
 #include "app/TextDump.h"
+#include "host/TerminalText.h"
 
 namespace foodweb {
 
@@ -65,8 +65,7 @@ void Exports::saveNumberedScreenshot() {
         complain("F12", error);
         return;
     }
-    std::printf("%s\n", name.c_str());
-    std::fflush(stdout);
+    writeStandardOutput(name + "\n");
     backEnd_.showNotice("saved " + name);
 }
 

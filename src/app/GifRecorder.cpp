@@ -1,7 +1,8 @@
 #include "app/GifRecorder.h"
 
-#include <cstdio>
 #include <utility>
+
+#include "host/TerminalText.h"
 
 namespace foodweb {
 
@@ -95,8 +96,7 @@ void GifRecorder::finishNumberedRecording() {
     const std::string path = numbered_->path();
     std::string error;
     if (numbered_->finish(error)) {
-        std::printf("%s\n", path.c_str());
-        std::fflush(stdout);
+        writeStandardOutput(path + "\n");
         backEnd_.showNotice("saved " + path);
         backEnd_.offerFile(path);
     } else {
