@@ -14,8 +14,7 @@ void KeyScriptPlayer::advance() {
     typedOfStep_ = 0;
 }
 
-InputEvent KeyScriptPlayer::poll() {
-    idleWatch_.notePoll();
+std::optional<InputEvent> KeyScriptPlayer::nextKey(const SessionPoll& poll) {
     while (step_) {
         const KeyScriptStep step = *step_;
         switch (step.kind) {
@@ -24,15 +23,14 @@ InputEvent KeyScriptPlayer::poll() {
             if (++typedOfStep_ >= step.repeat) {
                 advance();
             }
-            idleWatch_.noteKeyHandedOver();  // a {wait} after it holds for two more quiet polls
             if (step.kind == KeyScriptStep::Kind::Break) {
-                return {InputKind::Break, ""};
+                return InputEvent{InputKind::Break, ""};
             }
-            return {InputKind::Key, step.keyText()};
+            return InputEvent{InputKind::Key, step.keyText()};
         case KeyScriptStep::Kind::Wait:
         case KeyScriptStep::Kind::Shot:
-            if (!idle()) {
-                return {};
+            if (!poll.idle) {
+                return InputEvent{};
             }
             advance();
             if (step.kind == KeyScriptStep::Kind::Shot) {
@@ -41,7 +39,9 @@ InputEvent KeyScriptPlayer::poll() {
             break;
         }
     }
-    return {};
+    // The last steps were {wait}s or {shot}s that passed: the sources
+    // behind the script answer this poll already.
+    return std::nullopt;
 }
 
 void KeyScriptPlayer::discardTypedAhead() {
