@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "app/OutputFile.h"
+#include "app/SavedFile.h"
 #include "app/ScreenshotPng.h"
 #include "app/TextDump.h"
-#include "host/TerminalText.h"
 
 namespace foodweb {
 
@@ -65,8 +65,7 @@ void Exports::saveNumberedScreenshot() {
         complain("F12", error);
         return;
     }
-    writeStandardOutput(name + "\n");
-    backEnd_.showNotice("saved " + name);
+    announceSavedFile(backEnd_, name);
 }
 
 }  // namespace foodweb

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "host/TerminalText.h"
+#include "app/SavedFile.h"
 
 namespace foodweb {
 
@@ -86,7 +86,7 @@ void GifRecorder::toggleNumberedRecording() {
     recordFrameStoppedAt();
     const std::string name = file->name();
     numbered_.emplace(std::move(file), timing_, frame_.pixels, frame_.palette);
-    backEnd_.showNotice("recording " + name);
+    showFileNotice(backEnd_, "recording", name);
 }
 
 void GifRecorder::finishNumberedRecording() {
@@ -96,8 +96,7 @@ void GifRecorder::finishNumberedRecording() {
     const std::string path = numbered_->path();
     std::string error;
     if (numbered_->finish(error)) {
-        writeStandardOutput(path + "\n");
-        backEnd_.showNotice("saved " + path);
+        announceSavedFile(backEnd_, path);
         backEnd_.offerFile(path);
     } else {
         complain("F9", error);

@@ -3,8 +3,9 @@
 //     the end of the session (whatever its end);
 //   - the host command ToggleGifRecording (F9 in a window): starts a
 //     recording of the screen as it is under the next free name
-//     foodweb-NNN.gif in the working directory, and stops it; the name is
-//     printed on standard output when it is finished, and shown as notices.
+//     foodweb-NNN.gif in the working directory, and stops it; its full path
+//     is shown as notices and printed on standard output when it is
+//     finished.
 // Each is an output file written as it goes (OutputStream); one that
 // cannot be written is reported in one line on standard error and noted in
 // the run's OutputFailures.

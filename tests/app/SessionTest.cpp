@@ -99,7 +99,37 @@ TEST_F(SessionAround, HostKeysAreCommandsThatNeverReachTheProgram) {
     backEnd->queueCommand(HostCommand::ToggleAutoRun);
     EXPECT_EQ(polls(5), "- k - - -");
     EXPECT_FALSE(backEnd->fullScreen) << "toggled twice";
-    EXPECT_EQ(backEnd->notices, "auto-run 30/s\nauto-run off\n");
+    EXPECT_EQ(backEnd->notices, "full screen on\nfull screen off\nauto-run 30/s\nauto-run off\n");
+}
+
+// The program itself reads capitals as it always did; only the notice is new.
+TEST_F(SessionAround, ACapitalLetterAtTheCommandPollSaysKeysAreLowerCase) {
+    struct Case {
+        WaitKind wait;
+        const char* keys;
+        const char* notices;
+    };
+    const Case cases[] = {
+        {WaitKind::CommandPoll, "G", "keys are lower case\n"},
+        {WaitKind::CommandPoll, "gB+", "keys are lower case\n"},
+        {WaitKind::CommandPoll, "gs+-q", ""},
+        {WaitKind::LineInput, "ABC", ""},
+        {WaitKind::Other, "T", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        start();
+        session->noteWait(c.wait);
+        backEnd->typeKeys(c.keys);
+        EXPECT_EQ(polls(static_cast<int>(std::string(c.keys).size())), [&] {
+            std::string typed;
+            for (const char key : std::string(c.keys)) {
+                typed += (typed.empty() ? "" : " ") + std::string(1, key);
+            }
+            return typed;
+        }()) << "the keys reach the program as typed";
+        EXPECT_EQ(backEnd->notices, c.notices);
+    }
 }
 
 TEST_F(SessionAround, ANotedSignalAnswersBeforeTheBackEndIsPolled) {
