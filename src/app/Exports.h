@@ -11,7 +11,7 @@
 // The GIF recording starts from this frame too. Each file is written as an
 // output file (OutputFile.h); one that cannot be written (no graphics frame
 // was shown, the disk is full) is reported on standard error in one line
-// and noted in the run's OutputFailures.
+// and noted in the run's OutputFailures, F12's at once in a notice too.
 #pragma once
 
 #include <string>

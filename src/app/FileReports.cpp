@@ -1,4 +1,4 @@
-#include "app/SavedFile.h"
+#include "app/FileReports.h"
 
 #include <filesystem>
 #include <system_error>
@@ -20,6 +20,18 @@ void showFileNotice(BackEnd& backEnd, std::string_view what, const std::string& 
 void announceSavedFile(BackEnd& backEnd, const std::string& name) {
     writeStandardOutput(fullPathOf(name) + "\n");
     showFileNotice(backEnd, "saved", name);
+}
+
+void reportOutputFailure(BackEnd& backEnd, OutputFailures& failures, std::string_view requestedBy,
+                         const std::string& reason) {
+    failures.note();
+    backEnd.writeDiagnostic("foodweb: " + std::string(requestedBy) + ": " + reason + "\n");
+}
+
+void reportHostKeyFailure(BackEnd& backEnd, OutputFailures& failures, std::string_view key,
+                          const std::string& reason) {
+    reportOutputFailure(backEnd, failures, key, reason);
+    backEnd.showNotice(std::string(key) + " failed: " + reason);
 }
 
 }  // namespace foodweb
