@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <iostream>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,10 +61,10 @@ int main(int argc, char** argv) {
 
     CommandLine commandLine = parseCommandLine(argc, argv);
     if (commandLine.action == CommandLine::Action::PrintAndExit) {
-        std::ostream& out = commandLine.exitStatus == kExitNormal ? std::cout : std::cerr;
-        out << commandLine.message;
+        std::FILE* out = commandLine.exitStatus == kExitNormal ? stdout : stderr;
+        std::fputs(commandLine.message.c_str(), out);
         if (!commandLine.message.empty() && commandLine.message.back() != '\n') {
-            out << '\n';
+            std::fputc('\n', out);
         }
         return commandLine.exitStatus;
     }
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     std::string error;
     const std::unique_ptr<Session> session = Session::start(std::move(commandLine.options), error);
     if (!session) {
-        std::cerr << error << '\n';
+        std::fprintf(stderr, "%s\n", error.c_str());
         return kExitUsage;
     }
     std::optional<CsvOfGraph> csvOfGraph;
