@@ -19,8 +19,12 @@
 #include "console/ProgramEnd.h"
 #include "app/PopulationCsv.h"
 #include "app/Session.h"
+#include "sim/GraphColours.h"
 #include "sim/GraphObserver.h"
 #include "sim/Program.h"
+#ifdef __EMSCRIPTEN__
+#include "host/web/WebHost.h"
+#endif
 
 namespace foodweb {
 namespace {
@@ -79,6 +83,10 @@ int main(int argc, char** argv) {
     if (PopulationCsv* csv = session->populationCsv()) {
         csvOfGraph.emplace(*csv);
     }
+#ifdef __EMSCRIPTEN__
+    // The page's legend and chart draw the series in the graph's colours.
+    describeGraphSeries(kGraphSeriesIndexes);
+#endif
     Console console(session->host());
     return session->end(runProgram(console, csvOfGraph ? &*csvOfGraph : nullptr));
 }
