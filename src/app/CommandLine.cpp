@@ -117,10 +117,18 @@ std::string usageText() {
     return text;
 }
 
+// Where a usage error sends the user: the help, or on the page, whose only
+// option from the user is the address's key script, to that.
+#ifdef __EMSCRIPTEN__
+constexpr std::string_view kUsageHint = " (the keys= part of the page's address is its --keys)";
+#else
+constexpr std::string_view kUsageHint = " (see --help)";
+#endif
+
 CommandLine usageError(const std::string& problem) {
     CommandLine line;
     line.action = CommandLine::Action::PrintAndExit;
-    line.message = "foodweb: " + problem + " (see --help)\n";
+    line.message = "foodweb: " + problem + std::string(kUsageHint) + "\n";
     line.exitStatus = 2;
     return line;
 }

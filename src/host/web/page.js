@@ -180,9 +180,12 @@
     byId('text').textContent = shownText;
   };
 
+  // A remark of the page's own to go with the program's next notice.
+  let noticeRemark = '';
   page.showNotice = function (text) {
     const notice = byId('notice');
-    notice.textContent = text;
+    notice.textContent = noticeRemark ? text + ' (' + noticeRemark + ')' : text;
+    noticeRemark = '';
     clearTimeout(noticeTimer);
     noticeTimer = setTimeout(() => { notice.textContent = ''; }, kNoticeMilliseconds);
   };
@@ -482,8 +485,8 @@
       autoRun.pausedWhileHidden = true;
     } else if (!document.hidden && autoRun.pausedWhileHidden) {
       autoRun.pausedWhileHidden = false;
+      noticeRemark = 'paused while the page was hidden';
       toggleAutoRun();
-      page.showNotice('auto-run was paused while the page was hidden');
     }
   }
 
@@ -635,12 +638,12 @@
     }
     chartPending = true;
     const delay = Math.max(0, chartDrawnAt + kChartMilliseconds - performance.now());
-    setTimeout(() => requestAnimationFrame(() => {
+    setTimeout(() => {
       chartPending = false;
       chartDrawnAt = performance.now();
       showLegend();
       drawChart();
-    }), delay);
+    }, delay);
   }
 
   // The current setup's series: generations across, values up from 0 (or
