@@ -113,9 +113,10 @@ def time_to_idle(driver, address, keys):
 
 def main():
     site = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else 'build-web')
+    # Those of the files the build made (an older page has fewer).
     sizes = {name: len(gzip.compress(open(os.path.join(site, name), 'rb').read(), 9))
              for name in ('index.wasm', 'index.js', 'index.html', 'manifest.webmanifest', 'icon.svg',
-                          'service-worker.js')}
+                          'service-worker.js') if os.path.exists(os.path.join(site, name))}
     print('gzipped: %s, together %.1f KB' % (
         ', '.join('%s %.1f KB' % (name, size / 1000) for name, size in sizes.items()), sum(sizes.values()) / 1000))
 
