@@ -800,6 +800,17 @@ class PageTest(unittest.TestCase):
         self.wait_until("return document.getElementById('chart').getAttribute('aria-label').includes("
                         "'over %d generations')" % steps, 'the chart does not span the series')
 
+    def test_a_long_series_is_kept_whole_for_the_download_and_thinned_for_the_chart(self):
+        # 70 000 rows: the CSV's bytes in several pieces, the chart past its
+        # 65 536 points keeping every other row.
+        keys = 'tt1{Enter}{repeat 70000 s}'
+        expected = native_csv(keys)
+        rows = [[int(field) for field in line.split(',')] for line in expected.decode().splitlines()[1:]]
+        self.browser.open(self.address, keys)
+        self.browser.fresh_downloads()
+        self.assertEqual(self.download_csv(), expected)
+        self.assertEqual(self.browser.script('return foodwebPage.chartPoints()'), rows[::2])
+
     def test_a_plus_in_the_address_types_a_plus(self):
         self.browser.driver.get(self.address + '?keys=tt1%7BEnter%7D+s')
         self.browser.settle()

@@ -19,8 +19,10 @@
 //
 // The program writes the population series into a device of the page's
 // (kSeriesDevice): every row feeds the panel and is kept for "Download
-// CSV". Other files it finishes (a GIF recording when it stops) come back
-// through offerFile and are downloaded.
+// CSV", in the browser's Blob store rather than the page's memory, and
+// the chart keeps a bounded number of points. Other files the program
+// finishes (a GIF recording when it stops) come back through offerFile and
+// are downloaded.
 //
 // The address may carry a key script, ?keys=..., typed ahead of the
 // keyboard exactly as --keys types it; it names no files. Its '+' is a
@@ -221,12 +223,11 @@
         said.push(row[1][0] + row[1].slice(1).toLowerCase() + ' ' + row[2]);
       }
     }
-    if (said.length === 0 && series.rows > 0) {
-      const last = series.rows - 1;
-      said.push('Generation ' + series.columns[1][last], 'Sun ' + series.columns[2][last]);
+    if (said.length === 0 && series.count > 0) {
+      said.push('Generation ' + series.latest[1], 'Sun ' + series.latest[2]);
       for (let column = 3; column < series.names.length; column++) {
         if (!/^species\d+$/.test(series.names[column])) {
-          said.push(series.names[column] + ' ' + series.columns[column][last]);
+          said.push(series.names[column] + ' ' + series.latest[column]);
         }
       }
     }
@@ -558,76 +559,129 @@
 
   // ---- the series: every row the program writes, for the panel ----
 
-  // The rows as columns of numbers (setup, generation, sunlight, then each
-  // species), and the bytes as written, for the download.
-  const series = { names: [], columns: [], rows: 0, bytes: [], pending: '', firstOfSetup: 0, steps: [] };
+  // The CSV's bytes as written, for the download: whole pieces handed to
+  // the browser as Blobs (which it moves to disk as they grow) and the
+  // piece being filled, so that a long run keeps little in the page.
+  const kPieceBytes = 1 << 20;
+  const csv = { pieces: [], piece: new Uint8Array(kPieceBytes), used: 0 };
 
-  function addColumnsRow(values) {
-    if (series.rows === series.steps.length) {
-      const grow = (old) => { const grown = new Int32Array(Math.max(1024, old.length * 2)); grown.set(old); return grown; };
-      series.columns = series.columns.map(grow);
-      series.steps = grow(series.steps);
+  function keepCsv(bytes) {
+    let start = 0;
+    while (start < bytes.length) {
+      const count = Math.min(bytes.length - start, kPieceBytes - csv.used);
+      csv.piece.set(bytes.subarray(start, start + count), csv.used);
+      csv.used += count;
+      start += count;
+      if (csv.used === kPieceBytes) {
+        csv.pieces.push(new Blob([csv.piece]));
+        csv.used = 0;
+      }
     }
-    const row = series.rows;
-    values.forEach((value, column) => { series.columns[column][row] = value; });
-    // The chart's x: the generations stepped since the setup, across the
-    // graph's wrap (the generation goes back to 0) and the rate editor
-    // (which plots the same generation again).
-    const first = row === 0 || values[0] !== series.columns[0][row - 1];
-    if (first) {
-      series.firstOfSetup = row;
-    }
-    series.steps[row] = first ? 0 : series.steps[row - 1] + (values[1] !== series.columns[1][row - 1] ? 1 : 0);
-    series.rows += 1;
   }
 
-  function takeSeriesLine(line) {
-    if (series.names.length === 0) {
-      series.names = line.split(',');
-      series.columns = series.names.map(() => new Int32Array(0));
-      series.steps = new Int32Array(0);
-      showLegend();
-      return;
-    }
-    addColumnsRow(line.split(',').map(Number));
+  // What the panel shows of the current setup: its newest row, and at most
+  // kChartPoints of its rows for the chart, each with its x (the
+  // generations stepped since the setup, across the graph's wrap, where
+  // the generation goes back to 0, and the rate editor, which plots the
+  // same generation again). Past kChartPoints every other point kept is
+  // dropped and from then on only every `stride`-th row is taken.
+  const kChartPoints = 1 << 16;
+  const series = {
+    names: [], header: [], width: 0, row: null, column: 0, number: 0, sign: 1,
+    latest: null, points: null, count: 0, stride: 1, seen: 0, steps: 0, low: 0, high: 1,
+  };
+
+  function startSeries(header) {
+    series.names = new TextDecoder().decode(new Uint8Array(header)).split(',');
+    series.width = series.names.length + 1;  // the columns, then x
+    series.row = new Int32Array(series.names.length);
+    series.latest = new Int32Array(series.names.length);
+    series.points = new Int32Array(kChartPoints * series.width);
+    series.latest[0] = -1;
   }
 
-  const seriesDecoder = new TextDecoder();
+  function takeRow() {
+    const row = series.row;
+    if (row[0] !== series.latest[0]) {
+      Object.assign(series, { count: 0, stride: 1, seen: 0, steps: 0, low: 0, high: 1 });
+    } else if (row[1] !== series.latest[1]) {
+      series.steps += 1;
+    }
+    series.latest.set(row);
+    for (let column = 2; column < row.length; column++) {
+      series.low = Math.min(series.low, row[column]);
+      series.high = Math.max(series.high, row[column]);
+    }
+    if (series.seen % series.stride === 0) {
+      if (series.count === kChartPoints) {
+        for (let point = 0; point < kChartPoints / 2; point++) {
+          series.points.copyWithin(point * series.width, 2 * point * series.width, (2 * point + 1) * series.width);
+        }
+        series.count /= 2;
+        series.stride *= 2;
+      }
+      const at = series.count * series.width;
+      series.points.set(row, at);
+      series.points[at + row.length] = series.steps;
+      series.count += 1;
+    }
+    series.seen += 1;
+  }
+
+  // The device's writes: the bytes kept, the rows read as they come (the
+  // header's names, then integers between commas).
   function writeSeries(stream, buffer, offset, length) {
-    const bytes = new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length).slice();
-    series.bytes.push(bytes);
-    const lines = (series.pending + seriesDecoder.decode(bytes)).split('\n');
-    series.pending = lines.pop();
-    lines.forEach(takeSeriesLine);
+    const bytes = new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length);
+    keepCsv(bytes);
+    for (const byte of bytes) {
+      if (series.row === null) {
+        if (byte === 10) {
+          startSeries(series.header);
+        } else {
+          series.header.push(byte);
+        }
+      } else if (byte === 44 || byte === 10) {
+        series.row[series.column] = series.sign * series.number;
+        series.column = byte === 10 ? 0 : series.column + 1;
+        series.number = 0;
+        series.sign = 1;
+        if (byte === 10) {
+          takeRow();
+        }
+      } else if (byte === 45) {
+        series.sign = -1;
+      } else {
+        series.number = series.number * 10 + byte - 48;
+      }
+    }
     scheduleChart();
     return length;
   }
 
+  // The points the chart holds, each as the CSV's columns.
   page.chartPoints = function () {
-    return Array.from({ length: series.rows }, (_, row) => series.columns.map((column) => column[row]));
+    return Array.from({ length: series.count }, (_, point) =>
+      Array.from(series.points.subarray(point * series.width, (point + 1) * series.width - 1)));
   };
 
   function downloadSeries() {
-    if (series.bytes.length === 0) {
+    if (csv.pieces.length === 0 && csv.used === 0) {
       page.showNotice('no series yet: it starts with a Basic Setup');
       return;
     }
-    download(kSeriesName, new Blob(series.bytes, { type: 'text/csv' }));
+    download(kSeriesName, new Blob(csv.pieces.concat([csv.piece.slice(0, csv.used)]), { type: 'text/csv' }));
     page.offered.push(kSeriesName);
   }
 
   // ---- the companion panel: legend with the current values, chart ----
 
   function showLegend() {
-    const legend = byId('legend');
-    const last = series.rows - 1;
-    const items = series.names.slice(2).map((name, number) => {
-      const value = last >= 0 ? ' ' + series.columns[number + 2][last] : '';
-      return '<li><span style="background:' + seriesColour(number) + '"></span>' +
-        (number === 0 ? 'Sun' : name) + value + '</li>';
-    });
-    const generation = last >= 0 ? 'Generation ' + series.columns[1][last] : 'No points yet';
-    legend.innerHTML = '<li>' + generation + '</li>' + items.join('');
+    const latest = series.count > 0 ? series.latest : null;
+    const items = series.names.slice(2).map((name, number) =>
+      '<li><span style="background:' + seriesColour(number) + '"></span>' + (number === 0 ? 'Sun' : name) +
+      (latest ? ' ' + latest[number + 2] : '') + '</li>');
+    byId('legend').innerHTML = '<li>' + (latest ? 'Generation ' + latest[1] : 'No points yet') + '</li>' +
+      items.join('');
   }
 
   let chartDrawnAt = -Infinity;
@@ -657,26 +711,20 @@
     canvas.width = width;
     canvas.height = height;
     const context = canvas.getContext('2d');
-    const first = series.firstOfSetup;
-    const count = series.rows - first;
-    if (count <= 0 || height < 20) {
+    if (series.count === 0 || height < 20) {
       return;
     }
-    let low = 0;
-    let high = 1;
-    for (let column = 2; column < series.columns.length; column++) {
-      for (let row = first; row < series.rows; row++) {
-        const value = series.columns[column][row];
-        low = Math.min(low, value);
-        high = Math.max(high, value);
-      }
-    }
+    const low = series.low;
+    const high = series.high;
+    const points = series.points;
+    const count = series.count;
+    const value = (point, column) => points[point * series.width + column];
     const font = Math.round(11 * ratio);
     const left = font * 4;
     const bottom = height - font * 1.5;
-    const steps = Math.max(1, series.steps[series.rows - 1]);
-    const x = (row) => left + (series.steps[row] / steps) * (width - left - 2);
-    const y = (value) => bottom - ((value - low) / (high - low)) * (bottom - 2);
+    const steps = Math.max(1, series.steps);
+    const x = (point) => Math.floor(left + (value(point, series.width - 1) / steps) * (width - left - 2));
+    const y = (number) => bottom - ((number - low) / (high - low)) * (bottom - 2);
     context.font = font + 'px sans-serif';
     context.fillStyle = context.strokeStyle = '#aaa';
     context.beginPath();
@@ -690,41 +738,35 @@
     context.textAlign = 'left';
     context.fillText('0', left, height - 2);
     context.textAlign = 'right';
-    context.fillText('generation ' + steps, width - 2, height - 2);
-    for (let column = 2; column < series.columns.length; column++) {
-      const values = series.columns[column];
+    context.fillText('generation ' + series.steps, width - 2, height - 2);
+    for (let column = 2; column < series.names.length; column++) {
       context.strokeStyle = seriesColour(column - 2);
       context.lineWidth = column === 2 ? ratio : 1.5 * ratio;
       context.setLineDash(column === 2 ? [4 * ratio, 3 * ratio] : []);
       context.beginPath();
-      let row = first;
-      while (row < series.rows) {
+      let point = 0;
+      while (point < count) {
         // The points that fall on one pixel column: their range.
-        const pixel = Math.floor(x(row));
-        let least = values[row];
+        const pixel = x(point);
+        const start = point;
+        let least = value(point, column);
         let most = least;
-        const start = row;
-        while (row + 1 < series.rows && Math.floor(x(row + 1)) === pixel) {
-          row += 1;
-          least = Math.min(least, values[row]);
-          most = Math.max(most, values[row]);
+        while (point + 1 < count && x(point + 1) === pixel) {
+          point += 1;
+          least = Math.min(least, value(point, column));
+          most = Math.max(most, value(point, column));
         }
-        if (start === first) {
-          context.moveTo(pixel, y(values[start]));
-        } else {
-          context.lineTo(pixel, y(values[start]));
-        }
+        context[start === 0 ? 'moveTo' : 'lineTo'](pixel, y(value(start, column)));
         context.lineTo(pixel, y(least));
         context.lineTo(pixel, y(most));
-        context.lineTo(pixel, y(values[row]));
-        row += 1;
+        context.lineTo(pixel, y(value(point, column)));
+        point += 1;
       }
       context.stroke();
     }
-    const last = series.rows - 1;
-    canvas.setAttribute('aria-label', 'Chart of the series over ' + steps + ' generations, values from ' + low +
-      ' to ' + high + '; now ' + series.names.slice(2).map((name, number) =>
-      (number === 0 ? 'Sun' : name) + ' ' + series.columns[number + 2][last]).join(', '));
+    canvas.setAttribute('aria-label', 'Chart of the series over ' + series.steps + ' generations, values from ' +
+      low + ' to ' + high + '; now ' + series.names.slice(2).map((name, number) =>
+      (number === 0 ? 'Sun' : name) + ' ' + series.latest[number + 2]).join(', '));
   }
 
   function togglePanel() {
