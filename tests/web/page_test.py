@@ -271,11 +271,24 @@ class Browser:
     def script(self, code, *arguments):
         return self.driver.execute_script(code, *arguments)
 
-    def open(self, address, keys=None):
+    def open(self, address, keys=None, kept_session=False):
+        """Opens the page and waits for it to settle; without a session of
+        an earlier page kept there unless asked for."""
+        if not kept_session:
+            self.forget_sessions(address)
         if keys is not None:
             address += '?keys=' + urllib.parse.quote(keys, safe='')
         self.driver.get(address)
         self.settle()
+
+    def forget_sessions(self, address):
+        """Leaves the page (which keeps its session as it goes) and forgets
+        what pages of the address kept."""
+        parts = urllib.parse.urlsplit(address)
+        if parts.scheme.startswith('http'):
+            self.driver.get('about:blank')
+            self.driver.execute_cdp_cmd('Storage.clearDataForOrigin', {
+                'origin': parts.scheme + '://' + parts.netloc, 'storageTypes': 'local_storage'})
 
     def state(self):
         return self.script('return foodwebPage && {waiting: foodwebPage.waitingForKey, '
@@ -811,7 +824,48 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.download_csv(), expected)
         self.assertEqual(self.browser.script('return foodwebPage.chartPoints()'), rows[::2])
 
+    def test_a_reload_offers_to_resume_the_session_where_it_was(self):
+        # Keys from the address and the keyboard; the reload replays them
+        # to the same frame, text and series, or starts over.
+        keys = 'tt1{Enter}ssb1{Enter}b{Enter}++qsss'
+        self.browser.open(self.address, 'tt1{Enter}ss')
+        self.browser.type_keys('b1', Keys.ENTER, 'b', Keys.ENTER, '++q', 'sss')
+        self.browser.settle()
+        self.browser.driver.refresh()
+        self.wait_until("return !document.getElementById('resume').hidden", 'no offer to resume')
+        self.assertEqual(self.browser.state()['presents'], 0, 'the program ran before the choice')
+        self.browser.driver.find_element('css selector', '[data-action=resume]').click()
+        self.browser.settle()
+        self.expect_same_frame('resumed', NativeRun(keys))
+        self.browser.fresh_downloads()
+        self.assertEqual(self.download_csv(), native_csv(keys))
+        self.browser.driver.refresh()
+        self.wait_until("return !document.getElementById('resume').hidden", 'no offer after the resumed run')
+        self.browser.driver.find_element('css selector', '[data-action=start-over]').click()
+        self.browser.settle()
+        self.expect_same_frame('started over', NativeRun('tt1{Enter}ss'))
+        # A session that ended leaves nothing to resume.
+        self.browser.type_keys('q3', Keys.ENTER)
+        self.assertEqual(self.browser.wait_for_end(), 0)
+        self.browser.driver.refresh()
+        self.browser.settle()
+        self.assertTrue(self.browser.script("return document.getElementById('resume').hidden"))
+
+    def test_the_share_link_reproduces_ten_thousand_steps_and_edits_in_a_short_address(self):
+        self.browser.open(self.address, 'tt1{Enter}{repeat 10000 s}')
+        self.browser.type_keys('+', 'b2', Keys.ENTER, 'd', Keys.ENTER, '---q', 'ssss')
+        self.browser.settle()
+        link = self.browser.script('return foodwebPage.shareLink()')
+        script = urllib.parse.unquote(urllib.parse.urlsplit(link).query[len('keys='):])
+        self.assertEqual(script, 'tt1{Enter}{repeat 10000 s}+b2{Enter}d{Enter}---q{repeat 4 s}')
+        self.assertLess(len(link), 150, link)
+        self.browser.forget_sessions(self.address)
+        self.browser.driver.get(link)
+        self.browser.settle()
+        self.expect_same_frame('from the link', NativeRun(script))
+
     def test_a_plus_in_the_address_types_a_plus(self):
+        self.browser.forget_sessions(self.address)
         self.browser.driver.get(self.address + '?keys=tt1%7BEnter%7D+s')
         self.browser.settle()
         self.expect_same_frame('a + in the address', NativeRun('tt1{Enter}+s'))

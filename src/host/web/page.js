@@ -26,7 +26,10 @@
 //
 // The address may carry a key script, ?keys=..., typed ahead of the
 // keyboard exactly as --keys types it; it names no files. Its '+' is a
-// '+' (a blank is %20).
+// '+' (a blank is %20). The keys the program takes come back through a
+// second device (its --record-keys) and are kept in the browser's storage
+// as they come: a reload offers to resume the session by replaying them,
+// and "Copy link" gives an address that does the same.
 (function () {
   'use strict';
 
@@ -36,6 +39,9 @@
   const kChartMilliseconds = 250;  // the chart is redrawn at most this often
   const kSeriesDevice = '/dev/foodweb.csv';
   const kSeriesName = 'foodweb.csv';
+  const kKeysDevice = '/dev/foodweb.keys';
+  const kSessionStore = 'foodweb.session';  // localStorage: the keys of an unfinished session
+  const kStoreMilliseconds = 1000;  // the kept keys are stored at most this often
   // KeyboardEvent.key where it differs from the key-script name.
   const kBrowserNames = {
     Escape: 'Esc', ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right',
@@ -546,6 +552,7 @@
     }
     page.exitStatus = exitStatus;
     page.waitingForKey = false;
+    forgetSession();
     document.body.classList.add('ended');
     byId('pad').hidden = true;
     byId('status').textContent = String(exitStatus);
@@ -778,6 +785,103 @@
     scheduleChart();
   }
 
+  // ---- the session's keys: kept for a reload, and for a link ----
+
+  // The keys the program took, as its --record-keys writes them into
+  // kKeysDevice, kept as runs of one key-script step (its {wait}s left
+  // out: the program drops keys typed ahead only at the failure end, and
+  // a session kept for resuming has not gone past that end's key).
+  const session = { runs: [], pending: '', storePending: false };
+  const keysDecoder = new TextDecoder();
+  const kMaxRepeat = 1000000;  // the most a {repeat N KEY} of a key script may count
+
+  function writeKeys(stream, buffer, offset, length) {
+    let text = session.pending + keysDecoder.decode(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length));
+    let at = 0;
+    while (at < text.length) {
+      let step = text[at];
+      if (step === '{' && text[at + 1] !== '{') {
+        const end = text.indexOf('}', at);
+        if (end < 0) {
+          break;  // the rest of the step comes with the next write
+        }
+        step = text.slice(at, end + 1);
+      } else if (step === '{') {
+        step = '{{';
+      }
+      at += step.length;
+      if (step === '\n' || step === '{wait}') {
+        continue;
+      }
+      const last = session.runs[session.runs.length - 1];
+      if (last && last.step === step && last.count < kMaxRepeat) {
+        last.count += 1;
+      } else {
+        session.runs.push({ step: step, count: 1 });
+      }
+    }
+    session.pending = text.slice(at);
+    storeSessionSoon();
+    return length;
+  }
+
+  // The kept keys as a key script, each run of four or more of one key as
+  // {repeat N KEY} (a blank, '{' and '}' cannot be written so, and stay as
+  // they are).
+  function sessionScript() {
+    return session.runs.map((run) => {
+      const key = run.step.length > 1 ? run.step.slice(1, -1) : run.step;
+      const repeatable = run.count >= 4 && run.step !== '{{' && !' {}'.includes(key);
+      return repeatable ? '{repeat ' + run.count + ' ' + key + '}' : run.step.repeat(run.count);
+    }).join('');
+  }
+
+  // An address whose ?keys= brings a new page to where this one is.
+  page.shareLink = function () {
+    return window.location.origin + window.location.pathname + '?keys=' + encodeURIComponent(sessionScript());
+  };
+
+  function copyLink() {
+    const link = page.shareLink();
+    navigator.clipboard.writeText(link).then(() => page.showNotice('link copied'),
+                                             () => page.showNotice('copy this link: ' + link));
+  }
+
+  function storeSession() {
+    session.storePending = false;
+    if (page.exitStatus === null && session.runs.length > 0) {
+      try {
+        localStorage.setItem(kSessionStore, sessionScript());
+      } catch (error) {
+        // No storage (a private window, or full): no resuming, nothing else lost.
+      }
+    }
+  }
+
+  function storeSessionSoon() {
+    if (!session.storePending) {
+      session.storePending = true;
+      setTimeout(storeSession, kStoreMilliseconds);
+    }
+  }
+
+  function forgetSession() {
+    session.storePending = false;
+    try {
+      localStorage.removeItem(kSessionStore);
+    } catch (error) {
+      // Nothing was kept.
+    }
+  }
+
+  function keptSession() {
+    try {
+      return localStorage.getItem(kSessionStore);
+    } catch (error) {
+      return null;
+    }
+  }
+
   // ---- the program's start ----
 
   // The address's key script, its '+' kept (URLSearchParams reads it as a
@@ -787,14 +891,44 @@
     return match ? decodeURIComponent(match[1]) : null;
   }
 
-  const keys = addressKeys();
-  Module.arguments = ['--csv', kSeriesDevice].concat(keys ? ['--keys', keys] : []);
+  // The program's arguments: the page's two devices, then the key script
+  // (the address's, or the kept session's when the user resumes it).
+  const programArguments = ['--csv', kSeriesDevice, '--record-keys', kKeysDevice];
+  Module.arguments = programArguments;
+  function startWith(keys) {
+    if (keys) {
+      programArguments.push('--keys', keys);
+    }
+  }
+
   // Pushed: the title picture's loader has its own step there.
   (Module.preRun = Module.preRun || []).push(() => {
-    const device = FS.makedev(64, 0);
-    // Not seekable: written as it comes, in order, even opened to append.
-    FS.registerDevice(device, { open: (stream) => { stream.seekable = false; }, write: writeSeries });
-    FS.mkdev(kSeriesDevice, device);
+    // Not seekable: written as they come, in order, even opened to append.
+    const devices = [[kSeriesDevice, writeSeries], [kKeysDevice, writeKeys]];
+    devices.forEach(([path, write], minor) => {
+      const device = FS.makedev(64, minor);
+      FS.registerDevice(device, { open: (stream) => { stream.seekable = false; }, write: write });
+      FS.mkdev(path, device);
+    });
+    // An unfinished session from before a reload, a crash or a closed
+    // page: the program waits for the user to resume it or start over.
+    const kept = keptSession();
+    if (!kept) {
+      startWith(addressKeys());
+      return;
+    }
+    addRunDependency('resume');
+    const offer = byId('resume');
+    offer.hidden = false;
+    const choose = (keys) => {
+      offer.hidden = true;
+      forgetSession();
+      startWith(keys);
+      removeRunDependency('resume');
+    };
+    offer.querySelector('[data-action=resume]').onclick = () => choose(kept);
+    offer.querySelector('[data-action=start-over]').onclick = () => choose(addressKeys());
+    offer.querySelector('[data-action=resume]').focus();
   });
   Module.print = (line) => page.writeText(line + '\n');
   Module.printErr = (line) => page.writeText(line + '\n');
@@ -819,6 +953,7 @@
     onClick(byId('autorun'), toggleAutoRun);
     onClick(byId('gif'), () => sendCommand('gif'));
     onClick(byId('csv'), downloadSeries);
+    onClick(byId('link'), copyLink);
     onClick(byId('panelToggle'), togglePanel);
     for (const button of byId('pad').querySelectorAll('button')) {
       onClick(button, () => scriptKeys(button.dataset.key).forEach(deliverKey));
@@ -838,6 +973,7 @@
     document.addEventListener('keydown', onKeyDown);
     document.addEventListener('fullscreenchange', layout);
     document.addEventListener('visibilitychange', onVisibility);
+    window.addEventListener('pagehide', storeSession);
     new ResizeObserver(layout).observe(byId('stage'));
     showAutoRun();
     // Served (not the single file from disk): installable, and offline
