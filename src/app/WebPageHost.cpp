@@ -5,7 +5,7 @@
 
 namespace foodweb {
 
-std::unique_ptr<Host> makeWindowHost(const WindowOptions& /*options*/, std::string& /*error*/) {
+std::unique_ptr<BackEnd> makeWindowHost(const WindowOptions& /*options*/, std::string& /*error*/) {
     // The page reads the screen's text as the text dump does.
     return std::make_unique<WebHost>(textDumpOf);
 }

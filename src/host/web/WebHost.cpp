@@ -32,6 +32,8 @@ EM_JS(void, pageGraphSeries, (const std::uint8_t* indexes, int count),
       { Module.page.graphSeries(Array.from(HEAPU8.subarray(indexes, indexes + count))); });
 // The page reads the file's bytes out of the program's in-memory file
 // system and downloads them under the file's own name.
+// The page reads the file's bytes out of the program's in-memory file
+// system and downloads them under the file's own name.
 EM_JS(void, pageOfferFile, (const char* path), { Module.page.offerFile(UTF8ToString(path)); });
 // The program is suspended until the promise settles.
 EM_ASYNC_JS(void, pageWaitForKey, (), { await Module.page.waitForKey(); });
@@ -156,11 +158,9 @@ void WebHost::showFrame(const ScreenMemory& pixels, const Palette& palette, cons
         shownPalette_ = palette;
         paletteChanged_ = true;
     }
-    idleWatch_.noteScreenChange();
 }
 
 void WebHost::writeText(std::string_view text) {
-    idleWatch_.noteScreenChange();
     pageWriteText(text.data(), static_cast<int>(text.size()));
 }
 
@@ -168,17 +168,16 @@ void WebHost::writeDiagnostic(std::string_view text) {
     pageWriteText(text.data(), static_cast<int>(text.size()));
 }
 
-InputEvent WebHost::pollInput(PollWait wait) {
-    idleWatch_.notePoll();
+InputEvent WebHost::pollInput(const PollState& state) {
     const double now = clockOfPoll();
-    presentIfDue(now);
-    if (idleWatch_.idle() && wait != PollWait::NoWait && keysTyped_ == 0) {
+    presentIfDue(now, state.settled);
+    if (state.wait != PollWait::NoWait && keysTyped_ == 0) {
         // The frame is complete: show it, then sleep until a key comes (or,
         // for a brief wait, a few milliseconds at most).
         if (pendingBands_ != 0) {
             present(now);
         }
-        if (wait == PollWait::MayWait) {
+        if (state.wait == PollWait::MayWait) {
             passScreenText();
             pageWaitForKey();
         } else {
@@ -188,9 +187,6 @@ InputEvent WebHost::pollInput(PollWait wait) {
     }
     InputEvent event = keysTyped_ != 0 ? takeKey() : InputEvent{};
     if (event.kind != InputKind::None) {
-        // This wait has no end of its own, so the program must show what a
-        // key does before it sleeps again (IdleWatch.h).
-        idleWatch_.noteKeyHandedOver();
         return event;
     }
     yieldIfBusyTooLong(now);
@@ -202,7 +198,6 @@ void WebHost::noteWait(WaitKind kind) { pageNoteWait(static_cast<int>(kind)); }
 void WebHost::discardTypedAhead() { pageDiscardKeys(); }
 
 void WebHost::pauseBeforeFailureWait() {
-    idleWatch_.noteWaiting();
     if (pendingBands_ != 0) {
         present(emscripten_get_now());
     }
@@ -237,11 +232,11 @@ double WebHost::readClock() {
     return clock_;
 }
 
-void WebHost::presentIfDue(double now) {
+void WebHost::presentIfDue(double now, bool settled) {
     if (pendingBands_ == 0 || !graphicsMode_) {
         return;
     }
-    const bool due = idleWatch_.settled() || now - pendingSince_ >= refreshInterval_;
+    const bool due = settled || now - pendingSince_ >= refreshInterval_;
     if (due && now - lastPresent_ >= refreshInterval_) {
         present(now);
     }

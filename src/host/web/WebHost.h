@@ -11,14 +11,15 @@
 //    Home, End, PgUp, PgDn, Ins, Del as "\0" + scan code; Ctrl+C as
 //    "\x03"; Ctrl+Pause as a Break. The page keeps its own keys (F12 saves
 //    a PNG of the canvas, Alt+Enter toggles full screen) and never passes
-//    them on; F8 and F9 (and their buttons) come as the host commands
-//    ToggleAutoRun and ToggleGifRecording, F5 being the browser's.
+//    them on; F8 and F9 (and their buttons) come to the session as the
+//    host commands ToggleAutoRun and ToggleGifRecording, F5 being the
+//    browser's.
 //  - Files the run finishes (offerFile: a GIF recording, the CSV series)
 //    are handed to the page as downloads.
-//  - A frame is presented once the program has settled (IdleWatch.h), at
-//    most once per display refresh, and after one refresh anyway while the
-//    program keeps changing it.
-//  - The wait for a key: once the program is idle, a poll that may wait
+//  - A frame is presented once the session says the program has settled,
+//    at most once per display refresh, and after one refresh anyway while
+//    the program keeps changing it.
+//  - The wait for a key: a poll the session lets wait (the program idle)
 //    suspends the program (Asyncify) on a promise that the page's next key
 //    event resolves. No timer runs meanwhile. A brief wait (auto-run's)
 //    also ends after 10 ms. Keys already typed are taken without a wait,
@@ -37,7 +38,8 @@
 //    colours (describeGraphSeries, from the program's side of the build).
 //  - Notices on the page for a few seconds; the end of the session with
 //    its exit status and a "play again" button.
-//  - No mouse, sound, or files of its own: the page's PNG comes from the
+//  - No mouse, sound, or files of its own (a tap on the frame is the
+//    page typing a blank): the page's PNG comes from the
 //    canvas, and the screenshot and dump options of the app layer write
 //    only into the program's in-memory file system.
 #pragma once
@@ -47,8 +49,7 @@
 #include <span>
 #include <string>
 
-#include "host/Host.h"
-#include "host/IdleWatch.h"
+#include "host/BackEnd.h"
 
 namespace foodweb {
 
@@ -56,7 +57,7 @@ namespace foodweb {
 // sunlight, then species 0, 1, ...
 void describeGraphSeries(std::span<const std::uint8_t> paletteIndexes);
 
-class WebHost final : public Host {
+class WebHost final : public BackEnd {
 public:
     // The 40x25 text grid of a frame, a line of 40 characters each.
     using ScreenReader = std::string (*)(const ScreenMemory&);
@@ -68,7 +69,7 @@ public:
     void showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) override;
     void writeText(std::string_view text) override;
     void writeDiagnostic(std::string_view text) override;
-    InputEvent pollInput(PollWait wait) override;
+    InputEvent pollInput(const PollState& state) override;
     void noteWait(WaitKind kind) override;
     void discardTypedAhead() override;
     void pauseBeforeFailureWait() override;
@@ -79,7 +80,7 @@ public:
 private:
     double clockOfPoll();
     double readClock();
-    void presentIfDue(double now);
+    void presentIfDue(double now, bool settled);
     void present(double now);
     void yieldIfBusyTooLong(double now);
     // Hands the page the text grid of the frame, when it changed since the
@@ -91,7 +92,6 @@ private:
     // The page's count of keys typed and not yet taken, which the page keeps
     // up to date here: a poll with no key waiting makes no call to the page.
     std::int32_t keysTyped_ = 0;
-    IdleWatch idleWatch_;
     bool graphicsMode_ = false;
     // The last frame handed over, and which of its bands (all of them when
     // the palette changed) the canvas has yet to show.
