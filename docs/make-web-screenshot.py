@@ -3,8 +3,8 @@
 127.0.0.1 and opened in headless Chromium, each screen reached with keys
 typed from the address, at desktop size (web-SCREEN.png), on a phone held
 upright (web-SCREEN-portrait.png, 390x844, touch) and sideways
-(web-SCREEN-landscape.png, 844x390); web-page.png is the desktop
-simulation screen.
+(web-SCREEN-landscape.png, 844x390); web-resume*.png the offer to resume a
+session left unfinished; web-page.png is the desktop simulation screen.
 
     docs/make-web-screenshot.py [SITE_DIR]    (default: build-web)
 """
@@ -48,21 +48,39 @@ for argument in ['--headless', '--disable-gpu', '--no-first-run', '--disable-bac
 if os.geteuid() == 0:
     options.add_argument('--no-sandbox')
 driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+
+
+def open_settled(address, keys, name):
+    """Opens the page on `keys` (no session of an earlier load kept) and
+    waits until it settles and its chart is drawn."""
+    driver.get(address)
+    driver.execute_script('localStorage.clear()')
+    driver.get(address + '?keys=' + urllib.parse.quote(keys, safe=''))
+    deadline = time.monotonic() + 60
+    while not driver.execute_script(
+            'return window.foodwebPage && (foodwebPage.waitingForKey || foodwebPage.exitStatus !== null)'):
+        if time.monotonic() > deadline:
+            raise SystemExit('the page did not settle at ' + name)
+        time.sleep(0.05)
+    time.sleep(0.4)  # the chart is redrawn at most four times a second
+
+
 try:
     for suffix, width, height, phone in SIZES:
         driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
                                {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': phone})
         driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': phone, 'maxTouchPoints': 5})
         for name, keys in SCREENS:
-            driver.get(address + '?keys=' + urllib.parse.quote(keys, safe=''))
-            deadline = time.monotonic() + 60
-            while not driver.execute_script(
-                    'return window.foodwebPage && (foodwebPage.waitingForKey || foodwebPage.exitStatus !== null)'):
-                if time.monotonic() > deadline:
-                    raise SystemExit('the page did not settle at ' + name)
-                time.sleep(0.05)
-            time.sleep(0.4)  # the chart is redrawn at most four times a second
+            open_settled(address, keys, name)
             driver.save_screenshot(os.path.join(docs, 'web-%s%s.png' % (name, suffix)))
+        # A session is kept as the page is left; the next load offers to
+        # resume it.
+        open_settled(address, SCREENS[3][1], 'the session to resume')
+        driver.get('about:blank')
+        driver.get(address)
+        time.sleep(0.5)
+        driver.save_screenshot(os.path.join(docs, 'web-resume%s.png' % suffix))
+        driver.execute_script('localStorage.clear()')
     shutil.copy(os.path.join(docs, 'web-simulation.png'), os.path.join(docs, 'web-page.png'))
 finally:
     driver.quit()
