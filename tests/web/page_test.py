@@ -844,6 +844,15 @@ class PageTest(unittest.TestCase):
         self.browser.driver.find_element('css selector', '[data-action=start-over]').click()
         self.browser.settle()
         self.expect_same_frame('started over', NativeRun('tt1{Enter}ss'))
+        # An address with other keys asks for those: no offer.
+        self.browser.type_keys('s')
+        self.browser.settle()
+        self.browser.driver.get(self.address + '?keys=tt')
+        self.browser.settle()
+        self.assertTrue(self.browser.script("return document.getElementById('resume').hidden"))
+        self.expect_same_frame('other keys', NativeRun('tt'))
+        self.browser.type_keys('1', Keys.ENTER, 'ss')
+        self.browser.settle()
         # A session that ended leaves nothing to resume.
         self.browser.type_keys('q3', Keys.ENTER)
         self.assertEqual(self.browser.wait_for_end(), 0)

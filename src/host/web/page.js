@@ -851,7 +851,7 @@
     session.storePending = false;
     if (page.exitStatus === null && session.runs.length > 0) {
       try {
-        localStorage.setItem(kSessionStore, sessionScript());
+        localStorage.setItem(kSessionStore, JSON.stringify({ address: addressScript, keys: sessionScript() }));
       } catch (error) {
         // No storage (a private window, or full): no resuming, nothing else lost.
       }
@@ -874,9 +874,13 @@
     }
   }
 
+  // The keys of the session kept by an earlier load of this same address
+  // (a reload, or the page opened again after a crash or a closed tab);
+  // null when there is none. An address with other keys asks for those.
   function keptSession() {
     try {
-      return localStorage.getItem(kSessionStore);
+      const kept = JSON.parse(localStorage.getItem(kSessionStore));
+      return kept && kept.address === addressScript ? kept.keys : null;
     } catch (error) {
       return null;
     }
@@ -888,8 +892,16 @@
   // blank, as forms write one).
   function addressKeys() {
     const match = /[?&]keys=([^&]*)/.exec(window.location.search);
-    return match ? decodeURIComponent(match[1]) : null;
+    try {
+      return match ? decodeURIComponent(match[1]) : null;
+    } catch (error) {
+      page.writeText('The keys= part of the address is not valid (a % must be followed by two hex digits): ' +
+                     'the program starts without it.\n');
+      return null;
+    }
   }
+
+  const addressScript = addressKeys();
 
   // The program's arguments: the page's two devices, then the key script
   // (the address's, or the kept session's when the user resumes it).
@@ -914,7 +926,7 @@
     // page: the program waits for the user to resume it or start over.
     const kept = keptSession();
     if (!kept) {
-      startWith(addressKeys());
+      startWith(addressScript);
       return;
     }
     addRunDependency('resume');
@@ -927,7 +939,7 @@
       removeRunDependency('resume');
     };
     offer.querySelector('[data-action=resume]').onclick = () => choose(kept);
-    offer.querySelector('[data-action=start-over]').onclick = () => choose(addressKeys());
+    offer.querySelector('[data-action=start-over]').onclick = () => choose(addressScript);
     offer.querySelector('[data-action=resume]').focus();
   });
   Module.print = (line) => page.writeText(line + '\n');
