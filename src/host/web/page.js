@@ -572,17 +572,12 @@
   const kPieceBytes = 1 << 20;
   const csv = { pieces: [], piece: new Uint8Array(kPieceBytes), used: 0 };
 
-  function keepCsv(bytes) {
-    let start = 0;
-    while (start < bytes.length) {
-      const count = Math.min(bytes.length - start, kPieceBytes - csv.used);
-      csv.piece.set(bytes.subarray(start, start + count), csv.used);
-      csv.used += count;
-      start += count;
-      if (csv.used === kPieceBytes) {
-        csv.pieces.push(new Blob([csv.piece]));
-        csv.used = 0;
-      }
+  function keepCsvByte(byte) {
+    csv.piece[csv.used] = byte;
+    csv.used += 1;
+    if (csv.used === kPieceBytes) {
+      csv.pieces.push(new Blob([csv.piece]));
+      csv.used = 0;
     }
   }
 
@@ -638,9 +633,11 @@
   // The device's writes: the bytes kept, the rows read as they come (the
   // header's names, then integers between commas).
   function writeSeries(stream, buffer, offset, length) {
-    const bytes = new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length);
-    keepCsv(bytes);
-    for (const byte of bytes) {
+    // One pass, byte by byte, with nothing made per write: it runs for
+    // every generation.
+    for (let at = offset; at < offset + length; at++) {
+      const byte = buffer[at] & 255;
+      keepCsvByte(byte);
       if (series.row === null) {
         if (byte === 10) {
           startSeries(series.header);
@@ -796,7 +793,11 @@
   const kMaxRepeat = 1000000;  // the most a {repeat N KEY} of a key script may count
 
   function writeKeys(stream, buffer, offset, length) {
-    let text = session.pending + keysDecoder.decode(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length));
+    // Most writes are one plain character (auto-run's and a script's "s"):
+    // those cost no decoding.
+    const single = length === 1 && session.pending === '' && buffer[offset] > 32 && buffer[offset] !== 123;
+    const text = single ? String.fromCharCode(buffer[offset])
+      : session.pending + keysDecoder.decode(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length));
     let at = 0;
     while (at < text.length) {
       let step = text[at];
