@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "support/FakeBackEnd.h"
 #include "support/ScratchDirectory.h"
@@ -261,6 +262,10 @@ TEST_F(SessionAround, AnF9RecordingWhoseWriteFailsIsStoppedAndSaidAtOnce) {
     ::setrlimit(RLIMIT_FSIZE, &small);
     std::uint32_t noise = 1;
     for (int shown = 0; shown < 4 && backEnd->notices.empty(); ++shown) {
+        // A frame that follows the one before within two hundredths of a
+        // second takes its place unwritten (GifRecording.h): each stands
+        // a little longer, so that it is written.
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
         for (std::uint8_t& pixel : frame) {
             noise = noise * 1103515245u + 12345u;
             pixel = static_cast<std::uint8_t>(noise >> 24);

@@ -382,8 +382,9 @@ TEST(FaultRun, NothingToHoldIntoADeviceIsNoFailure) {
         ASSERT_TRUE(run.copyBackGif());
         const std::string keys = option == std::string("--csv") ? afterTitleScreens("3{Enter}") : "{wait}";
         const RunResult result = run.run({"--headless", "--keys", keys, option, "/dev/null"}, kHangGuard);
-        EXPECT_EQ(result.exitStatus, option == std::string("--csv") ? 0 : 3);
-        EXPECT_EQ(result.standardError, "");
+        const bool quits = option == std::string("--csv");
+        EXPECT_EQ(result.exitStatus, quits ? 0 : 3);
+        EXPECT_EQ(result.standardError, quits ? "" : kScriptEndedLine);
     }
 }
 
