@@ -270,7 +270,6 @@ TEST_F(SessionAround, AnF9RecordingWhoseWriteFailsIsStoppedAndSaidAtOnce) {
     }
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, previousHandler);
-    std::filesystem::current_path(before);
 
     EXPECT_EQ(backEnd->notices.rfind("F9 failed: ", 0), 0u) << backEnd->notices;
     EXPECT_EQ(backEnd->diagnostics.rfind("foodweb: F9: ", 0), 0u) << backEnd->diagnostics;
@@ -279,6 +278,7 @@ TEST_F(SessionAround, AnF9RecordingWhoseWriteFailsIsStoppedAndSaidAtOnce) {
     polls(1);
     EXPECT_EQ(backEnd->notices.rfind("recording ", 0), 0u) << "F9 starts a new recording: the failed one was stopped";
     EXPECT_EQ(session->end(0), 1);
+    std::filesystem::current_path(before);
 }
 
 TEST(Session, WithoutAWindowTheMessageSaysToRunHeadless) {
