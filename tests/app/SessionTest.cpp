@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "support/FakeBackEnd.h"
 #include "support/ScratchDirectory.h"
@@ -260,13 +261,14 @@ TEST_F(SessionAround, AnF9RecordingWhoseWriteFailsIsStoppedAndSaidAtOnce) {
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     ::setrlimit(RLIMIT_FSIZE, &small);
     std::uint32_t noise = 1;
-    for (int shown = 0; shown < 4 && backEnd->notices.empty(); ++shown) {
+    for (int shown = 0; shown < 8 && backEnd->notices.empty(); ++shown) {
         for (std::uint8_t& pixel : frame) {
             noise = noise * 1103515245u + 12345u;
             pixel = static_cast<std::uint8_t>(noise >> 24);
         }
         session->showFrame(frame, Palette{}, FrameChange{});
-        polls(3);  // the frame stands: it is recorded
+        polls(3);  // the program stops at the frame: it is recorded
+        std::this_thread::sleep_for(30ms);  // and stands long enough to be a frame of its own
     }
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, previousHandler);
