@@ -1,6 +1,7 @@
 #include "app/SignalHost.h"
 
 #include <array>
+#include <atomic>
 #include <utility>
 
 namespace foodweb {
@@ -10,19 +11,28 @@ constexpr std::array<int, 3> kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
 
 // The signal noted, 0 while none came. Only the handler writes it.
 volatile std::sig_atomic_t signalNoted = 0;
+// The host whose wait the handler ends, so that the poll answers now.
+std::atomic<Host*> waitToInterrupt{nullptr};
+static_assert(std::atomic<Host*>::is_always_lock_free, "the handler reads it");
 
 extern "C" void noteSignal(int signal) {
     signalNoted = signal;
+    if (Host* host = waitToInterrupt.load()) {
+        host->interruptWait();
+    }
 }
 
 }  // namespace
 
 SignalHost::SignalHost(std::unique_ptr<Host> inner) : ForwardingHost(std::move(inner)) {
     signalNoted = 0;
+    waitToInterrupt = &ForwardingHost::inner();
     struct sigaction action {};
     action.sa_handler = noteSignal;
     sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a poll that waits is cut short and answers at once.
+    // No SA_RESTART: a poll that waits is cut short and answers at once,
+    // and where a back end's wait goes on after a signal (SDL's), the
+    // handler ends it.
     action.sa_flags = 0;
     for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
         sigaction(kEndingSignals[i], nullptr, &earlier_[i]);
@@ -38,6 +48,7 @@ SignalHost::~SignalHost() {
     for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
         sigaction(kEndingSignals[i], &earlier_[i], nullptr);
     }
+    waitToInterrupt = nullptr;
 }
 
 InputEvent SignalHost::pollInput(PollWait wait) {

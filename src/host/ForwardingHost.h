@@ -23,6 +23,7 @@ public:
     void writeDiagnostic(std::string_view text) override { inner_->writeDiagnostic(text); }
     InputEvent pollInput(PollWait wait) override { return inner_->pollInput(wait); }
     void noteWait(WaitKind kind) override { inner_->noteWait(kind); }
+    void interruptWait() noexcept override { inner_->interruptWait(); }
     void discardTypedAhead() override { inner_->discardTypedAhead(); }
     void pauseBeforeFailureWait() override { inner_->pauseBeforeFailureWait(); }
     void offerFile(const std::string& path) override { inner_->offerFile(path); }

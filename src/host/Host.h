@@ -54,7 +54,9 @@ struct InputEvent {
 // queue. A decorator that has an answer of its own at hand asks its back
 // end not to wait; one with a time of its own to keep (auto-run's next
 // "s") asks for a wait that ends after a few milliseconds on every back
-// end, the page's too, whose MayWait lasts until the next key.
+// end. MayWait lasts until the back end's next event or its own next
+// deadline (the page's and the window's), or a few milliseconds (the
+// terminal's).
 enum class PollWait { MayWait, Briefly, NoWait };
 
 class Host {
@@ -83,14 +85,21 @@ public:
     virtual void writeDiagnostic(std::string_view text) = 0;
 
     // Returns the next input event. With nothing queued, a back end may
-    // block for a few milliseconds first, but only when `wait` allows it and
-    // the program sits idle.
+    // block first, as long as `wait` says, but only when the program sits
+    // idle.
     virtual InputEvent pollInput(PollWait wait) = 0;
 
     // The kind of wait the program's polls from now on belong to, until the
     // next call; called only when it changes, before the poll it applies
     // to. A hint: a back end may ignore it (the default does).
     virtual void noteWait(WaitKind) {}
+
+    // Ends the wait of the poll in progress, or of the next one, at once:
+    // the poll returns, and the program polls again. Called from a signal
+    // handler, so a back end does only async-signal-safe things here. The
+    // default does nothing, for back ends whose waits a signal cuts short
+    // or that wait a few milliseconds at most.
+    virtual void interruptWait() noexcept {}
 
     // Drops the keys typed ahead that the program has not read yet.
     virtual void discardTypedAhead() = 0;

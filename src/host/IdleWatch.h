@@ -6,9 +6,10 @@
 //     drawing is complete, so a back end presents the frame now, never a
 //     half-drawn one.
 //   - idle: it has polled twice in a row without changing the screen. It is
-//     waiting for a key: a back end may sleep on its event queue for a few
-//     milliseconds per poll, a key script's {wait} goes on, a key recording
-//     marks the pause, and a played-out script ends the headless run.
+//     waiting for a key: a back end may sleep on its event queue (until its
+//     next event, where it counts keys as changes), a key script's {wait}
+//     goes on, a key recording marks the pause, and a played-out script
+//     ends the headless run.
 //
 // Whoever hands the program a key counts it as a change (noteKeyHandedOver):
 // the program may draw what a key does only on the pass after the one that

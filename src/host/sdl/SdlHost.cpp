@@ -35,9 +35,12 @@
 //  - Signals are left to the layers around: SDL installs no handlers.
 //  - A frame is presented once the program has settled (IdleWatch.h), so
 //    half-drawn screens never show; at most once per display refresh and
-//    within one refresh of the change. Once the program is idle, polls that
-//    may wait sleep on the event queue for a few milliseconds, so it uses
-//    next to no CPU, and wake at once for a key.
+//    within one refresh of the change. Once the program is idle, a poll
+//    that may wait sleeps on the event queue until the next event, or until
+//    the window has something of its own to do: a pending frame's present,
+//    the end of a notice, hiding the pointer. Nothing else wakes the
+//    process, so an idle window costs no CPU. A brief wait (auto-run's)
+//    ends after a few milliseconds; a signal ends any wait (interruptWait).
 //  - Text mode (before and after the graphics screen): text to standard
 //    output, keys from standard input. The window exists only while the
 //    program is in graphics mode.
@@ -51,6 +54,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +68,7 @@
 #include "host/WindowHost.h"
 #include "host/sdl/FrameLayout.h"
 #include "host/sdl/FrameScaler.h"
+#include "host/sdl/EventWaitWake.h"
 #include "host/sdl/WindowSystem.h"
 #include "host/sdl/X11ConnectionWatch.h"
 
@@ -73,8 +78,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kWindowTitle = "The Thistlebrookery";
-// How long a poll with nothing queued sleeps on the event queue.
-constexpr int kIdleWaitMilliseconds = 10;
+// How long a brief wait (PollWait::Briefly) sleeps on the event queue at most.
+constexpr int kBriefWaitMilliseconds = 10;
+// SDL's wait without an end: until the next event.
+constexpr int kUntilNextEvent = -1;
 constexpr int kFallbackRefreshHz = 60;
 constexpr int kFailurePauseMilliseconds = 500;
 constexpr auto kNoticeDuration = std::chrono::seconds(3);
@@ -170,6 +177,7 @@ public:
 
     ~SdlHost() override {
         closeWindow();
+        wake_.reset();
         if (!displayLost_) {
             SDL_Quit();
         }
@@ -219,7 +227,7 @@ public:
         }
         // The window keeps answering (redraws, closing) while it pauses.
         while (window_ && Clock::now() < end) {
-            pumpEvents(millisecondsUntilPresent());
+            pumpEvents(millisecondsUntil(earliest(nextOwnDeadline(), end), kFailurePauseMilliseconds));
         }
     }
 
@@ -232,6 +240,12 @@ public:
     }
 
     void endSession(int) override { closeWindow(); }
+
+    void interruptWait() noexcept override {
+        if (wake_) {
+            wake_->wake();
+        }
+    }
 
     // Starts the video subsystem on the desktop displays named in the
     // environment; false when there is none to use.
@@ -249,6 +263,7 @@ public:
                     "); --headless runs without one";
             return false;
         }
+        wake_.emplace();
         return true;
     }
 
@@ -267,7 +282,8 @@ private:
         // Only a program that waits for a key is put to sleep: one still
         // drawing gets its answer at once and goes on at full speed.
         if (typed_.empty() && idleWatch_.idle() && wait != PollWait::NoWait) {
-            pumpEvents(millisecondsUntilPresent());
+            const int longest = wait == PollWait::Briefly ? kBriefWaitMilliseconds : kUntilNextEvent;
+            pumpEvents(millisecondsUntil(nextOwnDeadline(), longest));
         }
         if (noticeDisplayLost()) {
             return {InputKind::DisplayLost, {}};
@@ -417,15 +433,39 @@ private:
         framePending_ = true;
     }
 
-    // How long an idle poll may sleep: a few milliseconds, less when a
-    // pending frame comes due sooner.
-    int millisecondsUntilPresent() const {
-        if (!framePending_) {
-            return kIdleWaitMilliseconds;
+    // The first moment the window has something of its own to do while the
+    // program waits: present the pending frame (the program being idle, it
+    // is due once a refresh has passed since the last), give the title back
+    // after a notice, hide the still pointer in full screen. None: only an
+    // event gives it something to do.
+    std::optional<Clock::time_point> nextOwnDeadline() const {
+        std::optional<Clock::time_point> next;
+        if (framePending_) {
+            next = earliest(next, lastPresent_ + refreshInterval_);
         }
-        const auto due = lastPresent_ + refreshInterval_ - Clock::now();
-        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(due).count();
-        return static_cast<int>(std::clamp<long long>(milliseconds, 0, kIdleWaitMilliseconds));
+        if (!notice_.empty()) {
+            next = earliest(next, noticeUntil_);
+        }
+        if (pointerHidePending()) {
+            next = earliest(next, lastPointerMotion_ + kPointerHidesAfter);
+        }
+        return next;
+    }
+
+    static std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a, Clock::time_point b) {
+        return a && *a < b ? *a : b;
+    }
+
+    // The wait on the event queue until `deadline`, in whole milliseconds
+    // rounded up (a wait that ended early would only wait again), and at
+    // most `longest` (kUntilNextEvent: no limit).
+    static int millisecondsUntil(std::optional<Clock::time_point> deadline, int longest) {
+        if (!deadline) {
+            return longest;
+        }
+        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+        const long long limit = longest == kUntilNextEvent ? std::numeric_limits<int>::max() : longest;
+        return static_cast<int>(std::clamp<long long>(milliseconds, 0, limit));
     }
 
     // Presents the pending frame once the screen has settled (a frame the
@@ -455,14 +495,15 @@ private:
     }
 
     // Takes in what the event queue holds, waiting up to `waitMilliseconds`
-    // for the first event; presents a frame that came due meanwhile.
+    // (kUntilNextEvent: however long it takes) for the first event; presents
+    // a frame that came due meanwhile.
     void pumpEvents(int waitMilliseconds) {
         if (!window_) {
             return;
         }
         SDL_Event event;
-        bool have = waitMilliseconds > 0 ? SDL_WaitEventTimeout(&event, waitMilliseconds) != 0
-                                         : SDL_PollEvent(&event) != 0;
+        bool have = waitMilliseconds != 0 ? SDL_WaitEventTimeout(&event, waitMilliseconds) != 0
+                                          : SDL_PollEvent(&event) != 0;
         while (have) {
             handle(event);
             have = SDL_PollEvent(&event) != 0;
@@ -483,6 +524,9 @@ private:
     }
 
     void handle(const SDL_Event& event) {
+        if (wake_ && wake_->isWake(event)) {
+            return;  // it only ended the wait; a keypad key's press stays held
+        }
         if (event.type == SDL_TEXTINPUT) {
             keypadKey_.reset();  // the keypad key typed a character
         }
@@ -596,15 +640,17 @@ private:
     }
 
     // In full screen the pointer goes once the mouse has been still a while.
+    bool pointerHidePending() const { return fullScreen_ != FullScreen::Off && !pointerHidden_; }
+
     void hidePointerIfStill() {
-        if (fullScreen_ != FullScreen::Off && !pointerHidden_ &&
-            Clock::now() >= lastPointerMotion_ + kPointerHidesAfter) {
+        if (pointerHidePending() && Clock::now() >= lastPointerMotion_ + kPointerHidesAfter) {
             SDL_ShowCursor(SDL_DISABLE);
             pointerHidden_ = true;
         }
     }
 
     WindowOptions options_;
+    std::optional<EventWaitWake> wake_;  // from SDL_Init to SDL_Quit
     TerminalText terminal_;
     IdleWatch idleWatch_;
     std::deque<InputEvent> typed_;
