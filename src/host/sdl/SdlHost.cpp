@@ -41,6 +41,8 @@
 //    the end of a notice, hiding the pointer. Nothing else wakes the
 //    process, so an idle window costs no CPU. A brief wait (auto-run's)
 //    ends after a few milliseconds; a signal ends any wait (interruptWait).
+//    That is on X11; on other window systems an idle poll still wakes at
+//    least every few milliseconds.
 //  - Text mode (before and after the graphics screen): text to standard
 //    output, keys from standard input. The window exists only while the
 //    program is in graphics mode.
@@ -68,7 +70,7 @@
 #include "host/WindowHost.h"
 #include "host/sdl/FrameLayout.h"
 #include "host/sdl/FrameScaler.h"
-#include "host/sdl/EventWaitWake.h"
+#include "host/sdl/WakePipe.h"
 #include "host/sdl/WindowSystem.h"
 #include "host/sdl/X11ConnectionWatch.h"
 
@@ -177,7 +179,6 @@ public:
 
     ~SdlHost() override {
         closeWindow();
-        wake_.reset();
         if (!displayLost_) {
             SDL_Quit();
         }
@@ -241,11 +242,7 @@ public:
 
     void endSession(int) override { closeWindow(); }
 
-    void interruptWait() noexcept override {
-        if (wake_) {
-            wake_->wake();
-        }
-    }
+    void interruptWait() noexcept override { wake_.wake(); }
 
     // Starts the video subsystem on the desktop displays named in the
     // environment; false when there is none to use.
@@ -263,7 +260,6 @@ public:
                     "); --headless runs without one";
             return false;
         }
-        wake_.emplace();
         return true;
     }
 
@@ -501,17 +497,30 @@ private:
         if (!window_) {
             return;
         }
+        if (waitMilliseconds != 0 && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+            waitForInput(waitMilliseconds);
+        }
         SDL_Event event;
-        bool have = waitMilliseconds != 0 ? SDL_WaitEventTimeout(&event, waitMilliseconds) != 0
-                                          : SDL_PollEvent(&event) != 0;
-        while (have) {
+        while (SDL_PollEvent(&event) != 0) {
             handle(event);
-            have = SDL_PollEvent(&event) != 0;
         }
         deliverKeypadKey();
         presentIfDue();
         endNoticeIfDue();
         hidePointerIfStill();
+    }
+
+    // Sleeps until the window system has input for the window, interruptWait
+    // is called, or `milliseconds` pass (kUntilNextEvent: no limit).
+    void waitForInput(int milliseconds) {
+        if (!waitForX11Input(window_, wake_.descriptor(), milliseconds)) {
+            // SDL's own wait goes on after a signal: woken by the next event
+            // or the brief wait's end, whichever comes first.
+            const int bounded = milliseconds == kUntilNextEvent ? kBriefWaitMilliseconds
+                                                                : std::min(milliseconds, kBriefWaitMilliseconds);
+            SDL_WaitEventTimeout(nullptr, bounded);
+        }
+        wake_.drain();
     }
 
     // The title goes back to the program's own once a notice has been up
@@ -524,9 +533,6 @@ private:
     }
 
     void handle(const SDL_Event& event) {
-        if (wake_ && wake_->isWake(event)) {
-            return;  // it only ended the wait; a keypad key's press stays held
-        }
         if (event.type == SDL_TEXTINPUT) {
             keypadKey_.reset();  // the keypad key typed a character
         }
@@ -650,7 +656,7 @@ private:
     }
 
     WindowOptions options_;
-    std::optional<EventWaitWake> wake_;  // from SDL_Init to SDL_Quit
+    WakePipe wake_;  // interruptWait's
     TerminalText terminal_;
     IdleWatch idleWatch_;
     std::deque<InputEvent> typed_;
