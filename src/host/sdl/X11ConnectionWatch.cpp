@@ -12,7 +12,12 @@
 namespace foodweb {
 namespace {
 
-std::atomic<bool> connectionLost{false};
+std::atomic<bool> displayLost{false};
+// The window watched: errors about it mean it is gone.
+std::atomic<XID> watchedWindow{0};
+// The handler in place before ours (SDL's, which hands on to Xlib's), for
+// errors that are not the window's.
+XErrorHandler earlierErrorHandler = nullptr;
 
 // Xlib's own handler prints its message; the back end says it in its words.
 int stayQuiet(Display*) {
@@ -22,7 +27,19 @@ int stayQuiet(Display*) {
 // Returning (instead of exiting, as Xlib's default does) leaves the
 // connection marked dead and lets the call that met the loss return.
 void noteLoss(Display*, void*) {
-    connectionLost = true;
+    displayLost = true;
+}
+
+// A request on a window another client destroyed fails with the window's
+// id as the resource; once it is gone, every request that names it or a
+// drawable of it may fail the same way.
+int noteWindowGone(Display* display, XErrorEvent* error) {
+    const bool aboutTheWindow = watchedWindow != 0 && error->resourceid == watchedWindow;
+    if (aboutTheWindow || (displayLost && (error->error_code == BadWindow || error->error_code == BadDrawable))) {
+        displayLost = true;
+        return 0;
+    }
+    return earlierErrorHandler ? earlierErrorHandler(display, error) : 0;
 }
 
 }  // namespace
@@ -33,14 +50,19 @@ void watchX11Connection(SDL_Window* window) {
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
         return;
     }
+    watchedWindow = info.info.x11.window;
     // The module links the libX11 that SDL loads, so these are the handlers
     // SDL's own calls go through.
     XSetIOErrorHandler(stayQuiet);
     XSetIOErrorExitHandler(info.info.x11.display, noteLoss, nullptr);
+    const XErrorHandler earlier = XSetErrorHandler(noteWindowGone);
+    if (earlier != noteWindowGone) {
+        earlierErrorHandler = earlier;
+    }
 }
 
-bool x11ConnectionLost() {
-    return connectionLost;
+bool x11DisplayLost() {
+    return displayLost;
 }
 
 bool waitForX11Input(SDL_Window* window, int wakeDescriptor, int timeoutMilliseconds) {
@@ -52,7 +74,7 @@ bool waitForX11Input(SDL_Window* window, int wakeDescriptor, int timeoutMillisec
     Display* display = info.info.x11.display;
     // Sends what Xlib holds (the frame just presented, say) and reads in
     // what the server sent: events Xlib has queued need no wait.
-    if (XEventsQueued(display, QueuedAfterFlush) > 0 || connectionLost) {
+    if (XEventsQueued(display, QueuedAfterFlush) > 0 || displayLost) {
         return true;
     }
     pollfd watched[] = {{ConnectionNumber(display), POLLIN, 0}, {wakeDescriptor, POLLIN, 0}};
