@@ -295,6 +295,18 @@ void OutputStream::write(std::string_view bytes) {
         return;
     }
     empty_ = empty_ && bytes.empty();
+    if (held_.empty() && bytes.size() >= kHeldBytes) {
+        writeThrough(bytes);
+        return;
+    }
+    held_.append(bytes);
+    if (held_.size() >= kHeldBytes) {
+        writeThrough(held_);
+        held_.clear();
+    }
+}
+
+void OutputStream::writeThrough(std::string_view bytes) {
     if (!writeAll(descriptor_, bytes)) {
         firstErrno_ = errno;
     }
@@ -304,6 +316,10 @@ bool OutputStream::finish(std::string& error) {
     if (finished_) {
         return true;
     }
+    if (!held_.empty() && firstErrno_ == 0) {
+        writeThrough(held_);
+    }
+    held_.clear();
     finished_ = true;
     return closeOutput(descriptor_, placing_, target_, temporary_, firstErrno_, error);
 }

@@ -23,6 +23,7 @@
 // "out/shot.png: No space left on device".
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,7 +54,7 @@ bool writeNumberedFile(std::string_view stem, std::string_view extension, std::s
 // Atomicity: the stream writes into a new temporary file beside the target,
 // TARGET.XXXXXX.part, straight through to the system with every write (no
 // buffer in the process), so a process killed outright leaves what was
-// written so far in that file. finish() syncs it and renames it over the
+// written so far in that file. The page is the exception (kHeldBytes). finish() syncs it and renames it over the
 // target: until then the target is what it was before the run. A stream
 // whose write failed removes its temporary file at finish() and leaves the
 // target as it was. A numbered stream writes into its own new numbered file
@@ -99,12 +100,25 @@ public:
     enum class Placing : unsigned char;  // how finish() puts the file in place
 
 private:
+    // How many bytes a stream may hold before it writes them: none, but on
+    // the page. Its file system lives in the program's memory, so a run
+    // killed outright loses the files with the page anyway, and every
+    // write is a call out of the program (a CSV row's took longer than the
+    // generation that plotted it): there writes are gathered into blocks.
+#ifdef __EMSCRIPTEN__
+    static constexpr std::size_t kHeldBytes = 64 * 1024;
+#else
+    static constexpr std::size_t kHeldBytes = 0;
+#endif
+
     OutputStream(int descriptor, Placing placing, std::string target, std::string temporary);
+    void writeThrough(std::string_view bytes);
 
     int descriptor_;
     Placing placing_;
     std::string target_;
     std::string temporary_;  // empty when writing into the target itself
+    std::string held_;  // written, not handed to the system yet (kHeldBytes)
     int firstErrno_ = 0;
     bool empty_ = true;
     bool finished_ = false;

@@ -1,8 +1,9 @@
 // --csv: the population series as CSV (RFC 4180, LF line ends), one row
 // each time the graph plots a point, written through to its output file
-// as it comes (OutputStream: no buffer in the process), so that a run
-// killed outright leaves every row so far in the temporary file beside the
-// target, and a run that ends in any other way puts them all in place:
+// as it comes (OutputStream: natively no buffer in the process), so that
+// a run killed outright leaves every row so far in the temporary file
+// beside the target, and a run that ends in any other way puts them all in
+// place:
 //
 //   setup,generation,sunlight,Grass,Rabbit,Fox,species3
 //   1,0,3100,3000,375,4,0

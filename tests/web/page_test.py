@@ -482,6 +482,8 @@ class PageTest(unittest.TestCase):
         cases = [
             ('quit from the menu', 'tt1{Enter}sss+ssq3{Enter}', None),
             ('two setups, then quit', 'tt1{Enter}ssq1{Enter}sq3{Enter}', None),
+            # More rows than the page's file system is handed at once.
+            ('a long series', 'tt1{Enter}{repeat 4000 s}q3{Enter}', None),
             ('the failure end', STOPS[-1][1], 'x'),
         ]
         for name, keys, then in cases:
