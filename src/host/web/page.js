@@ -368,6 +368,17 @@
   Module.print = (line) => page.writeText(line + '\n');
   Module.printErr = (line) => page.writeText(line + '\n');
   Module.onRuntimeInitialized = () => { page.startedAt = performance.now(); };
+  // The program's files live in Emscripten's in-memory file system, which
+  // grows a file past 1 MB by an eighth at a time, copying it whole each
+  // time: the series of a long run was copied over and over. Doubling
+  // copies each byte about once.
+  Module.preRun = (Module.preRun || []).concat(() => {
+    const expand = MEMFS.expandFileStorage;
+    MEMFS.expandFileStorage = (node, capacity) => {
+      const held = node.contents ? node.contents.length : 0;
+      expand(node, capacity > held ? Math.max(capacity, 2 * held) : capacity);
+    };
+  });
   Module.onExit = (exitStatus) => page.ended(exitStatus);
   Module.onAbort = (what) => {
     page.writeText('The program stopped: ' + what + '\n');
