@@ -15,10 +15,11 @@
 //  - Full screen (--fullscreen, Alt+Enter, F11): desktop full screen through
 //    the window manager; without one (a bare X server) the window itself
 //    is laid over the display. The mouse pointer hides after 2 s without
-//    motion in full screen. F12, F9 and F5 are handed to the layers around
-//    as the host commands SaveScreenshot, ToggleGifRecording and
-//    ToggleAutoRun. None of these keys reaches the program; no key of ours
-//    uses Ctrl+Alt+F-keys, which the X server keeps for itself.
+//    motion in full screen. F12, F9, F5 and F11 or Alt+Enter are handed to
+//    the session as the host commands SaveScreenshot, ToggleGifRecording,
+//    ToggleAutoRun and ToggleFullScreen (which it answers with
+//    toggleFullScreen). None of these keys reaches the program; no key of
+//    ours uses Ctrl+Alt+F-keys, which the X server keeps for itself.
 //  - Notices: the window title shows one for 3 s after the title.
 //  - Keys as typed: characters from text input (any layout, the keypad
 //    with Num Lock); Enter, Backspace, Esc, Tab as control characters;
@@ -32,14 +33,14 @@
 //    InputKind::DisplayLost with one line on standard error, where libX11
 //    lets the back end take that end over (X11ConnectionWatch.h); the
 //    window is then dropped without another call on it.
-//  - Signals are left to the layers around: SDL installs no handlers.
-//  - A frame is presented once the program has settled (IdleWatch.h), so
-//    half-drawn screens never show; at most once per display refresh and
-//    within one refresh of the change. Once the program is idle, a poll
-//    that may wait sleeps on the event queue until the next event, or until
-//    the window has something of its own to do: a pending frame's present,
-//    the end of a notice, hiding the pointer. Nothing else wakes the
-//    process, so an idle window costs no CPU. A brief wait (auto-run's)
+//  - Signals are left to the session: SDL installs no handlers.
+//  - A frame is presented once the session says the program has settled,
+//    so half-drawn screens never show; at most once per display refresh
+//    and within one refresh of the change. A poll the session lets wait
+//    (the program idle) sleeps on the event queue until the next event, or
+//    until the window has something of its own to do: a pending frame's
+//    present, the end of a notice, hiding the pointer. Nothing else wakes
+//    the process, so an idle window costs no CPU. A brief wait (auto-run's)
 //    ends after a few milliseconds; a signal ends any wait (interruptWait).
 //    That is on X11; on other window systems an idle poll still wakes at
 //    least every few milliseconds.
@@ -64,7 +65,6 @@
 #include <thread>
 #include <utility>
 
-#include "host/IdleWatch.h"
 #include "host/Keys.h"
 #include "host/TerminalText.h"
 #include "host/WindowHost.h"
@@ -82,7 +82,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kWindowTitle = "The Thistlebrookery";
 // How long a brief wait (PollWait::Briefly) sleeps on the event queue at most.
 constexpr int kBriefWaitMilliseconds = 10;
-// SDL's wait without an end: until the next event.
+// A wait without an end of its own: until the next event.
 constexpr int kUntilNextEvent = -1;
 constexpr int kFallbackRefreshHz = 60;
 constexpr int kFailurePauseMilliseconds = 500;
@@ -91,11 +91,16 @@ constexpr auto kPointerHidesAfter = std::chrono::seconds(2);
 
 InputEvent keyEvent(std::string text) { return {InputKind::Key, std::move(text)}; }
 
-// The keys handed to the layers around as host commands.
-std::optional<HostCommand> hostCommandFor(SDL_Scancode position) {
-    switch (position) {
+// The keys handed to the session as host commands.
+std::optional<HostCommand> hostCommandFor(const SDL_Keysym& key) {
+    const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
+    if (enter && (key.mod & KMOD_ALT) != 0) {
+        return HostCommand::ToggleFullScreen;
+    }
+    switch (key.scancode) {
         case SDL_SCANCODE_F5: return HostCommand::ToggleAutoRun;
         case SDL_SCANCODE_F9: return HostCommand::ToggleGifRecording;
+        case SDL_SCANCODE_F11: return HostCommand::ToggleFullScreen;
         case SDL_SCANCODE_F12: return HostCommand::SaveScreenshot;
         default: return std::nullopt;
     }
@@ -173,7 +178,7 @@ std::optional<InputEvent> translateKeyPress(const SDL_Keysym& key) {
     return std::nullopt;
 }
 
-class SdlHost final : public Host {
+class SdlHost final : public BackEnd {
 public:
     explicit SdlHost(const WindowOptions& options) : options_(options) {}
 
@@ -195,24 +200,16 @@ public:
         copyChangedBands(pixels, change, shownPixels_);
         shownPalette_ = palette;
         scaler_.noteChange(change);
-        idleWatch_.noteScreenChange();
         markFramePending();
     }
 
-    void writeText(std::string_view text) override {
-        idleWatch_.noteScreenChange();
-        terminal_.write(text);
-    }
+    void writeText(std::string_view text) override { terminal_.write(text); }
 
     void writeDiagnostic(std::string_view text) override { terminal_.writeDiagnostic(text); }
 
-    InputEvent pollInput(PollWait wait) override {
-        idleWatch_.notePoll();
-        InputEvent event = nextInput(wait);
-        if (event.kind == InputKind::Key || event.kind == InputKind::Break) {
-            idleWatch_.noteKeyHandedOver();
-        }
-        return event;
+    InputEvent pollInput(const PollState& state) override {
+        settled_ = state.settled;
+        return nextInput(state.wait);
     }
 
     void discardTypedAhead() override {
@@ -221,7 +218,7 @@ public:
     }
 
     void pauseBeforeFailureWait() override {
-        idleWatch_.noteWaiting();
+        settled_ = true;
         const auto end = Clock::now() + std::chrono::milliseconds(kFailurePauseMilliseconds);
         if (!window_) {
             std::this_thread::sleep_until(end);
@@ -238,6 +235,11 @@ public:
         if (window_) {
             setWindowTitle(window_, notice_);
         }
+    }
+
+    bool toggleFullScreen() override {
+        setFullScreen(fullScreen_ == FullScreen::Off);
+        return fullScreen_ != FullScreen::Off;
     }
 
     void endSession(int) override { closeWindow(); }
@@ -275,9 +277,10 @@ private:
         if (!window_) {
             return terminal_.pollKey(wait);
         }
-        // Only a program that waits for a key is put to sleep: one still
-        // drawing gets its answer at once and goes on at full speed.
-        if (typed_.empty() && idleWatch_.idle() && wait != PollWait::NoWait) {
+        // Only a program that waits for a key is put to sleep (the session
+        // lets no other poll wait): one still drawing gets its answer at
+        // once and goes on at full speed.
+        if (typed_.empty() && wait != PollWait::NoWait) {
             const int longest = wait == PollWait::Briefly ? kBriefWaitMilliseconds : kUntilNextEvent;
             pumpEvents(millisecondsUntil(nextOwnDeadline(), longest));
         }
@@ -430,10 +433,10 @@ private:
     }
 
     // The first moment the window has something of its own to do while the
-    // program waits: present the pending frame (the program being idle, it
-    // is due once a refresh has passed since the last), give the title back
-    // after a notice, hide the still pointer in full screen. None: only an
-    // event gives it something to do.
+    // program waits: present the pending frame (the program having
+    // settled, it is due once a refresh has passed since the last), give
+    // the title back after a notice, hide the still pointer in full screen.
+    // None: only an event gives it something to do.
     std::optional<Clock::time_point> nextOwnDeadline() const {
         std::optional<Clock::time_point> next;
         if (framePending_) {
@@ -469,7 +472,7 @@ private:
     void presentIfDue() {
         const auto now = Clock::now();
         if (!framePending_ || !renderer_ || now < lastPresent_ + refreshInterval_ ||
-            (!idleWatch_.settled() && now < pendingSince_ + refreshInterval_)) {
+            (!settled_ && now < pendingSince_ + refreshInterval_)) {
             return;
         }
         // The size of the drawable now, not the one asked for: a full-screen
@@ -562,14 +565,7 @@ private:
 
     void handleKeyPress(const SDL_KeyboardEvent& press) {
         const SDL_Keysym& key = press.keysym;
-        const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
-        if ((enter && (key.mod & KMOD_ALT) != 0) || key.scancode == SDL_SCANCODE_F11) {
-            if (!press.repeat) {
-                toggleFullscreen();
-            }
-            return;
-        }
-        if (const auto command = hostCommandFor(key.scancode)) {
+        if (const auto command = hostCommandFor(key)) {
             if (!press.repeat) {
                 typed_.push_back({InputKind::HostCommand, {}, *command});
             }
@@ -590,8 +586,6 @@ private:
             keypadKey_.reset();
         }
     }
-
-    void toggleFullscreen() { setFullScreen(fullScreen_ == FullScreen::Off); }
 
     // Desktop full screen through the window manager. Without one, a
     // full-screen request goes unanswered: SDL waits 100 ms for an answer,
@@ -658,7 +652,7 @@ private:
     WindowOptions options_;
     WakePipe wake_;  // interruptWait's
     TerminalText terminal_;
-    IdleWatch idleWatch_;
+    bool settled_ = false;  // as the session said at the last poll
     std::deque<InputEvent> typed_;
     std::optional<InputEvent> keypadKey_;
     // Closing the window overtakes the keys still queued.
@@ -707,7 +701,7 @@ std::string configuredVideoDrivers() {
 }  // namespace foodweb
 
 // The module is linked with everything but this entry hidden.
-extern "C" __attribute__((visibility("default"))) foodweb::Host* foodwebOpenWindowHost(
+extern "C" __attribute__((visibility("default"))) foodweb::BackEnd* foodwebOpenWindowHost(
     const foodweb::WindowOptions& options, std::string& error) {
     using namespace foodweb;
     const std::string drivers = configuredVideoDrivers();

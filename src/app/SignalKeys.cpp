@@ -1,8 +1,7 @@
-#include "app/SignalHost.h"
+#include "app/SignalKeys.h"
 
 #include <array>
 #include <atomic>
-#include <utility>
 
 namespace foodweb {
 namespace {
@@ -11,22 +10,22 @@ constexpr std::array<int, 3> kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
 
 // The signal noted, 0 while none came. Only the handler writes it.
 volatile std::sig_atomic_t signalNoted = 0;
-// The host whose wait the handler ends, so that the poll answers now.
-std::atomic<Host*> waitToInterrupt{nullptr};
-static_assert(std::atomic<Host*>::is_always_lock_free, "the handler reads it");
+// The back end whose wait the handler ends, so that the poll answers now.
+std::atomic<BackEnd*> waitToInterrupt{nullptr};
+static_assert(std::atomic<BackEnd*>::is_always_lock_free, "the handler reads it");
 
 extern "C" void noteSignal(int signal) {
     signalNoted = signal;
-    if (Host* host = waitToInterrupt.load()) {
-        host->interruptWait();
+    if (BackEnd* backEnd = waitToInterrupt.load()) {
+        backEnd->interruptWait();
     }
 }
 
 }  // namespace
 
-SignalHost::SignalHost(std::unique_ptr<Host> inner) : ForwardingHost(std::move(inner)) {
+SignalKeys::SignalKeys(BackEnd& waiting) {
     signalNoted = 0;
-    waitToInterrupt = &ForwardingHost::inner();
+    waitToInterrupt = &waiting;
     struct sigaction action {};
     action.sa_handler = noteSignal;
     sigemptyset(&action.sa_mask);
@@ -44,16 +43,16 @@ SignalHost::SignalHost(std::unique_ptr<Host> inner) : ForwardingHost(std::move(i
     }
 }
 
-SignalHost::~SignalHost() {
+SignalKeys::~SignalKeys() {
     for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
         sigaction(kEndingSignals[i], &earlier_[i], nullptr);
     }
     waitToInterrupt = nullptr;
 }
 
-InputEvent SignalHost::pollInput(PollWait wait) {
+std::optional<InputEvent> SignalKeys::nextKey() const {
     if (signalNoted == 0) {
-        return inner().pollInput(wait);
+        return std::nullopt;
     }
     InputEvent ending;
     ending.kind = InputKind::Signal;
