@@ -5,15 +5,17 @@
                             [--rounds N] [--generation-only]
 
   - navigation to the first title frame on the page (median of 15 loads);
-  - index.wasm + index.js, gzipped;
+  - the download, gzipped: index.wasm + index.js, and the page's other
+    files (the HTML page, the manifest, its icon and the service worker);
   - CPU time of all the browser's processes over 10 s with the page idle at
     the title screen, and the same for about:blank;
   - one generation: the difference between a run with 10^6 "s" keys typed
     ahead ({repeat}) and one with none, from the program's start to the
     moment it begins to sleep for a key, per key (best and median of 5
-    rounds, the machine being shared); with --native, the program built natively
-    (Release) timed alike in the same rounds, beside each of the page's
-    runs: the same keys, headless, the whole process's wall time, per key;
+    rounds, the machine being shared); with --native, the program built
+    natively (Release) timed alike in the same rounds, beside each of the
+    page's runs: the same keys, headless, the whole process's wall time,
+    per key;
     once without an output and once with the page's own --csv, which
     natively costs a write to the file system per generation;
   - with --profile PREFIX, a CPU profile of one page run of 10^6 keys in
@@ -233,8 +235,10 @@ def main():
     site = os.path.abspath(options.site)
     native = options.native and os.path.abspath(options.native)
     profile = options.profile
+    # Those of the files the build made (an older page has fewer).
     sizes = {name: len(gzip.compress(open(os.path.join(site, name), 'rb').read(), 9))
-             for name in ('index.wasm', 'index.js')}
+             for name in ('index.wasm', 'index.js', 'index.html', 'manifest.webmanifest', 'icon.svg',
+                          'service-worker.js') if os.path.exists(os.path.join(site, name))}
     print('gzipped: %s, together %.1f KB' % (
         ', '.join('%s %.1f KB' % (name, size / 1000) for name, size in sizes.items()), sum(sizes.values()) / 1000))
 

@@ -379,6 +379,8 @@ std::unique_ptr<OutputStream> OutputStream::openNumbered(std::string_view stem, 
 OutputStream::OutputStream(int descriptor, Placing placing, std::string target, std::string temporary)
     : descriptor_(descriptor), placing_(placing), target_(std::move(target)), temporary_(std::move(temporary)) {}
 
+bool OutputStream::isStraightThrough() const { return placing_ == Placing::StraightThrough; }
+
 OutputStream::~OutputStream() {
     std::string ignored;
     finish(ignored);
@@ -389,18 +391,6 @@ void OutputStream::write(std::string_view bytes) {
         return;
     }
     empty_ = empty_ && bytes.empty();
-    if (held_.empty() && bytes.size() >= kHeldBytes) {
-        writeThrough(bytes);
-        return;
-    }
-    held_.append(bytes);
-    if (held_.size() >= kHeldBytes) {
-        writeThrough(held_);
-        held_.clear();
-    }
-}
-
-void OutputStream::writeThrough(std::string_view bytes) {
     if (!writeAll(descriptor_, bytes)) {
         firstErrno_ = errno;
         return;
@@ -447,10 +437,6 @@ bool OutputStream::finish(std::string& error) {
     if (finished_) {
         return true;
     }
-    if (!held_.empty() && firstErrno_ == 0) {
-        writeThrough(held_);
-    }
-    held_.clear();
     if (placing_ == Placing::StraightThrough && !tail_.empty() && firstErrno_ == 0 && !writeAll(descriptor_, tail_)) {
         firstErrno_ = errno;
     }

@@ -24,7 +24,6 @@
 // "out/shot.png: No space left on device".
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,10 +59,10 @@ bool writeNumberedFile(std::string_view stem, std::string_view extension, std::s
 // far in that file; the next run with that output starts it afresh (while
 // a run writes it, it holds a lock on it, and no other run takes it over).
 // finish() syncs it and renames it over the target: until then the target
-// is what it was before the run. The page is the exception (kHeldBytes). A
-// stream whose write failed removes its temporary file at finish() and
-// leaves the target as it was. A numbered stream writes into its own new
-// numbered file directly (there is nothing there to keep).
+// is what it was before the run. A stream
+// whose write failed removes its temporary file at finish() and leaves the
+// target as it was. A numbered stream writes into its own new numbered file
+// directly (there is nothing there to keep).
 class OutputStream {
 public:
     // Null, with the reason in `error`, when the temporary file cannot be
@@ -94,6 +93,9 @@ public:
     bool failed() const { return firstErrno_ != 0; }
     // Whether no byte was handed to write() yet.
     bool empty() const { return empty_; }
+    // Whether it writes into its target as it is (a device, a pipe): such a
+    // target has nothing to keep, so it is no loss when nothing comes.
+    bool isStraightThrough() const;
 
     // Syncs, closes and puts the file in place; false with the reason when
     // any write or this failed. Later calls do nothing and return true.
@@ -112,26 +114,13 @@ public:
     enum class Placing : unsigned char;  // how finish() puts the file in place
 
 private:
-    // How many bytes a stream may hold before it writes them: none, but on
-    // the page. Its file system lives in the program's memory, so a run
-    // killed outright loses the files with the page anyway, and every
-    // write is a call out of the program (a CSV row's took longer than the
-    // generation that plotted it): there writes are gathered into blocks.
-#ifdef __EMSCRIPTEN__
-    static constexpr std::size_t kHeldBytes = 64 * 1024;
-#else
-    static constexpr std::size_t kHeldBytes = 0;
-#endif
-
     OutputStream(int descriptor, Placing placing, std::string target, std::string temporary);
-    void writeThrough(std::string_view bytes);
     void writeTail();
 
     int descriptor_;
     Placing placing_;
     std::string target_;
     std::string temporary_;  // empty when writing into the target itself
-    std::string held_;  // written, not handed to the system yet (kHeldBytes)
     std::string tail_;
     std::uint64_t end_ = 0;  // the bytes written by write(), which the tail follows
     int firstErrno_ = 0;

@@ -1,9 +1,8 @@
 // --csv: the population series as CSV (RFC 4180, LF line ends), one row
 // each time the graph plots a point, written through to its output file
-// as it comes (OutputStream: natively no buffer in the process), so that
-// a run killed outright leaves every row so far in the temporary file
-// beside the target, and a run that ends in any other way puts them all in
-// place:
+// as it comes (OutputStream: no buffer in the process), so that a run
+// killed outright leaves every row so far in the temporary file beside the
+// target, and a run that ends in any other way puts them all in place:
 //
 //   setup,generation,sunlight,Grass,Rabbit,Fox,species3
 //   1,0,3100,3000,375,4,0
@@ -41,7 +40,8 @@ public:
     void write(const PlottedValues& values);
 
     // Puts the file in place; false with the reason when a write failed
-    // or no point was plotted (the target then kept).
+    // or no point was plotted (the target then kept; a device or pipe,
+    // having nothing to keep, just gets nothing).
     bool finish(std::string& error);
     // Leaves the target as it was, for a run that does not take place.
     void discard() { file_->discard(); }
