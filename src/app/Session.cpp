@@ -107,7 +107,8 @@ std::unique_ptr<Session> Session::create(std::unique_ptr<BackEnd> backEnd, HostO
 }
 
 Session::Session(std::unique_ptr<BackEnd> backEnd, HostOptions& options, Outputs& outputs)
-    : backEnd_(std::move(backEnd)), populationCsv_(std::move(outputs.csv)), autoRun_(options.runRate, *backEnd_),
+    : backEnd_(std::move(backEnd)), populationCsv_(std::move(outputs.csv)), signals_(*backEnd_),
+      autoRun_(options.runRate, *backEnd_),
       exports_({options.screenshotPath, options.textDumpPath}, *backEnd_, failures_),
       gifRecorder_(std::move(outputs.wholeRunGif),
                    options.headless ? GifRecording::Timing::FixedFrameRate : GifRecording::Timing::RealTime,
