@@ -31,6 +31,7 @@
 #include "app/Exports.h"
 #include "app/GifRecorder.h"
 #include "app/IdleWatch.h"
+#include "app/KeptSession.h"
 #include "app/KeyRecorder.h"
 #include "app/KeyScriptPlayer.h"
 #include "app/OutputFile.h"
@@ -102,6 +103,7 @@ private:
     Exports exports_;
     GifRecorder gifRecorder_;
     std::unique_ptr<KeyRecorder> keyRecorder_;  // null without --record-keys
+    std::unique_ptr<KeptSession> keptSession_;  // null when the run keeps nothing
     std::vector<SessionObserver*> observers_;   // in the order they are told
 };
 

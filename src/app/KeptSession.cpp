@@ -1,0 +1,64 @@
+#include "app/KeptSession.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include "app/KeptSessionFolder.h"
+
+namespace foodweb {
+
+std::unique_ptr<KeptSession> KeptSession::start(const std::filesystem::path& folder, BackEnd& backEnd,
+                                                std::string& error) {
+    const NewKeptSessionFile file = createKeptSessionFile(folder, error);
+    if (file.descriptor < 0) {
+        return nullptr;
+    }
+    pruneKeptSessions(folder);
+    return std::unique_ptr<KeptSession>(new KeptSession(file.descriptor, file.path, backEnd));
+}
+
+KeptSession::KeptSession(int descriptor, std::filesystem::path path, BackEnd& backEnd)
+    : descriptor_(descriptor), path_(std::move(path)), backEnd_(backEnd) {}
+
+KeptSession::~KeptSession() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+    }
+}
+
+void KeptSession::keyTaken(const InputEvent& key, bool afterIdle) {
+    const std::string text = transcript_.keyTaken(key, afterIdle);
+    if (failed_ || text.empty()) {
+        return;
+    }
+    // A file on a local disk takes the few bytes in one write or none; a
+    // short write (the disk full) is taken back, so no key is ever cut.
+    const ssize_t written = ::write(descriptor_, text.data(), text.size());
+    if (written == static_cast<ssize_t>(text.size())) {
+        bytesKept_ += written;
+        return;
+    }
+    const int reason = written < 0 ? errno : ENOSPC;
+    ::ftruncate(descriptor_, bytesKept_);
+    failed_ = true;
+    backEnd_.writeDiagnostic("foodweb: " + path_.string() + ": " + std::strerror(reason) +
+                             ": the keys from here on are not kept for --resume\n");
+}
+
+void KeptSession::sessionEnds() {
+    std::error_code ignored;
+    if (bytesKept_ == 0) {
+        std::filesystem::remove(path_, ignored);
+    } else if (!stopped_) {
+        std::filesystem::rename(path_, endedSessionPath(path_), ignored);
+    }
+    ::fsync(descriptor_);
+    ::close(descriptor_);  // and with it the lock: the session no longer runs
+    descriptor_ = -1;
+}
+
+}  // namespace foodweb

@@ -1,0 +1,62 @@
+// The kept session: a window run keeps every key the program took in a
+// file of its own under the state folder (KeptSessionFolder.h), as it
+// comes, so that a crash or a closed window loses nothing and --resume
+// can go back to where the run was.
+//
+// The text is what --record-keys writes (KeyTranscript.h). Each key's text
+// goes to the file in one write, straight to the system (nothing is held in
+// the process), so after every key the file is a whole key script that
+// replays to the screen of that moment. A write that fails is cut back to
+// the last whole key and said once on standard error, and nothing more is
+// kept: the run goes on, and since nobody asked for this file, its failure
+// is no failed output.
+//
+// At the end the file is removed when it kept no key, and renamed as ended
+// when the program ended the run itself; when the run was stopped from
+// outside (the window closed, a signal, the display lost) it stays as it
+// is, for --resume. A run killed outright leaves it as it is too.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/KeyTranscript.h"
+#include "app/SessionObserver.h"
+#include "host/BackEnd.h"
+
+namespace foodweb {
+
+class KeptSession final : public SessionObserver {
+public:
+    // Starts keeping in a new file in `folder` and prunes the old sessions
+    // there; null, with a one-line reason, when no file can be made.
+    // `backEnd` takes the complaints.
+    static std::unique_ptr<KeptSession> start(const std::filesystem::path& folder, BackEnd& backEnd,
+                                              std::string& error);
+    ~KeptSession() override;
+    KeptSession(const KeptSession&) = delete;
+    KeptSession& operator=(const KeptSession&) = delete;
+
+    void keyTaken(const InputEvent& key, bool afterIdle) override;
+    void typedAheadDropped() override { transcript_.typedAheadDropped(); }
+    void sessionStopped() override { stopped_ = true; }
+    void sessionEnds() override;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    KeptSession(int descriptor, std::filesystem::path path, BackEnd& backEnd);
+
+    int descriptor_;  // -1 once closed
+    std::filesystem::path path_;
+    BackEnd& backEnd_;
+    KeyTranscript transcript_;
+    off_t bytesKept_ = 0;  // the whole keys written so far
+    bool failed_ = false;
+    bool stopped_ = false;
+};
+
+}  // namespace foodweb
