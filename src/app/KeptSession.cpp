@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/KeptSessionFolder.h"
+#include "app/OutputFile.h"
 
 namespace foodweb {
 
@@ -35,14 +36,12 @@ void KeptSession::keyTaken(const InputEvent& key, bool afterIdle) {
     if (failed_ || text.empty()) {
         return;
     }
-    // A file on a local disk takes the few bytes in one write or none; a
-    // short write (the disk full) is taken back, so no key is ever cut.
-    const ssize_t written = ::write(descriptor_, text.data(), text.size());
-    if (written == static_cast<ssize_t>(text.size())) {
-        bytesKept_ += written;
+    if (writeAll(descriptor_, text)) {
+        bytesKept_ += static_cast<off_t>(text.size());
         return;
     }
-    const int reason = written < 0 ? errno : ENOSPC;
+    // Whatever part of the key went in (the disk filled up) is taken back.
+    const int reason = errno;
     ::ftruncate(descriptor_, bytesKept_);
     failed_ = true;
     backEnd_.writeDiagnostic("foodweb: " + path_.string() + ": " + std::strerror(reason) +

@@ -162,7 +162,7 @@ SessionToResume sessionToResume(const fs::path& folder) {
         }
     }
     if (anyRunning) {
-        return {std::nullopt, "the sessions kept in " + folder.string() + " are all still running"};
+        return {std::nullopt, "the sessions with keys kept in " + folder.string() + " are all still running"};
     }
     return {std::nullopt, "no session is kept in " + folder.string()};
 }
