@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <regex>
 #include <string_view>
 #include <system_error>
 
@@ -23,10 +22,27 @@ namespace fs = std::filesystem;
 constexpr std::string_view kSuffix = ".keys";
 constexpr std::string_view kEndedSuffix = ".ended.keys";
 
-// A kept session's name, the mark of an ended one in the first group.
-const std::regex& keptSessionName() {
-    static const std::regex name(R"(session-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.\d{3}Z-\d+(\.ended)?\.keys)");
-    return name;
+// Whether `name` is a kept session's; `ended` tells whether it is marked
+// as ended.
+bool isKeptSessionName(std::string_view name, bool& ended) {
+    constexpr std::string_view kStart = "session-####-##-##T##-##-##.###Z-";  // # a digit
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (name.size() < kStart.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < kStart.size(); ++i) {
+        if (kStart[i] == '#' ? !isDigit(name[i]) : name[i] != kStart[i]) {
+            return false;
+        }
+    }
+    name.remove_prefix(kStart.size());
+    ended = name.ends_with(kEndedSuffix);
+    const std::string_view suffix = ended ? kEndedSuffix : kSuffix;
+    if (!name.ends_with(suffix)) {
+        return false;
+    }
+    name.remove_suffix(suffix.size());
+    return !name.empty() && std::all_of(name.begin(), name.end(), isDigit);  // the process
 }
 
 std::string reasonFor(const fs::path& path, int errorNumber) {
@@ -106,15 +122,14 @@ std::vector<KeptSessionFile> listKeptSessions(const fs::path& folder) {
     std::error_code error;
     for (fs::directory_iterator entry(folder, error); !error && entry != fs::directory_iterator();
          entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        std::smatch match;
+        bool ended = false;
         struct stat status {};
         // A link of that name is none of ours: only regular files count.
-        if (!std::regex_match(name, match, keptSessionName()) || ::lstat(entry->path().c_str(), &status) != 0 ||
-            !S_ISREG(status.st_mode)) {
+        if (!isKeptSessionName(entry->path().filename().string(), ended) ||
+            ::lstat(entry->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
             continue;
         }
-        KeptSessionState state = match[1].matched ? KeptSessionState::Ended : KeptSessionState::Interrupted;
+        KeptSessionState state = ended ? KeptSessionState::Ended : KeptSessionState::Interrupted;
         if (heldByARun(entry->path())) {
             state = KeptSessionState::Running;
         }

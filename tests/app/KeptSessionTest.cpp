@@ -121,7 +121,9 @@ TEST_F(KeptSessionFiles, ListsOnlyItsOwnNamesNewestLastKeyFirst) {
     const fs::path lastKept = add(keptSessionFileName(kStart - 1h, 1), 1min);
     for (const std::string foreign :
          {"notes.txt", "session-1.keys", "session-2027-01-02T17-17-27.045Z-.keys",
-          "session-2027-01-02T17-17-27.045Z-9.keys.part", "session-2027-01-02T17-17-27Z-9.keys"}) {
+          "session-2027-01-02T17-17-27.045Z-9.keys.part", "session-2027-01-02T17-17-27Z-9.keys",
+          "session-2027-01-02T17-17-27.045Z-9x.keys", "session-2027-01-02T17-17-27.045Z-.ended.keys",
+          "session-2027-01-02T17-17-27.045Z-9.ended.txt"}) {
         add(foreign, 0min);
     }
     fs::create_directory(folder_ / keptSessionFileName(kStart, 2));
