@@ -43,6 +43,8 @@ public:
     bool finish(std::string& error);
 
     const std::string& path() const { return file_->name(); }
+    // Whether a write failed (finish() then says why).
+    bool failed() const { return file_->failed(); }
 
 private:
     struct Rectangle {

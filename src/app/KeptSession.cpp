@@ -40,12 +40,14 @@ void KeptSession::keyTaken(const InputEvent& key, bool afterIdle) {
         bytesKept_ += static_cast<off_t>(text.size());
         return;
     }
-    // Whatever part of the key went in (the disk filled up) is taken back.
+    // Whatever part of the key went in (the disk filled up) is taken back;
+    // should even that fail, --resume names the file and the cut key.
     const int reason = errno;
-    ::ftruncate(descriptor_, bytesKept_);
+    const bool cutBack = ::ftruncate(descriptor_, bytesKept_) == 0;
     failed_ = true;
     backEnd_.writeDiagnostic("foodweb: " + path_.string() + ": " + std::strerror(reason) +
-                             ": the keys from here on are not kept for --resume\n");
+                             ": the keys from here on are not kept for --resume" +
+                             (cutBack ? "" : ", and the last one may be cut") + "\n");
 }
 
 void KeptSession::sessionEnds() {

@@ -12,11 +12,16 @@ void KeyRecorder::sessionEnds() {
     if (transcript_.unspellableKeySeen()) {
         backEnd_.writeDiagnostic("foodweb: --record-keys: keys without a key-script name were left out\n");
     }
-    if (!transcript_.endsInNewLine()) {
+    std::string error;
+    if (recording_->empty()) {
+        // Nothing to hold: the target is kept, as a screenshot's is
+        // without a frame.
+        recording_->discard();
+        error = "no key was received, so " + recording_->name() + " was not written";
+    } else if (!transcript_.endsInNewLine()) {
         recording_->write("\n");
     }
-    std::string error;
-    if (!recording_->finish(error)) {
+    if (!error.empty() || !recording_->finish(error)) {
         failures_.note();
         backEnd_.writeDiagnostic("foodweb: --record-keys: " + error + "\n");
     }

@@ -1,7 +1,9 @@
 // --record-keys: writes every key and break the program took, in key-script
 // syntax (KeyTranscript.h), into an OutputStream as it arrives (so a run
 // killed outright loses at most the key in hand); the file takes the
-// target's place when the session ends (OutputFile.h).
+// target's place when the session ends (OutputFile.h). A session in which
+// no key came writes no file: the target is kept and that is reported, as
+// for every output with nothing to hold.
 #pragma once
 
 #include <memory>
