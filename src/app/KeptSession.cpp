@@ -1,5 +1,6 @@
 #include "app/KeptSession.h"
 
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,22 +9,34 @@
 #include <utility>
 
 #include "app/KeptSessionFolder.h"
+#include "app/KeyTranscript.h"
 #include "app/OutputFile.h"
 
 namespace foodweb {
+namespace {
 
-std::unique_ptr<KeptSession> KeptSession::start(const std::filesystem::path& folder, BackEnd& backEnd,
-                                                std::string& error) {
-    const NewKeptSessionFile file = createKeptSessionFile(folder, error);
-    if (file.descriptor < 0) {
-        return nullptr;
-    }
-    pruneKeptSessions(folder);
-    return std::unique_ptr<KeptSession>(new KeptSession(file.descriptor, file.path, backEnd));
-}
+class KeptSession final : public SessionObserver {
+public:
+    KeptSession(int descriptor, std::filesystem::path path, BackEnd& backEnd)
+        : descriptor_(descriptor), path_(std::move(path)), backEnd_(backEnd) {}
+    ~KeptSession() override;
+    KeptSession(const KeptSession&) = delete;
+    KeptSession& operator=(const KeptSession&) = delete;
 
-KeptSession::KeptSession(int descriptor, std::filesystem::path path, BackEnd& backEnd)
-    : descriptor_(descriptor), path_(std::move(path)), backEnd_(backEnd) {}
+    void keyTaken(const InputEvent& key, bool afterIdle) override;
+    void typedAheadDropped() override { transcript_.typedAheadDropped(); }
+    void sessionStopped() override { stopped_ = true; }
+    void sessionEnds() override;
+
+private:
+    int descriptor_;  // -1 once closed
+    std::filesystem::path path_;
+    BackEnd& backEnd_;
+    KeyTranscript transcript_;
+    off_t bytesKept_ = 0;  // the whole keys written so far
+    bool failed_ = false;
+    bool stopped_ = false;
+};
 
 KeptSession::~KeptSession() {
     if (descriptor_ >= 0) {
@@ -60,6 +73,18 @@ void KeptSession::sessionEnds() {
     ::fsync(descriptor_);
     ::close(descriptor_);  // and with it the lock: the session no longer runs
     descriptor_ = -1;
+}
+
+}  // namespace
+
+std::unique_ptr<SessionObserver> startKeptSession(const std::filesystem::path& folder, BackEnd& backEnd,
+                                                  std::string& error) {
+    const NewKeptSessionFile file = createKeptSessionFile(folder, error);
+    if (file.descriptor < 0) {
+        return nullptr;
+    }
+    pruneKeptSessions(folder);
+    return std::make_unique<KeptSession>(file.descriptor, file.path, backEnd);
 }
 
 }  // namespace foodweb

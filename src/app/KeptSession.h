@@ -17,46 +17,19 @@
 // is, for --resume. A run killed outright leaves it as it is too.
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "app/KeyTranscript.h"
 #include "app/SessionObserver.h"
 #include "host/BackEnd.h"
 
 namespace foodweb {
 
-class KeptSession final : public SessionObserver {
-public:
-    // Starts keeping in a new file in `folder` and prunes the old sessions
-    // there; null, with a one-line reason, when no file can be made.
-    // `backEnd` takes the complaints.
-    static std::unique_ptr<KeptSession> start(const std::filesystem::path& folder, BackEnd& backEnd,
-                                              std::string& error);
-    ~KeptSession() override;
-    KeptSession(const KeptSession&) = delete;
-    KeptSession& operator=(const KeptSession&) = delete;
-
-    void keyTaken(const InputEvent& key, bool afterIdle) override;
-    void typedAheadDropped() override { transcript_.typedAheadDropped(); }
-    void sessionStopped() override { stopped_ = true; }
-    void sessionEnds() override;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    KeptSession(int descriptor, std::filesystem::path path, BackEnd& backEnd);
-
-    int descriptor_;  // -1 once closed
-    std::filesystem::path path_;
-    BackEnd& backEnd_;
-    KeyTranscript transcript_;
-    off_t bytesKept_ = 0;  // the whole keys written so far
-    bool failed_ = false;
-    bool stopped_ = false;
-};
+// Starts keeping the run's keys in a new file in `folder` and prunes the
+// old sessions there; null, with a one-line reason, when no file can be
+// made. `backEnd` takes the complaints.
+std::unique_ptr<SessionObserver> startKeptSession(const std::filesystem::path& folder, BackEnd& backEnd,
+                                                  std::string& error);
 
 }  // namespace foodweb

@@ -93,11 +93,7 @@ std::optional<fs::path> keptSessionFolder(const char* stateHome, const char* hom
 }
 
 std::optional<fs::path> keptSessionFolderOfUser() {
-#ifdef __EMSCRIPTEN__
-    return std::nullopt;
-#else
     return keptSessionFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
-#endif
 }
 
 std::string keptSessionFileName(std::chrono::system_clock::time_point start, long pid) {

@@ -33,8 +33,9 @@ inline constexpr std::size_t kSessionsKept = 5;
 // when neither gives a folder.
 std::optional<std::filesystem::path> keptSessionFolder(const char* stateHome, const char* home);
 
-// The same from this process's environment. None in the web build: the
-// page keeps its session in the browser's storage instead.
+// The same from this process's environment. None in the web build
+// (NoKeptSessions.cpp): the page keeps its session in the browser's
+// storage instead.
 std::optional<std::filesystem::path> keptSessionFolderOfUser();
 
 // The file name of the session that process `pid` starts at `start`.

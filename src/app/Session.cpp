@@ -134,7 +134,7 @@ Session::Session(std::unique_ptr<BackEnd> backEnd, HostOptions& options, Outputs
     }
     if (!options.headless && !options.keptSessionFolder.empty()) {
         std::string error;
-        keptSession_ = KeptSession::start(options.keptSessionFolder, *backEnd_, error);
+        keptSession_ = startKeptSession(options.keptSessionFolder, *backEnd_, error);
         if (keptSession_) {
             observers_.push_back(keptSession_.get());
         } else {

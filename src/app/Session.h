@@ -108,7 +108,7 @@ private:
     Exports exports_;
     GifRecorder gifRecorder_;
     std::unique_ptr<KeyRecorder> keyRecorder_;  // null without --record-keys
-    std::unique_ptr<KeptSession> keptSession_;  // null when the run keeps nothing
+    std::unique_ptr<SessionObserver> keptSession_;  // null when the run keeps nothing
     std::vector<SessionObserver*> observers_;   // in the order they are told
 };
 
