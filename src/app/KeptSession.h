@@ -4,8 +4,8 @@
 // can go back to where the run was.
 //
 // The text is what --record-keys writes (KeyTranscript.h). Each key's text
-// goes to the file in one write, straight to the system (nothing is held in
-// the process), so after every key the file is a whole key script that
+// goes straight to the system as the key is taken (nothing is held in the
+// process), so after every key the file is a whole key script that
 // replays to the screen of that moment. A write that fails is cut back to
 // the last whole key and said once on standard error, and nothing more is
 // kept: the run goes on, and since nobody asked for this file, its failure
