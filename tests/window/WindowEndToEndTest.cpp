@@ -3,8 +3,9 @@
 // keys (with integer scaling pixel for pixel, with sharp scaling in every
 // pixel that does not straddle two source pixels); a recorded window session
 // replays headless to the same screen; the exports of a window run are
-// those of the headless run; a window session closed or killed mid-run
-// comes back with --resume to the screen it showed, keyboard and all.
+// those of the headless run; a window session closed, killed or destroyed
+// mid-run comes back with --resume to the screen it showed, keyboard and
+// all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -342,11 +343,18 @@ std::string keptKeysOnceTaken(const std::filesystem::path& stateHome, const std:
 }
 
 // How a window session stops before the program ends it.
-enum class Stop { CloseTheWindow, KillTheProgram };
+enum class Stop { CloseTheWindow, KillTheProgram, DestroyTheWindow };
 
-void PrintTo(Stop stop, std::ostream* out) {
-    *out << (stop == Stop::CloseTheWindow ? "the window closed" : "the program killed");
+const char* nameOf(Stop stop) {
+    switch (stop) {
+        case Stop::CloseTheWindow: return "WindowClosed";
+        case Stop::KillTheProgram: return "ProgramKilled";
+        case Stop::DestroyTheWindow: return "WindowDestroyed";
+    }
+    return "?";
 }
+
+void PrintTo(Stop stop, std::ostream* out) { *out << nameOf(stop); }
 
 class ResumedWindow : public ProgramInWindow, public ::testing::WithParamInterface<Stop> {};
 
@@ -371,12 +379,19 @@ TEST_P(ResumedWindow, ShowsTheScreenOfTheStopThenTakesTheKeyboard) {
     EXPECT_EQ(generation, 5) << "kept: " << kept;
     const RgbImage beforeTheStop = xvfb_.capture(window_);
 
-    if (GetParam() == Stop::CloseTheWindow) {
-        xvfb_.requestClose(window_);
-        ASSERT_EQ(program_->waitForExit(5s), 0) << programState();
-    } else {
-        program_->sendSignal(SIGKILL);
-        ASSERT_EQ(program_->waitForExit(5s), -1);
+    switch (GetParam()) {
+        case Stop::CloseTheWindow:
+            xvfb_.requestClose(window_);
+            ASSERT_EQ(program_->waitForExit(5s), 0) << programState();
+            break;
+        case Stop::KillTheProgram:
+            program_->sendSignal(SIGKILL);
+            ASSERT_EQ(program_->waitForExit(5s), -1);
+            break;
+        case Stop::DestroyTheWindow:  // by another client: the display is lost
+            ASSERT_TRUE(xvfb_.xdotool({"windowkill", std::to_string(window_)}));
+            ASSERT_EQ(program_->waitForExit(10s), 2) << programState();
+            break;
     }
     ASSERT_EQ(keptSessions(stateHome()).size(), 1u);
     EXPECT_EQ(e2e::readAll(keptSessions(stateHome()).front()), kept) << "the session as it stood at the stop";
@@ -404,10 +419,9 @@ TEST_P(ResumedWindow, ShowsTheScreenOfTheStopThenTakesTheKeyboard) {
     EXPECT_EQ(keptSessions(stateHome()).size(), 2u) << "the resumed session and the new one";
 }
 
-INSTANTIATE_TEST_SUITE_P(Stops, ResumedWindow, ::testing::Values(Stop::CloseTheWindow, Stop::KillTheProgram),
-                         [](const ::testing::TestParamInfo<Stop>& stop) {
-                             return stop.param == Stop::CloseTheWindow ? "WindowClosed" : "ProgramKilled";
-                         });
+INSTANTIATE_TEST_SUITE_P(Stops, ResumedWindow,
+                         ::testing::Values(Stop::CloseTheWindow, Stop::KillTheProgram, Stop::DestroyTheWindow),
+                         [](const ::testing::TestParamInfo<Stop>& stop) { return std::string(nameOf(stop.param)); });
 
 TEST(ProgramWithoutDisplay, SaysSoInOneLineAndExitsWithStatus2) {
     // No display configured, and one configured that is not there.
