@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 #include <system_error>
 
@@ -77,6 +79,31 @@ bool makeFolder(const fs::path& folder, std::string& error) {
         return false;
     }
     return true;
+}
+
+// The bytes of a kept session, empty when it cannot be read.
+std::string keptKeys(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The session at `chosen`, or an older one that goes further the same way.
+// A resumed run keeps the replayed keys first, so one stopped before its
+// replay was done holds only the start of the session it replayed, and is
+// newer: resuming it would go back less far than that session went.
+fs::path furthestResumeOf(const std::vector<KeptSessionFile>& files, std::size_t chosen) {
+    std::string keys = keptKeys(files[chosen].path);
+    for (std::size_t older = chosen + 1; older < files.size(); ++older) {
+        if (files[older].state != KeptSessionState::Interrupted || files[older].size <= keys.size()) {
+            continue;
+        }
+        std::string olderKeys = keptKeys(files[older].path);
+        if (olderKeys.starts_with(keys)) {
+            chosen = older;
+            keys = std::move(olderKeys);
+        }
+    }
+    return files[chosen].path;
 }
 
 }  // namespace
@@ -160,8 +187,10 @@ void pruneKeptSessions(const fs::path& folder) {
 }
 
 SessionToResume sessionToResume(const fs::path& folder) {
+    const std::vector<KeptSessionFile> files = listKeptSessions(folder);
     bool anyRunning = false;
-    for (const KeptSessionFile& file : listKeptSessions(folder)) {
+    for (std::size_t newest = 0; newest < files.size(); ++newest) {
+        const KeptSessionFile& file = files[newest];
         if (file.state == KeptSessionState::Running) {
             anyRunning = true;
         } else if (file.size != 0) {
@@ -169,7 +198,7 @@ SessionToResume sessionToResume(const fs::path& folder) {
                 return {std::nullopt, "the last session was ended by the program itself (menu choice 3, *Break* "
                                       "or a failure report); its keys are kept in " + file.path.string()};
             }
-            return {file.path, {}};
+            return {furthestResumeOf(files, newest), {}};
         }
     }
     if (anyRunning) {

@@ -63,8 +63,10 @@ std::vector<KeptSessionFile> listKeptSessions(const std::filesystem::path& folde
 void pruneKeptSessions(const std::filesystem::path& folder);
 
 // What --resume replays: the newest session that is not running and kept a
-// key, when the program did not end it; otherwise why there is nothing to
-// resume, as a plain sentence.
+// key, when the program did not end it (or an older stopped one whose keys
+// start with all of its keys, and go on: the session a resumed run was
+// replaying when it stopped); otherwise why there is nothing to resume, as
+// a plain sentence.
 struct SessionToResume {
     std::optional<std::filesystem::path> path;
     std::string nothingBecause;

@@ -180,6 +180,22 @@ TEST_F(KeptSessionFiles, ResumesTheNewestStoppedSessionThatKeptAKey) {
               "the sessions with keys kept in " + folder_.string() + " are all still running");
 }
 
+// A resumed run keeps the replayed keys first: stopped before its replay
+// was done, it holds the start of the session it replayed, which --resume
+// then takes, for it goes further; one that went on from there differs.
+TEST_F(KeptSessionFiles, ASessionStoppedDuringItsReplayResumesToWhereTheReplayedOneWent) {
+    const fs::path full = addSession(50, "{wait} {wait} 1{Enter}\nsss");
+    addSession(40, "ss");  // another window's, older than the replay
+    const fs::path partReplayed = addSession(30, "{wait} {wait} 1{Enter}\ns");
+    EXPECT_EQ(sessionToResume(folder_).path, full);
+
+    const fs::path goneOn = addSession(20, "{wait} {wait} 1{Enter}\nsq");
+    EXPECT_EQ(sessionToResume(folder_).path, goneOn);
+    fs::remove(goneOn);
+    addSession(20, "{wait} {wait} 1{Enter}\n", true);
+    EXPECT_FALSE(sessionToResume(folder_).path) << "ended: nothing to resume, however far the others went";
+}
+
 // A window-like session around the fake back end, keeping its keys in a
 // folder of the test's.
 class KeptWindowSession : public ::testing::Test {
