@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "support/FakeBackEnd.h"
 #include "support/ScratchDirectory.h"
@@ -260,17 +261,17 @@ TEST_F(SessionAround, AnF9RecordingWhoseWriteFailsIsStoppedAndSaidAtOnce) {
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     ::setrlimit(RLIMIT_FSIZE, &small);
     std::uint32_t noise = 1;
-    for (int shown = 0; shown < 4 && backEnd->notices.empty(); ++shown) {
+    for (int shown = 0; shown < 8 && backEnd->notices.empty(); ++shown) {
         for (std::uint8_t& pixel : frame) {
             noise = noise * 1103515245u + 12345u;
             pixel = static_cast<std::uint8_t>(noise >> 24);
         }
         session->showFrame(frame, Palette{}, FrameChange{});
-        polls(3);  // the frame stands: it is recorded
+        polls(3);  // the program stops at the frame: it is recorded
+        std::this_thread::sleep_for(30ms);  // and stands long enough to be a frame of its own
     }
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, previousHandler);
-    std::filesystem::current_path(before);
 
     EXPECT_EQ(backEnd->notices.rfind("F9 failed: ", 0), 0u) << backEnd->notices;
     EXPECT_EQ(backEnd->diagnostics.rfind("foodweb: F9: ", 0), 0u) << backEnd->diagnostics;
@@ -279,6 +280,7 @@ TEST_F(SessionAround, AnF9RecordingWhoseWriteFailsIsStoppedAndSaidAtOnce) {
     polls(1);
     EXPECT_EQ(backEnd->notices.rfind("recording ", 0), 0u) << "F9 starts a new recording: the failed one was stopped";
     EXPECT_EQ(session->end(0), 1);
+    std::filesystem::current_path(before);
 }
 
 TEST(Session, WithoutAWindowTheMessageSaysToRunHeadless) {

@@ -360,7 +360,8 @@ TEST_F(WindowHostTest, AHeldKeyRepeats) {
 
 TEST_F(WindowHostTest, TypesTheScriptAheadOfTheKeyboard) {
     HostOptions withScript;
-    withScript.keys = {{KeyScriptStep::key("a"), KeyScriptStep::wait(), KeyScriptStep::key("b")}, {}};
+    std::string error;
+    withScript.keys = parseKeyScript("a{wait}b", error).value();
     openWindow({}, std::move(withScript));
     ASSERT_EQ(eventsWhileOpening_.size(), 2u);
     EXPECT_EQ(eventsWhileOpening_[0].text, "a");
