@@ -373,6 +373,23 @@ TEST(FaultRun, AnOutputWithNothingToHoldKeepsTheFileItWasToReplace) {
     }
 }
 
+// A device has nothing to keep: a series or recording with nothing to hold
+// that goes into one is no failure and no report (the page reads both so).
+TEST(FaultRun, NothingToHoldIntoADeviceIsNoFailure) {
+    for (const char* option : {"--csv", "--record-keys"}) {
+        SCOPED_TRACE(option);
+        ProgramRun run;
+        ASSERT_TRUE(run.copyBackGif());
+        const std::string keys = option == std::string("--csv") ? afterTitleScreens("3{Enter}") : "{wait}";
+        const RunResult result = run.run({"--headless", "--keys", keys, option, "/dev/null"}, kHangGuard);
+        const bool csv = option == std::string("--csv");
+        EXPECT_EQ(result.exitStatus, csv ? 0 : 3);
+        // The recording's run ends with its script, which is said; nothing
+        // is said of the output.
+        EXPECT_EQ(result.standardError, csv ? "" : "foodweb: the key script ended while the program waited for a key\n");
+    }
+}
+
 // A run refused for want of a display writes nothing: the recording, the
 // GIF and the CSV it was to replace are left as they were.
 TEST(FaultRun, ARunWithoutADisplayLeavesTheRecordingItWasToReplace) {
