@@ -12,9 +12,11 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "app/TextFile.h"
 #include "support/FakeBackEnd.h"
 #include "support/ScratchDirectory.h"
 
@@ -241,7 +243,8 @@ TEST_F(SessionAround, AHostKeysFileThatCannotBeWrittenIsSaidAtOnceInTheTitle) {
 }
 
 // A recording that runs into the end of the disk (here a file-size limit)
-// is said in the title at once and stopped, not at the end of the run.
+// is said in the title at once and stopped, not at the end of the run, and
+// keeps what it recorded before, a whole GIF.
 TEST_F(SessionAround, AnF9RecordingWhoseWriteFailsIsStoppedAndSaidAtOnce) {
     const test::ScratchDirectory scratch;
     const std::filesystem::path before = std::filesystem::current_path();
@@ -254,6 +257,7 @@ TEST_F(SessionAround, AnF9RecordingWhoseWriteFailsIsStoppedAndSaidAtOnce) {
     polls(1);
     ASSERT_EQ(backEnd->notices.rfind("recording ", 0), 0u) << backEnd->notices;
     backEnd->notices.clear();
+    std::this_thread::sleep_for(30ms);  // the blank first frame stands: it is written whole
 
     struct rlimit limit {};
     ::getrlimit(RLIMIT_FSIZE, &limit);
@@ -275,6 +279,17 @@ TEST_F(SessionAround, AnF9RecordingWhoseWriteFailsIsStoppedAndSaidAtOnce) {
 
     EXPECT_EQ(backEnd->notices.rfind("F9 failed: ", 0), 0u) << backEnd->notices;
     EXPECT_EQ(backEnd->diagnostics.rfind("foodweb: F9: ", 0), 0u) << backEnd->diagnostics;
+    EXPECT_NE(backEnd->notices.find("; what was written before it is kept"), std::string::npos) << backEnd->notices;
+    // What was recorded before the failure is kept, a whole GIF.
+    std::string error;
+    const std::optional<std::string> kept = readTextFile(scratch.file("foodweb-001.gif"), error);
+    ASSERT_TRUE(kept) << error;
+    EXPECT_EQ(kept->substr(0, 6), "GIF89a");
+    EXPECT_LE(kept->size(), 4096u);
+    EXPECT_EQ(kept->back(), '\x3B') << "the trailer after the last whole frame";
+    // After the header, its colour map and the looping extension: the
+    // blank first frame.
+    EXPECT_NE(kept->find('\x2C', 13 + 768 + 19), std::string::npos) << "no image in the recording kept";
     backEnd->notices.clear();
     backEnd->queueCommand(HostCommand::ToggleGifRecording);
     polls(1);
