@@ -133,6 +133,15 @@ Session::Session(std::unique_ptr<BackEnd> backEnd, HostOptions& options, Outputs
         keyRecorder_ = std::make_unique<KeyRecorder>(std::move(outputs.keyRecording), *backEnd_, failures_);
         observers_.push_back(keyRecorder_.get());
     }
+    if (!options.headless && !options.keptSessionFolder.empty()) {
+        std::string error;
+        keptSession_ = startKeptSession(options.keptSessionFolder, *backEnd_, error);
+        if (keptSession_) {
+            observers_.push_back(keptSession_.get());
+        } else {
+            backEnd_->writeDiagnostic("foodweb: this session is not kept for --resume: " + error + "\n");
+        }
+    }
 }
 
 Session::~Session() = default;
@@ -165,6 +174,11 @@ InputEvent Session::pollInput() {
         }
         idleWatch_.noteKeyHandedOver();
         noteKeyCase(event, poll);
+    } else if (event.kind == InputKind::Quit || event.kind == InputKind::Signal ||
+               event.kind == InputKind::DisplayLost) {
+        for (SessionObserver* observer : observers_) {
+            observer->sessionStopped();
+        }
     }
     return event;
 }
