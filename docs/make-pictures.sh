@@ -4,12 +4,12 @@
 # screenshots it takes) and once with run.keys recording every frame as an
 # animated GIF (1/30 s a frame), and keeps what they wrote.
 #
-#   docs/make-pictures.sh [path/to/foodweb]    (default: build/foodweb)
+#   docs/make-pictures.sh [path/to/foodweb]    (default: build-run/foodweb, as make run builds it)
 set -eu
 
 docs=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$docs")
-program=$(cd "$(dirname "${1:-$repo/build/foodweb}")" && pwd)/$(basename "${1:-$repo/build/foodweb}")
+program=$(cd "$(dirname "${1:-$repo/build-run/foodweb}")" && pwd)/$(basename "${1:-$repo/build-run/foodweb}")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
