@@ -10,8 +10,10 @@
 set -euo pipefail
 
 build_packages=(cmake make g++ pkg-config libpng-dev libsdl2-dev)
+# clang builds the fuzz targets; the sanitizer and fuzzer run-time it needs
+# is packaged per clang version and follows once clang is there.
 test_packages=(googletest libgtest-dev libgif-dev python3-pil xvfb xdotool imagemagick openbox
-               libxfixes-dev clang libclang-rt-14-dev)
+               libxfixes-dev clang)
 bench_packages=(libbenchmark-dev libgif-dev libxtst-dev xvfb xdotool openbox)
 package_packages=(dpkg-dev file)
 web_packages=(emscripten)
@@ -40,22 +42,32 @@ NEEDS
   exit 0
 fi
 
-missing=()
-for package in "${wanted[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# install_missing PACKAGE...: installs those of the packages not yet
+# installed, as root or through sudo.
+install_missing() {
+  local missing=() package as_root=()
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
 
-if [ "$(id -u)" -eq 0 ]; then
-  as_root=()
-elif command -v sudo >/dev/null 2>&1; then
-  as_root=(sudo)
-else
-  echo "install-deps: missing packages (${missing[*]}) and no sudo to install them" >&2
-  exit 1
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "install-deps: missing packages (${missing[*]}) and no sudo to install them" >&2
+      exit 1
+    fi
+    as_root=(sudo)
+  fi
+  echo "install-deps: installing ${missing[*]}"
+  "${as_root[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+install_missing "${wanted[@]}"
+# The run-time of the clang++ now on the machine: libclang-rt-N-dev for
+# clang N.
+if [[ " ${wanted[*]} " == *" clang "* ]]; then
+  install_missing "libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev"
 fi
-echo "install-deps: installing ${missing[*]}"
-"${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -166,7 +166,8 @@ void Console::putCharacters(std::string_view text) {
         if (cursorColumn_ > kTextColumns) {
             newLine();
         }
-        const std::size_t count = std::min<std::size_t>(text.size(), kTextColumns + 1 - cursorColumn_);
+        const auto columnsLeft = static_cast<std::size_t>(kTextColumns + 1 - cursorColumn_);
+        const std::size_t count = std::min(text.size(), columnsLeft);
         queueCells(cursorRow_, cursorColumn_, text.substr(0, count));
         cursorColumn_ += static_cast<int>(count);
         text.remove_prefix(count);

@@ -1,5 +1,6 @@
 #include "console/StandardPalette.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace foodweb {
@@ -32,11 +33,11 @@ constexpr std::uint8_t kHueCycle[24][3] = {
 
 Palette buildStandardPalette() {
     Palette palette{};
-    for (int i = 0; i < 16; ++i) {
+    for (std::size_t i = 0; i < 16; ++i) {
         palette[i] = kTextColours[i];
         palette[16 + i] = {kGreys[i], kGreys[i], kGreys[i]};
     }
-    int index = 32;
+    std::size_t index = 32;
     for (const auto& levels : kLevels) {
         for (const auto& hue : kHueCycle) {
             palette[index++] = {levels[hue[0]], levels[hue[1]], levels[hue[2]]};

@@ -10,14 +10,16 @@ namespace {
 
 constexpr int kTableSize = 4096;
 constexpr int kMaxCodeSize = 12;
+// The largest whose first codes fit the table's 12 bits.
+constexpr int kLargestMinCodeSize = kMaxCodeSize - 1;
 constexpr int kNoPrefix = -1;
 constexpr int kAnimationCodeSize = 8;  // every frame uses the whole 256-entry map
 constexpr std::size_t kChildSlots = 2 * kTableSize;
 
 // Checked before the string table is sized by it.
 int checkedMinCodeSize(int minCodeSize) {
-    if (minCodeSize < 2 || minCodeSize > 8) {
-        throw std::invalid_argument("minimum code size must be 2 to 8");
+    if (minCodeSize < 2 || minCodeSize > kLargestMinCodeSize) {
+        throw std::invalid_argument("minimum code size must be 2 to 11");
     }
     return minCodeSize;
 }
@@ -49,12 +51,12 @@ int mapSizeBits(std::size_t mapBytes) {
 
 }  // namespace
 
-LzwCompressor::LzwCompressor(int minCodeSize, int clearEvery)
+LzwCompressor::LzwCompressor(int minCodeSize, int clearEvery, FullTable fullTable)
     : minCodeSize_(checkedMinCodeSize(minCodeSize)), clearCode_(1 << minCodeSize), clearEvery_(clearEvery),
-      children_(kChildSlots), codeSize_(minCodeSize + 1) {}
+      fullTable_(fullTable), children_(kChildSlots), codeSize_(minCodeSize + 1) {}
 
-LzwCompressor::Child& LzwCompressor::childFor(int prefix, std::uint8_t pixel) {
-    const auto key = static_cast<std::uint32_t>(prefix) << 8 | pixel;
+LzwCompressor::Child& LzwCompressor::childFor(int prefix, int literal) {
+    const auto key = static_cast<std::uint32_t>(prefix) << kLiteralBits | static_cast<std::uint32_t>(literal);
     // Twice as many slots as strings, so a probe ends soon at a free one.
     std::size_t slot = (key * 2654435761u >> 19) & (kChildSlots - 1);
     while (children_[slot].table == table_ && children_[slot].key != key) {
@@ -65,19 +67,30 @@ LzwCompressor::Child& LzwCompressor::childFor(int prefix, std::uint8_t pixel) {
 }
 
 std::vector<std::uint8_t> LzwCompressor::compress(std::span<const std::uint8_t> pixels) {
+    return compressLiterals(pixels);
+}
+
+std::vector<std::uint8_t> LzwCompressor::compress(std::span<const std::uint16_t> literals) {
+    return compressLiterals(literals);
+}
+
+template <typename Literal>
+std::vector<std::uint8_t> LzwCompressor::compressLiterals(std::span<const Literal> literals) {
+    static_assert(kLargestMinCodeSize <= kLiteralBits, "a key holds any literal");
     packer_ = CodePacker();
     codeSize_ = minCodeSize_ + 1;  // the first clear code is read at the narrowest width
     startTable();
     int prefix = kNoPrefix;
-    for (const std::uint8_t pixel : pixels) {
-        if (pixel >= clearCode_) {
+    for (const Literal value : literals) {
+        const int literal = value;
+        if (literal >= clearCode_) {
             throw std::invalid_argument("pixel value does not fit the minimum code size");
         }
         if (prefix == kNoPrefix) {
-            prefix = pixel;
+            prefix = literal;
             continue;
         }
-        Child& child = childFor(prefix, pixel);
+        Child& child = childFor(prefix, literal);
         if (child.table == table_) {
             prefix = child.code;
             continue;
@@ -87,10 +100,11 @@ std::vector<std::uint8_t> LzwCompressor::compress(std::span<const std::uint8_t> 
             child.table = table_;
             child.code = nextCode_++;
         }
-        if (nextCode_ == kTableSize || (clearEvery_ > 0 && codesSinceClear_ >= clearEvery_)) {
+        const bool clearsFullTable = nextCode_ == kTableSize && fullTable_ == FullTable::Cleared;
+        if (clearsFullTable || (clearEvery_ > 0 && codesSinceClear_ >= clearEvery_)) {
             startTable();
         }
-        prefix = pixel;
+        prefix = literal;
     }
     if (prefix != kNoPrefix) {
         putDataCode(prefix);
@@ -153,33 +167,48 @@ std::vector<std::uint8_t> toSubBlocks(std::span<const std::uint8_t> data, int ma
     return out;
 }
 
-std::vector<std::uint8_t> compressLzw(std::span<const std::uint8_t> pixels, int minCodeSize, int clearEvery) {
-    return LzwCompressor(minCodeSize, clearEvery).compress(pixels);
+std::vector<std::uint8_t> compressLzw(std::span<const std::uint8_t> pixels, int minCodeSize, int clearEvery,
+                                      FullTable fullTable) {
+    return LzwCompressor(minCodeSize, clearEvery, fullTable).compress(pixels);
 }
 
-std::vector<std::uint8_t> storedPixelOrder(const GifPicture& picture) {
+std::vector<std::uint8_t> compressLzw(std::span<const std::uint16_t> literals, int minCodeSize, int clearEvery,
+                                      FullTable fullTable) {
+    return LzwCompressor(minCodeSize, clearEvery, fullTable).compress(literals);
+}
+
+namespace {
+
+// An image's values, row by row, in the order the rows are stored.
+template <typename Value>
+std::vector<Value> inStoredOrder(const std::vector<Value>& values, const GifPicture& picture) {
     if (!picture.interlaced) {
-        return picture.pixels;
+        return values;
     }
     struct Pass {
         int firstRow;
         int step;
     };
     constexpr Pass kPasses[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
-    std::vector<std::uint8_t> out;
-    out.reserve(picture.pixels.size());
+    std::vector<Value> out;
+    out.reserve(values.size());
     for (const Pass& pass : kPasses) {
         for (int row = pass.firstRow; row < picture.height; row += pass.step) {
-            const auto start = picture.pixels.begin() + static_cast<std::ptrdiff_t>(row) * picture.width;
+            const auto start = values.begin() + static_cast<std::ptrdiff_t>(row) * picture.width;
             out.insert(out.end(), start, start + picture.width);
         }
     }
     return out;
 }
 
+}  // namespace
+
+std::vector<std::uint8_t> storedPixelOrder(const GifPicture& picture) { return inStoredOrder(picture.pixels, picture); }
+
 std::vector<std::uint8_t> encodeGif(const GifPicture& picture) {
+    const std::size_t valueCount = picture.literals.empty() ? picture.pixels.size() : picture.literals.size();
     if (picture.width < 0 || picture.height < 0 ||
-        picture.pixels.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height)) {
+        valueCount != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height)) {
         throw std::invalid_argument("pixel count does not match the image size");
     }
     const bool hasGlobalMap = !picture.globalColourMap.empty();
@@ -200,7 +229,10 @@ std::vector<std::uint8_t> encodeGif(const GifPicture& picture) {
     putImageDescriptor(out, picture.left, picture.top, picture.width, picture.height, picture.interlaced ? 0x40 : 0x00);
     out.push_back(static_cast<std::uint8_t>(picture.minCodeSize));
     const std::vector<std::uint8_t> data =
-        compressLzw(storedPixelOrder(picture), picture.minCodeSize, picture.clearEvery);
+        picture.literals.empty()
+            ? compressLzw(storedPixelOrder(picture), picture.minCodeSize, picture.clearEvery, picture.fullTable)
+            : compressLzw(std::span<const std::uint16_t>(inStoredOrder(picture.literals, picture)), picture.minCodeSize,
+                          picture.clearEvery, picture.fullTable);
     const std::vector<std::uint8_t> blocks = toSubBlocks(data);
     out.insert(out.end(), blocks.begin(), blocks.end());
     out.push_back(kGifTrailer);

@@ -1,6 +1,6 @@
 // A GIF87a writer for test fixtures, benchmark inputs and the title
-// picture: one image, LZW-compressed with any minimum code size from 2 to 8,
-// optionally interlaced, placed anywhere on the logical screen, with or
+// picture: one image, LZW-compressed with any minimum code size from 2 to
+// 11, optionally interlaced, placed anywhere on the logical screen, with or
 // without a global colour map. And the blocks of a GIF89a animation, for
 // recordings written as they go: a header, then one image per frame.
 #pragma once
@@ -13,10 +13,20 @@
 
 namespace foodweb::gifencoder {
 
+// What the compressor does once its string table is full.
+enum class FullTable {
+    Cleared,  // a clear code, and a fresh table
+    Kept,     // no more entries: the codes stay 12 bits wide to the end
+};
+
 struct GifPicture {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels;  // row by row, width * height values below 2^minCodeSize
+    // In place of `pixels` when not empty: each pixel's literal code, row
+    // by row, below 2^minCodeSize. With a minimum code size of 9 to 11 a
+    // code may be 256 or more; a decoder shows its low 8 bits.
+    std::vector<std::uint16_t> literals;
     int left = 0;
     int top = 0;
     bool interlaced = false;
@@ -27,8 +37,10 @@ struct GifPicture {
     // Red, green, blue triples, 2 to 256 entries, a power of two; empty for
     // a file without a global colour map.
     std::vector<std::uint8_t> globalColourMap;
-    // A clear code every this many codes (0: only when the table is full).
+    // A clear code every this many codes (0: only when the table is full,
+    // unless it is kept full).
     int clearEvery = 0;
+    FullTable fullTable = FullTable::Cleared;
 };
 
 std::vector<std::uint8_t> encodeGif(const GifPicture& picture);
@@ -42,7 +54,12 @@ std::vector<std::uint8_t> storedPixelOrder(const GifPicture& picture);
 
 // LZW data for pixels already in stored order, as one packed byte string
 // (not yet cut into sub-blocks): a clear code first, the end code last.
-std::vector<std::uint8_t> compressLzw(std::span<const std::uint8_t> pixels, int minCodeSize, int clearEvery = 0);
+std::vector<std::uint8_t> compressLzw(std::span<const std::uint8_t> pixels, int minCodeSize, int clearEvery = 0,
+                                      FullTable fullTable = FullTable::Cleared);
+// The same for literal codes (minimum code sizes 9 to 11 have codes of 256
+// and more).
+std::vector<std::uint8_t> compressLzw(std::span<const std::uint16_t> literals, int minCodeSize, int clearEvery = 0,
+                                      FullTable fullTable = FullTable::Cleared);
 
 // Packs codes of given widths least significant bit first, as the decoder
 // reads them; for data that the compressor would never write.
@@ -63,29 +80,34 @@ private:
 // numbering rather than by erasing it.
 class LzwCompressor {
 public:
-    explicit LzwCompressor(int minCodeSize, int clearEvery = 0);
+    explicit LzwCompressor(int minCodeSize, int clearEvery = 0, FullTable fullTable = FullTable::Cleared);
     std::vector<std::uint8_t> compress(std::span<const std::uint8_t> pixels);
+    std::vector<std::uint8_t> compress(std::span<const std::uint16_t> literals);
 
 private:
+    template <typename Literal>
+    std::vector<std::uint8_t> compressLiterals(std::span<const Literal> literals);
     void startTable();
     void putDataCode(int code);
-    // The entry for the string prefix + pixel: its code, or a free slot to
-    // make it in.
+    // The entry for the string prefix + literal: its code, or a free slot
+    // to make it in.
     struct Child;
-    Child& childFor(int prefix, std::uint8_t pixel);
+    Child& childFor(int prefix, int literal);
 
     // One slot of the open-addressed table of strings, keyed by prefix code
     // and pixel, valid when made since the last clear code: entries of
     // earlier tables are told apart by their table number.
     struct Child {
         std::uint32_t table = 0;
-        std::uint32_t key = 0;  // prefix << 8 | pixel
+        std::uint32_t key = 0;  // prefix << kLiteralBits | literal
         int code = 0;
     };
 
+    static constexpr int kLiteralBits = 11;
     int minCodeSize_;
     int clearCode_;
     int clearEvery_;
+    FullTable fullTable_;
     std::vector<Child> children_;
     std::uint32_t table_ = 0;
     // The decoder makes each entry one code later than the compressor, so

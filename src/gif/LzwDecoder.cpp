@@ -27,6 +27,10 @@ inline void copyEight(std::uint8_t* to, const std::uint8_t* from) {
 constexpr std::uint16_t kControlCodeLength = 0xFFFF;
 static_assert(kControlCodeLength > kTableSize);
 static_assert(std::endian::native == std::endian::little, "string heads keep their first pixel in the lowest byte");
+// The pixel a code below the clear code stands for: its low 8 bits, which
+// is all that reaches the screen (codes of 256 and more come with a
+// minCodeSize of 9 to 11).
+inline std::uint64_t pixelOfLiteral(std::uint64_t code) { return code & 0xFF; }
 
 // What changes from code to code. The decoding loop keeps it in a local
 // variable, which no pixel stored through a screen pointer can be taken to
@@ -36,9 +40,9 @@ struct CodeState {
     int nextFreeCode = 0;
     int codeSize = 0;
     int previousCode = 0;
-    // The first pixel of the most recently decoded string (the code after a
-    // clear code becomes it untested, whatever its value). Only its low 8
-    // bits are ever used: as a pixel and as an entry's suffix.
+    // The first pixel of the most recently decoded string: the low 8 bits
+    // of its root code (the code after a clear code, whatever its value,
+    // gives it untested), as a pixel and as an entry's suffix.
     int firstChar = 0;
     // Whether every table code below nextFreeCode has a prefix chain of
     // entries made since the last clear code, each pointing at a lower code,
@@ -332,7 +336,7 @@ void Decoder::run() {
                     entriesMadeTo = code + 1;
                 }
                 state.previousCode = code;
-                state.firstChar = code;
+                state.firstChar = static_cast<std::uint8_t>(code);
                 state.chainsTrusted = code < codes_.firstFreeCode;
                 state.lastOffset = raster_.offsetHere();
                 state.lastLength = 1;
@@ -598,27 +602,31 @@ inline Decoder::Taken Decoder::takeLiterals(RunCursor& c, const RunBounds& bound
     // The previous string is the pixel just before `out`, and the entry to
     // make starts there: what nextPlace says.
     assert(LzwEntry::lengthIn(c.nextPlace) == 2 && LzwEntry::screenOffsetIn(c.nextPlace) == c.position - 1);
+    // The previous code: the prefix of the entry to make. A code below the
+    // clear code stands for its low 8 bits alone (with a minCodeSize of 9
+    // to 11 it may be 256 or more), so heads take only those.
     auto previous = static_cast<std::uint64_t>(LzwEntry::prefixIn(c.nextPlace));
     // The place word of the next entry but for its prefix.
     std::uint64_t place = c.nextPlace & ~LzwEntry::placeOf(0, 0xFFFF, 0);
     Taken taken = Taken::Yes;
     while (c.code < bounds.clearCode && out < end) {
-        const auto pixel = static_cast<std::uint64_t>(c.code);
-        *out++ = static_cast<std::uint8_t>(pixel);
+        const auto code = static_cast<std::uint64_t>(c.code);
+        const auto pixel = static_cast<std::uint8_t>(code);
+        *out++ = pixel;
         const auto made = static_cast<std::size_t>(c.nextFreeCode);
         // A two-pixel string: its head is the two pixels.
-        bounds.tables->entries[made] = {previous | pixel << 8, place | previous << 32};
-        bounds.tables->suffixTable[made] = static_cast<std::uint8_t>(pixel);
+        bounds.tables->entries[made] = {pixelOfLiteral(previous) | std::uint64_t{pixel} << 8, place | previous << 32};
+        bounds.tables->suffixTable[made] = pixel;
         countEntry(c);
         ++place;
-        previous = pixel;
+        previous = code;
         if (!takeNextCode(c)) {
             taken = Taken::NeedsStream;
             break;
         }
     }
     c.position = static_cast<int>(out - screen);
-    c.previousHead = previous;
+    c.previousHead = pixelOfLiteral(previous);
     c.nextPlace = place | previous << 32;
     return taken;
 }
@@ -746,7 +754,7 @@ Emitted Decoder::emitUnwoundString(int code, CodeState state) {
         current = tables_.entries[entry].prefix();
     }
     emitted.length = static_cast<int>(stackCount) + 1;
-    emitted.firstChar = current;
+    emitted.firstChar = static_cast<std::uint8_t>(current);
     raster_.emitPixel(current);
     while (stackCount > 0) {
         raster_.emitPixel(tables_.outputStack[--stackCount]);

@@ -175,15 +175,31 @@ public:
     std::uint8_t screenByte(int offset) const { return memory_[static_cast<std::size_t>(offset)]; }
 
     // Whether the screen byte at `offset` keeps its value to the end of
-    // decoding: in an image that is not interlaced, every byte before the
-    // raster, which has written the image's pixels there (and will not
-    // come back) or leaves them alone. Known for no byte of an interlaced
-    // image.
+    // decoding: in an image that is not interlaced, every byte of the rows
+    // above the raster's, and those of its row that the raster will not
+    // visit again (it has written the image's pixels there, or never
+    // writes there). Known for no byte of an interlaced image.
+    //
+    // A row's x runs from `left` on, round the 16-bit wrap, up to `right`:
+    // in a row whose x wraps (`right` at or below `left`), the columns left
+    // of `left` come last, so a byte left of the raster may be written
+    // later in the same row.
     bool keepsToTheEnd(int offset) const {
         if (placement_.interlaced || y_ < 0) {
             return false;
         }
-        return y_ >= height_ || offset < y_ * width_ + std::clamp<int>(x_, 0, width_);
+        if (y_ >= height_) {
+            return true;
+        }
+        const int rowStart = y_ * width_;
+        if (offset < rowStart || offset >= rowStart + width_) {
+            return offset < rowStart;
+        }
+        // The columns still to come in this row: from x up to `right`,
+        // all 65536 of them at the start of a row as long as that.
+        const auto column = static_cast<std::uint16_t>(offset - rowStart);
+        const auto stillToCome = static_cast<std::uint16_t>(placement_.right - x_);
+        return stillToCome != 0 && static_cast<std::uint16_t>(column - x_) >= stillToCome;
     }
 
     // As rowSpan(width), but only when those bytes also lie inside the

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
+#include <string>
 #include <utility>
 
 #include "GifBytes.h"
@@ -166,7 +168,11 @@ GifPicture randomPicture(int width, int height, int minCodeSize, unsigned seed) 
 }
 
 // What the screen shows for a picture: its pixels where they fall on the
-// screen, the background elsewhere.
+// screen, the background elsewhere; a literal code shows its low 8 bits.
+// Columns are 16-bit: a row whose left + width passes 65535 runs off the
+// screen's right edge and comes back at its left edge. (In an interlaced
+// picture that reaches below the screen the raster stops in the first
+// pass: this holds for one that does not.)
 ScreenMemory expectedScreen(const GifPicture& picture) {
     ScreenMemory screen;
     screen.fill(picture.background);
@@ -174,12 +180,27 @@ ScreenMemory expectedScreen(const GifPicture& picture) {
         for (int column = 0; column < picture.width; ++column) {
             const int x = static_cast<std::int16_t>(picture.left + column);
             const int y = static_cast<std::int16_t>(picture.top + row);
+            const auto index = static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.width) +
+                               static_cast<std::size_t>(column);
             if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
-                screen[static_cast<std::size_t>(y * kScreenWidth + x)] = picture.pixels[static_cast<std::size_t>(row * picture.width + column)];
+                screen[static_cast<std::size_t>(y * kScreenWidth + x)] =
+                    picture.literals.empty() ? picture.pixels[index] : static_cast<std::uint8_t>(picture.literals[index]);
             }
         }
     }
     return screen;
+}
+
+// Where a loaded screen first differs from the expected one, for a
+// failure message.
+std::string firstDifference(const ScreenMemory& actual, const ScreenMemory& expected) {
+    const auto [at, want] = std::mismatch(actual.begin(), actual.end(), expected.begin());
+    if (at == actual.end()) {
+        return "none";
+    }
+    const auto offset = at - actual.begin();
+    return "x " + std::to_string(offset % kScreenWidth) + " y " + std::to_string(offset / kScreenWidth) + ": " +
+           std::to_string(*at) + " where " + std::to_string(*want) + " belongs";
 }
 
 TEST(LzwDecoder, SubBlockBoundariesDoNotMatter) {
@@ -698,6 +719,322 @@ TEST(LzwDecoder, ImagesWithRowsWhollyOnTheScreenComeOutInTheirRows) {
                 << c.what << ": pixel " << i % kScreenWidth << ", " << i / kScreenWidth;
         }
     }
+}
+
+}  // namespace
+}  // namespace foodweb::giftest
+
+namespace foodweb::giftest {
+namespace {
+
+// Literal codes for `count` pixels, drawn from `colours` values (with a
+// minCodeSize of 9 to 11 most of them 256 or more: `wide`): stretches of
+// noise, which make entries of two pixels one after another, runs of one
+// value, and copies of a stretch that came shortly before, which the
+// compressor turns into long strings that the decoder writes from their
+// heads or copies from where they stand. `noisePercent` of the stretches
+// are noise. One of the few values that repeat most has the low byte 0.
+std::vector<std::uint16_t> mixedLiterals(std::size_t count, int minCodeSize, bool wide, int noisePercent, unsigned seed) {
+    std::mt19937 random(seed);
+    const unsigned codes = 1u << minCodeSize;
+    const auto literal = [&]() -> std::uint16_t {
+        if (!wide) {
+            return static_cast<std::uint16_t>(random() % std::min(codes, 256u));
+        }
+        // Now and then a code below 256 of the same low byte as one above.
+        const auto code = static_cast<std::uint16_t>(256 + random() % (codes - 256));
+        return random() % 4 == 0 ? static_cast<std::uint16_t>(code & 0xFF) : code;
+    };
+    // A few values for the runs and copies, so that strings repeat.
+    std::vector<std::uint16_t> few(6);
+    std::generate(few.begin(), few.end(), literal);
+    few[0] = wide ? 256 : 0;
+    std::vector<std::uint16_t> out;
+    while (out.size() < count) {
+        const unsigned kind = random() % 100;
+        if (kind < static_cast<unsigned>(noisePercent)) {
+            for (unsigned i = 1 + random() % 12; i > 0; --i) {
+                out.push_back(literal());
+            }
+        } else if (kind % 2 == 0 || out.size() < 64) {
+            out.insert(out.end(), 1 + random() % 30, few[random() % few.size()]);
+        } else {
+            const std::size_t length = 2 + random() % 60;
+            const std::size_t from = out.size() - 1 - random() % std::min<std::size_t>(out.size() - 1, 500);
+            for (std::size_t i = 0; i < length; ++i) {
+                out.push_back(out[from + i]);
+            }
+        }
+    }
+    out.resize(count);
+    return out;
+}
+
+// minCodeSize 8 to 11, literal codes below 256 only or mostly above 255,
+// the table never full, full and cleared, or full and kept (frozen: 12-bit
+// codes with no new entries to the end), plain and interlaced. A picture
+// in a corner of the screen goes through the raster of contiguous rows, a
+// full-width one straight onto the screen, where rows follow one another.
+enum class Table { NeverFull, FullAndCleared, FullAndFrozen };
+
+struct LiteralCase {
+    int minCodeSize;
+    bool wideLiterals;
+    Table table;
+    bool interlaced;
+};
+
+std::string nameOf(const LiteralCase& c) {
+    const char* table = c.table == Table::NeverFull ? "NeverFull" : c.table == Table::FullAndCleared ? "FullAndCleared" : "FullAndFrozen";
+    return "MinCodeSize" + std::to_string(c.minCodeSize) + (c.wideLiterals ? "LiteralsAbove255" : "LiteralsBelow256") + table +
+           (c.interlaced ? "Interlaced" : "Plain");
+}
+
+std::vector<LiteralCase> literalCases() {
+    std::vector<LiteralCase> cases;
+    for (int minCodeSize = 8; minCodeSize <= 11; ++minCodeSize) {
+        for (const bool wide : {false, true}) {
+            if (wide && minCodeSize == 8) {
+                continue;  // no literal code of 8 bits is above 255
+            }
+            for (const Table table : {Table::NeverFull, Table::FullAndCleared, Table::FullAndFrozen}) {
+                for (const bool interlaced : {false, true}) {
+                    cases.push_back({minCodeSize, wide, table, interlaced});
+                }
+            }
+        }
+    }
+    return cases;
+}
+
+class LiteralCodes : public ::testing::TestWithParam<LiteralCase> {};
+
+TEST_P(LiteralCodes, ShowTheirLowEightBitsWherePlaced) {
+    const LiteralCase& c = GetParam();
+    GifPicture picture;
+    picture.minCodeSize = c.minCodeSize;
+    picture.background = kBackground;
+    picture.interlaced = c.interlaced;
+    int noisePercent = 30;
+    if (c.table == Table::NeverFull) {
+        // Fewer pixels than the table has entries after 2^11 + 2.
+        picture.left = 7;
+        picture.top = 11;
+        picture.width = 52;
+        picture.height = 30;
+    } else {
+        // Mostly noise, which fills the table several times over.
+        picture.width = kScreenWidth;
+        picture.height = 120;
+        picture.top = 40;
+        noisePercent = 70;
+    }
+    picture.fullTable = c.table == Table::FullAndFrozen ? gifencoder::FullTable::Kept : gifencoder::FullTable::Cleared;
+    // Noise first, so that the decoder takes codes in its loop of literals,
+    // then strings of many lengths.
+    const auto pixels = static_cast<std::size_t>(picture.width * picture.height);
+    const auto seed = static_cast<unsigned>(c.minCodeSize * 10 + static_cast<int>(c.table));
+    picture.literals = mixedLiterals(pixels / 3, c.minCodeSize, c.wideLiterals, 100, seed);
+    const std::vector<std::uint16_t> rest = mixedLiterals(pixels - pixels / 3, c.minCodeSize, c.wideLiterals, noisePercent, seed);
+    picture.literals.insert(picture.literals.end(), rest.begin(), rest.end());
+    const LoadResult result = loadBytes(gifencoder::encodeGif(picture));
+    ASSERT_EQ(result.end, kReturned);
+    const ScreenMemory expected = expectedScreen(picture);
+    EXPECT_TRUE(result.screen == expected) << firstDifference(result.screen, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiteralCodes, ::testing::ValuesIn(literalCases()),
+                         [](const ::testing::TestParamInfo<LiteralCase>& info) { return nameOf(info.param); });
+
+// The smallest picture known to show a literal's bit 8 in the next pixel:
+// 9-bit literals, one leading clear code, ending 283, 240, 283, 240 (240 is
+// where the entry of 283 240 is written from its head).
+TEST(LiteralCodes, AHeadTakesOnlyTheLowEightBitsOfALiteral) {
+    GifPicture picture;
+    picture.minCodeSize = 9;
+    picture.background = kBackground;
+    picture.width = 2;
+    picture.height = 104;
+    picture.literals = mixedLiterals(2 * 104 - 4, 9, true, 100, 3);
+    picture.literals.insert(picture.literals.end(), {283, 240, 283, 240});
+    const LoadResult result = loadBytes(gifencoder::encodeGif(picture));
+    ASSERT_EQ(result.end, kReturned);
+    const ScreenMemory expected = expectedScreen(picture);
+    EXPECT_TRUE(result.screen == expected) << firstDifference(result.screen, expected);
+}
+
+// Rows whose 16-bit x wraps: left + width at 65536 or more, so that each
+// row runs from `left` off the screen's right edge, round the wrap, and
+// then from column 0 up to `right` - 1; width 0 is a row of all 65536
+// columns. Strings of many pixels cross the right edge and are used again
+// after the wrap, where the row's first columns are written last (while
+// they still show the background, 0, as one of the pixels does).
+struct WrapCase {
+    const char* what;
+    int left;
+    int top;
+    int width;  // as the 16-bit field
+    int height;
+    int minCodeSize;
+    bool interlaced = false;
+    bool wideLiterals = false;
+};
+
+class WrappedRows : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(WrappedRows, ShowWhatTheirColumnsCome) {
+    const WrapCase& c = GetParam();
+    GifPicture picture;
+    picture.minCodeSize = c.minCodeSize;
+    picture.left = c.left;
+    picture.top = c.top;
+    picture.width = c.width == 0 ? 65536 : c.width;
+    picture.height = c.height;
+    picture.interlaced = c.interlaced;
+    const auto pixels = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(c.height);
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        picture.literals = mixedLiterals(pixels, c.minCodeSize, c.wideLiterals, 10, seed);
+        const LoadResult result = loadBytes(gifencoder::encodeGif(picture));
+        ASSERT_EQ(result.end, kReturned) << seed;
+        const ScreenMemory expected = expectedScreen(picture);
+        EXPECT_TRUE(result.screen == expected) << "seed " << seed << ": " << firstDifference(result.screen, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrappedRows,
+    ::testing::Values(
+        // 300..319 off the screen, then 0..79 last (right 80).
+        WrapCase{"Left300TopAboveTheScreen", 300, -1, 65316, 3, 2},
+        WrapCase{"Left300", 300, 5, 65316, 4, 4},
+        WrapCase{"Left300Interlaced", 300, 5, 65316, 9, 4, true},
+        WrapCase{"Left200Right150", 200, 0, 65486, 3, 8},
+        WrapCase{"Left250Right40LiteralsAbove255", 250, 7, 65326, 3, 10, false, true},
+        WrapCase{"Left310Right5", 310, 198, 65231, 2, 3},
+        WrapCase{"Left319Right1", 319, 3, 65218, 3, 5},
+        // Width 0: every column once, from `left` round to `left` - 1.
+        WrapCase{"Width0Left0", 0, 20, 0, 2, 6},
+        WrapCase{"Width0Left160", 160, 20, 0, 2, 2},
+        WrapCase{"Width0Left160Interlaced", 160, 20, 0, 5, 2, true},
+        // Right at 0: the row comes back only off the screen.
+        WrapCase{"Left100Right0", 100, 30, 65436, 3, 8},
+        // Left below 0: the whole screen row before the wrap.
+        WrapCase{"LeftMinus40RightMinus60", -40, 30, 65516, 2, 4}),
+    [](const ::testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace foodweb::giftest
+namespace foodweb::giftest {
+namespace {
+
+// Image data spelled out as the strings it is to be read in: each string a
+// literal, an entry made so far, or the next free entry (the string before
+// it and that string's first pixel). The data is the codes of those
+// strings, and the picture's literals their pixels, for expectedScreen.
+class ParsedData {
+public:
+    explicit ParsedData(int minCodeSize)
+        : clearCode_(1 << minCodeSize), nextFree_(clearCode_ + 2), codeSize_(minCodeSize + 1) {
+        packer_.put(clearCode_, codeSize_);
+    }
+
+    void put(const std::vector<std::uint16_t>& string) {
+        int code = string.front();
+        if (string.size() > 1) {
+            const auto made = table_.find(string);
+            std::vector<std::uint16_t> next = previous_;
+            next.push_back(previous_.empty() ? 0 : previous_.front());
+            ASSERT_TRUE(made != table_.end() || string == next) << "no entry for a string of " << string.size();
+            code = made != table_.end() ? made->second : nextFree_;
+        }
+        packer_.put(code, codeSize_);
+        if (!previous_.empty()) {
+            std::vector<std::uint16_t> entry = previous_;
+            entry.push_back(string.front());
+            table_[entry] = nextFree_++;
+            if (nextFree_ > (1 << codeSize_) - 1 && codeSize_ < 12) {
+                ++codeSize_;
+            }
+        }
+        previous_ = string;
+        literals.insert(literals.end(), string.begin(), string.end());
+    }
+    // `count` pixels of `value`, in the longest runs of it made so far.
+    void putRun(std::uint16_t value, std::size_t count) {
+        while (count > 0) {
+            std::vector<std::uint16_t> run{value};
+            for (std::vector<std::uint16_t> longer(2, value); longer.size() <= count && table_.count(longer) != 0;
+                 longer.push_back(value)) {
+                run = longer;
+            }
+            put(run);
+            count -= run.size();
+        }
+    }
+    Bytes data() {
+        packer_.put(clearCode_ + 1, codeSize_);
+        return packer_.bytes();
+    }
+
+    std::vector<std::uint16_t> literals;
+
+private:
+    int clearCode_;
+    int nextFree_;
+    int codeSize_;
+    std::map<std::vector<std::uint16_t>, int> table_;
+    std::vector<std::uint16_t> previous_;
+    CodePacker packer_;
+};
+
+// A row from 300 round the wrap to 79 (width 65316), background 0, one row
+// above the screen. Row 0 ends in nine 1s at 310-318 and a 2 at 319, so
+// that the entry of 1^9 2 stands at 310-319. Row 1 has that entry from 311
+// on, over the edge, and 0s after it off the screen: the entry of 1^9 2 0
+// would stand at row 0's 310-319 and row 1's column 0, which still shows
+// the background 0 but is written only after the wrap (with 3). Later in
+// that row the string 1^9 2 0 comes whole, at 5-15: its last pixel is 0.
+TEST(WrappedRows, AnEntryOverTheRightEdgeTakesNoPlaceInColumnsStillToCome) {
+    constexpr int kOffTheScreen = 65536 - kScreenWidth;  // columns 320 round to -1
+    ParsedData parsed(2);
+    const auto ones = [](std::size_t count) { return std::vector<std::uint16_t>(count, 1); };
+    // Row -1: runs of 1 from one to nine long, then 0s.
+    for (std::size_t length = 1; length <= 9; ++length) {
+        parsed.put(ones(length));
+    }
+    parsed.putRun(0, 65316 - 45);
+    // Row 0.
+    parsed.putRun(3, 10);
+    parsed.put(ones(9));
+    parsed.put({2});
+    parsed.putRun(0, kOffTheScreen);
+    parsed.putRun(3, 80);
+    // Row 1.
+    parsed.putRun(3, 11);
+    std::vector<std::uint16_t> onesThenTwo = ones(9);
+    onesThenTwo.push_back(2);
+    parsed.put(onesThenTwo);
+    parsed.putRun(0, kOffTheScreen - 1);
+    parsed.putRun(3, 5);
+    std::vector<std::uint16_t> onesTwoZero = onesThenTwo;
+    onesTwoZero.push_back(0);
+    parsed.put(onesTwoZero);
+    parsed.putRun(3, 80 - 16);
+    // Row 2: 0s.
+    parsed.putRun(0, 65316 * 3 - parsed.literals.size());
+    GifPicture picture;
+    picture.left = 300;
+    picture.top = -1;
+    picture.width = 65316;
+    picture.height = 3;
+    picture.minCodeSize = 2;
+    picture.literals = parsed.literals;
+    const LoadResult result = loadBytes(join({kSignature87a, screenDescriptor(0x00, 0), imageDescriptor(300, -1, 65316, 3), {2},
+                                              gifencoder::toSubBlocks(parsed.data()), kTrailer}));
+    ASSERT_EQ(result.end, kReturned);
+    EXPECT_EQ(result.row(1, 0, 17), (Bytes{3, 3, 3, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 0, 3}));
+    const ScreenMemory expected = expectedScreen(picture);
+    EXPECT_TRUE(result.screen == expected) << firstDifference(result.screen, expected);
 }
 
 }  // namespace
