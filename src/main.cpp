@@ -7,6 +7,8 @@
 // other.
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -58,6 +60,12 @@ int main(int argc, char** argv) {
     // which every output file would be made unreadable, to the page too.
     ::umask(022);
 #endif
+
+    // A reader of standard output or of an output file that goes away (a
+    // pipe into `head`) must not end the run outright and cost its files:
+    // the failed write is reported where it happened instead
+    // (writeStandardOutput, OutputStream).
+    std::signal(SIGPIPE, SIG_IGN);
 
     CommandLine commandLine = parseCommandLine(argc, argv);
     if (commandLine.action == CommandLine::Action::PrintAndExit) {

@@ -1,11 +1,11 @@
 #include "app/ExportHost.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "app/OutputFile.h"
 #include "app/ScreenshotPng.h"
 #include "app/TextDump.h"
+#include "host/TerminalText.h"
 
 namespace foodweb {
 
@@ -74,8 +74,7 @@ void ExportHost::saveNumberedScreenshot() {
         complain("F12", error);
         return;
     }
-    std::printf("%s\n", name.c_str());
-    std::fflush(stdout);
+    writeStandardOutput(name + "\n");
     inner().showNotice("saved " + name);
 }
 

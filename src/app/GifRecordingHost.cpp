@@ -1,7 +1,8 @@
 #include "app/GifRecordingHost.h"
 
-#include <cstdio>
 #include <utility>
+
+#include "host/TerminalText.h"
 
 namespace foodweb {
 
@@ -120,8 +121,7 @@ void GifRecordingHost::finishNumberedRecording() {
     const std::string path = numbered_->path();
     std::string error;
     if (numbered_->finish(error)) {
-        std::printf("%s\n", path.c_str());
-        std::fflush(stdout);
+        writeStandardOutput(path + "\n");
         inner().showNotice("saved " + path);
         inner().offerFile(path);
     } else {

@@ -294,6 +294,7 @@ void OutputStream::write(std::string_view bytes) {
     if (finished_ || firstErrno_ != 0) {
         return;
     }
+    empty_ = empty_ && bytes.empty();
     if (!writeAll(descriptor_, bytes)) {
         firstErrno_ = errno;
     }

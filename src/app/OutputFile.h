@@ -79,6 +79,8 @@ public:
 
     // Whether a write failed; finish() then reports it.
     bool failed() const { return firstErrno_ != 0; }
+    // Whether no byte was handed to write() yet.
+    bool empty() const { return empty_; }
 
     // Syncs, closes and puts the file in place; false with the reason when
     // any write or this failed. Later calls do nothing and return true.
@@ -86,8 +88,10 @@ public:
 
     // Closes the stream and removes what it created (its temporary file,
     // or its numbered file), leaving the target as it was before the run:
-    // for a stream opened for a run that does not take place, or a
-    // recording with nothing to hold. Later calls, and finish(), do nothing.
+    // for a stream opened for a run that does not take place, or an output
+    // with nothing to hold (no point plotted, no key received: like a
+    // screenshot without a frame, it is reported and its target kept).
+    // Later calls, and finish(), do nothing.
     void discard();
 
     const std::string& name() const { return target_; }
@@ -102,6 +106,7 @@ private:
     std::string target_;
     std::string temporary_;  // empty when writing into the target itself
     int firstErrno_ = 0;
+    bool empty_ = true;
     bool finished_ = false;
 };
 

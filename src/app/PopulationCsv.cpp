@@ -28,6 +28,15 @@ std::string csvField(std::string_view text) {
     return quoted;
 }
 
+bool PopulationCsv::finish(std::string& error) {
+    if (!headerWritten_) {
+        file_->discard();
+        error = "no point was plotted, so " + path() + " was not written";
+        return false;
+    }
+    return file_->finish(error);
+}
+
 void PopulationCsv::write(const PlottedValues& values) {
     if (file_->failed()) {
         return;

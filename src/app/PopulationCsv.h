@@ -9,7 +9,9 @@
 //
 // `setup` counts Basic Setups from 1. The species columns are those of the
 // first point, named as the model names them; a species without a name
-// is "species" and its id.
+// is "species" and its id. A run that plots no point (the picture refused,
+// the menu left at once) writes no file: the target is kept as it was,
+// as a screenshot's is when no frame was shown, and that is reported.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +39,9 @@ public:
     // writes no more, and finish() reports the failure.
     void write(const PlottedValues& values);
 
-    // Puts the file in place; false with the reason when a write failed.
-    bool finish(std::string& error) { return file_->finish(error); }
+    // Puts the file in place; false with the reason when a write failed
+    // or no point was plotted (the target then kept).
+    bool finish(std::string& error);
     // Leaves the target as it was, for a run that does not take place.
     void discard() { file_->discard(); }
     const std::string& path() const { return file_->name(); }

@@ -40,11 +40,16 @@ void RecordingHost::endSession(int exitStatus) {
     if (unspellableKeySeen_) {
         inner().writeDiagnostic("foodweb: --record-keys: keys without a key-script name were left out\n");
     }
-    if (!endsInNewLine_) {
+    std::string error;
+    if (recording_->empty()) {
+        // Nothing to hold: the target is kept, as a screenshot's is
+        // without a frame.
+        recording_->discard();
+        error = "no key was received, so " + recording_->name() + " was not written";
+    } else if (!endsInNewLine_) {
         recording_->write("\n");
     }
-    std::string error;
-    if (!recording_->finish(error)) {
+    if (!error.empty() || !recording_->finish(error)) {
         failures_.note();
         inner().writeDiagnostic("foodweb: --record-keys: " + error + "\n");
     }

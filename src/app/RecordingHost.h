@@ -7,7 +7,9 @@
 // the first key after typed-ahead keys were dropped: replaying with
 // --headless --keys-file then drops nothing the program read, and the
 // program reads the same keys in the same order, which gives the same
-// screens. A new line follows each {Enter} so the file reads by line.
+// screens. A new line follows each {Enter} so the file reads by line. A
+// session in which no key came writes no file: the target is kept and that
+// is reported, as for every output with nothing to hold.
 #pragma once
 
 #include <memory>

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -166,9 +167,27 @@ TerminalText::~TerminalText() {
     }
 }
 
-void TerminalText::write(std::string_view text) {
+void writeStandardOutput(std::string_view text) {
+    static bool failed = false;
+    if (failed) {
+        return;
+    }
     std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return;
+    }
+    failed = true;
+    const int failure = errno;
+    std::clearerr(stdout);
+    const std::string message = failure == EPIPE || failure == EBADF
+                                    ? "foodweb: standard output was closed\n"
+                                    : std::string("foodweb: standard output: ") + std::strerror(failure) + "\n";
+    std::fputs(message.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+void TerminalText::write(std::string_view text) {
+    writeStandardOutput(text);
 }
 
 void TerminalText::writeDiagnostic(std::string_view text) {

@@ -12,6 +12,13 @@
 
 namespace foodweb {
 
+// Writes to standard output at once (flushed). The program ignores SIGPIPE,
+// so a reader that went away (`foodweb ... | head -1`) shows up here as a
+// failed write: the first failure says so on standard error, once
+// ("foodweb: standard output was closed"), and what would follow there is
+// dropped. The run goes on; its files are written as ever.
+void writeStandardOutput(std::string_view text);
+
 class TerminalText {
 public:
     TerminalText();
@@ -19,7 +26,8 @@ public:
     TerminalText(const TerminalText&) = delete;
     TerminalText& operator=(const TerminalText&) = delete;
 
-    // Text to standard output, diagnostics to standard error, both at once.
+    // Text to standard output (writeStandardOutput), diagnostics to
+    // standard error, both at once.
     void write(std::string_view text);
     void writeDiagnostic(std::string_view text);
 

@@ -309,6 +309,61 @@ TEST(FaultRun, OutputsAimedAtBadTargetsChangeNoOtherFile) {
     }
 }
 
+// One rule for every output: one with nothing to hold (no frame shown, no
+// point plotted, no key received) is reported in one line, turns the end
+// into a failure, and leaves the file it was to replace as it was; one that
+// has something is written whole, a CSV with its header.
+TEST(FaultRun, AnOutputWithNothingToHoldKeepsTheFileItWasToReplace) {
+    const std::vector<std::string> outputs = {"--csv", "series.csv", "--record-keys", "session.keys",
+                                              "--screenshot", "shot.png", "--text-dump", "dump.txt",
+                                              "--record-gif", "run.gif"};
+    const std::string csvKept = "foodweb: --csv: no point was plotted, so series.csv was not written\n";
+    const std::string keysKept = "foodweb: --record-keys: no key was received, so session.keys was not written\n";
+    struct Case {
+        std::string name;
+        std::string picture;  // back.gif; empty for the repository's
+        std::string keys;
+        int status;
+        std::string error;               // standard error, whole
+        std::vector<std::string> kept;   // the files left as they were; the others are written
+    };
+    const std::vector<Case> cases = {
+        {"the picture refused", "not a picture", "{wait}", 1,
+         "Not a GIF87a file.\n" + csvKept + keysKept +
+             "foodweb: --record-gif: no graphics frame was shown, so run.gif was not written\n"
+             "foodweb: --screenshot: no graphics frame was shown, so shot.png was not written\n"
+             "foodweb: --text-dump: no graphics frame was shown, so dump.txt was not written\n",
+         {"series.csv", "session.keys", "shot.png", "dump.txt", "run.gif"}},
+        {"the menu left at once", "", afterTitleScreens("3{Enter}"), 1, csvKept, {"series.csv"}},
+        {"a script that ends at the title", "", "{wait}", 1, csvKept + keysKept, {"series.csv", "session.keys"}},
+        {"one point plotted", "", afterTitleScreens("1{Enter}{wait}"), 3, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run;
+        if (c.picture.empty()) {
+            ASSERT_TRUE(run.copyBackGif());
+        } else {
+            run.writeFile("back.gif", c.picture);
+        }
+        for (std::size_t i = 1; i < outputs.size(); i += 2) {
+            run.writeFile(outputs[i], "an earlier " + outputs[i]);
+        }
+        std::vector<std::string> arguments = {"--headless", "--keys", c.keys};
+        arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+        const RunResult result = run.run(arguments, kHangGuard);
+        EXPECT_EQ(result.exitStatus, c.status);
+        EXPECT_EQ(result.standardError, c.error);
+        for (std::size_t i = 1; i < outputs.size(); i += 2) {
+            const bool kept = std::find(c.kept.begin(), c.kept.end(), outputs[i]) != c.kept.end();
+            EXPECT_EQ(readAll(run.file(outputs[i])) == "an earlier " + outputs[i], kept) << outputs[i];
+        }
+        if (c.kept.empty()) {
+            EXPECT_TRUE(readAll(run.file("series.csv")).starts_with("setup,generation,sunlight,Grass,Rabbit,Fox,"));
+        }
+    }
+}
+
 // A run refused for want of a display writes nothing: the recording, the
 // GIF and the CSV it was to replace are left as they were.
 TEST(FaultRun, ARunWithoutADisplayLeavesTheRecordingItWasToReplace) {
@@ -349,6 +404,57 @@ TEST(FaultRun, AnExportToStandardOutputGoesIntoWhateverStandardOutputIs) {
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 25) << printed;
     EXPECT_NE(printed.find("GENERATION"), std::string::npos) << printed;
     EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+}
+
+// Standard output a pipe whose reader has gone (`foodweb ... | head -1`
+// once head has ended): the run goes on to its end and writes every file
+// it can; what went to standard output itself is said to be lost once, and
+// an output aimed there is a failed output (status 1).
+TEST(FaultRun, AClosedStandardOutputCostsNoOtherOutput) {
+    const std::string keys = afterTitleScreens("1{Enter}{wait}s{wait}");
+    struct Case {
+        std::string name;
+        std::string picture;  // back.gif; empty for the repository's
+        std::vector<std::string> arguments;
+        int status;
+        std::string error;  // standard error, whole
+    };
+    const std::vector<Case> cases = {
+        {"the series to standard output", "", {"--keys", keys, "--csv", "/dev/stdout"}, 1,
+         "foodweb: --csv: /dev/stdout: Broken pipe\n"},
+        {"the text dump to standard output", "", {"--keys", keys, "--text-dump", "/dev/stdout"}, 1,
+         "foodweb: --text-dump: /dev/stdout: Broken pipe\n"},
+        {"the refusal's text", "not a picture", {}, 1, "foodweb: standard output was closed\nNot a GIF87a file.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run;
+        if (c.picture.empty()) {
+            ASSERT_TRUE(run.copyBackGif());
+        } else {
+            run.writeFile("back.gif", c.picture);
+        }
+        std::vector<std::string> arguments = {FOODWEB_BINARY, "--headless"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        if (c.picture.empty()) {
+            arguments.insert(arguments.end(),
+                             {"--record-keys", "received.keys", "--screenshot", "shot.png", "--record-gif", "run.gif"});
+        }
+        testing::BackgroundProgram program(arguments, run.directory(), testing::BackgroundProgram::Input::Empty,
+                                           testing::BackgroundProgram::Output::ClosedPipe);
+        EXPECT_EQ(program.waitForExit(kHangGuard), c.status) << program.standardError();
+        EXPECT_EQ(program.standardError(), c.error);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(run.directory())) {
+            left.push_back(entry.path().filename().string());
+        }
+        std::sort(left.begin(), left.end());
+        std::vector<std::string> expected = {"back.gif", "program-stderr.txt"};
+        if (c.picture.empty()) {
+            expected = {"back.gif", "program-stderr.txt", "received.keys", "run.gif", "shot.png"};
+        }
+        EXPECT_EQ(left, expected) << "every output in place, no temporary file left";
+    }
 }
 
 // A random session: keys that take the program through the menu, the

@@ -25,7 +25,7 @@ std::string readWholeFile(const std::filesystem::path& path) {
 }  // namespace
 
 BackgroundProgram::BackgroundProgram(const std::vector<std::string>& arguments,
-                                     const std::filesystem::path& directory, Input input)
+                                     const std::filesystem::path& directory, Input input, Output outputTo)
     : outputFile_(directory / "program-stdout.txt"), errorFile_(directory / "program-stderr.txt") {
     if (input == Input::Terminal && ::openpty(&terminal_, &terminalInput_, nullptr, nullptr, nullptr) != 0) {
         return;
@@ -53,7 +53,17 @@ BackgroundProgram::BackgroundProgram(const std::vector<std::string>& arguments,
         } else {
             input = ::open("/dev/null", O_RDONLY);
         }
-        const int output = ::open(outputName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int output = -1;
+        if (outputTo == Output::File) {
+            output = ::open(outputName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        } else {
+            int ends[2];
+            if (::pipe(ends) == 0) {
+                ::close(ends[0]);
+                output = ends[1];
+            }
+            ::signal(SIGPIPE, SIG_DFL);
+        }
         const int error = ::open(errorName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (input < 0 || output < 0 || error < 0 || ::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 ||
             ::dup2(error, 2) < 0 || ::chdir(directoryName.c_str()) != 0) {

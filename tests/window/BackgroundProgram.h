@@ -18,12 +18,16 @@ public:
     // Where the program's standard input comes from: nowhere (empty), or a
     // pseudo-terminal of its own, as when a user starts it from a shell.
     enum class Input { Empty, Terminal };
+    // Where its standard output goes: a file there, or a pipe whose reader
+    // has gone (`| head -1` once head has ended), with SIGPIPE in its
+    // default disposition.
+    enum class Output { File, ClosedPipe };
 
-    // Starts the program in `directory`, standard output and error into
-    // files there. started() tells whether it did. The program is killed if
-    // the test dies.
+    // Starts the program in `directory`, standard output (Output::File)
+    // and error into files there. started() tells whether it did. The
+    // program is killed if the test dies.
     BackgroundProgram(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
-                      Input input = Input::Empty);
+                      Input input = Input::Empty, Output output = Output::File);
     ~BackgroundProgram();
     BackgroundProgram(const BackgroundProgram&) = delete;
     BackgroundProgram& operator=(const BackgroundProgram&) = delete;

@@ -2,7 +2,8 @@
 // display: signals end it with 128 + the signal's number whether a window
 // is open or the program waits in text mode on a terminal (which it gives
 // back as it found it), and a killed X server ends it with one line and
-// status 2. Either way the key recording and the exports are written first.
+// status 2, as does a window another client destroys. Either way the key
+// recording and the exports are written first.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <termios.h>
@@ -78,7 +79,7 @@ protected:
     void startAndTypeAKey() {
         program_ = std::make_unique<BackgroundProgram>(
             std::vector<std::string>{FOODWEB_BINARY, "--scale", "1", "--record-keys", "received.keys",
-                                     "--screenshot", "shot.png"},
+                                     "--screenshot", "shot.png", "--record-gif", "run.gif"},
             run_.directory());
         ASSERT_TRUE(program_->started());
         window_ = xvfb_.findWindow(kTitle);
@@ -88,9 +89,16 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return recordingHasKeys(run_.directory()); })) << "the key never arrived";
     }
 
-    void expectRecordingAndScreenshotWritten() {
+    void expectOutputsWritten() {
         EXPECT_EQ(readAll(run_.file("received.keys")), "{wait} \n");
         EXPECT_TRUE(fs::exists(run_.file("shot.png")));
+        EXPECT_EQ(readAll(run_.file("run.gif")).substr(0, 6), "GIF89a");
+    }
+
+    void removeOutputs() {
+        for (const char* name : {"received.keys", "shot.png", "run.gif"}) {
+            fs::remove(run_.file(name));
+        }
     }
 
     XvfbSession xvfb_;
@@ -106,9 +114,8 @@ TEST_F(WindowFault, ASignalEndsTheProgramWithItsWindowOpen) {
         program_->sendSignal(signal);
         EXPECT_EQ(program_->waitForExit(10s), 128 + signal) << program_->standardError();
         EXPECT_EQ(program_->standardError(), "");
-        expectRecordingAndScreenshotWritten();
-        fs::remove(run_.file("received.keys"));
-        fs::remove(run_.file("shot.png"));
+        expectOutputsWritten();
+        removeOutputs();
     }
 }
 
@@ -139,21 +146,48 @@ TEST_F(WindowFault, ASignalInTheTextModeKeyWaitEndsItAndGivesTheTerminalBack) {
     }
 }
 
+// F12 names the file it saved on standard output; with no reader there any
+// more, the screenshot is still saved, the loss is said once, and the run
+// goes on to end as it would.
+TEST_F(WindowFault, AClosedStandardOutputCostsOnlyTheSavedNamesLines) {
+    program_ = std::make_unique<BackgroundProgram>(std::vector<std::string>{FOODWEB_BINARY, "--scale", "1"},
+                                                   run_.directory(), BackgroundProgram::Input::Empty,
+                                                   BackgroundProgram::Output::ClosedPipe);
+    ASSERT_TRUE(program_->started());
+    window_ = xvfb_.findWindow(kTitle);
+    ASSERT_NE(window_, 0u) << program_->standardError();
+    xvfb_.focus(window_);
+    for (const char* name : {"foodweb-001.png", "foodweb-002.png"}) {
+        ASSERT_TRUE(xvfb_.xdotool({"key", "F12"}));
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(run_.file(name)); })) << program_->standardError();
+    }
+    program_->sendSignal(SIGTERM);
+    EXPECT_EQ(program_->waitForExit(10s), 128 + SIGTERM);
+    EXPECT_EQ(program_->standardError(), "foodweb: standard output was closed\n");
+}
+
 TEST_F(WindowFault, AKilledXServerEndsTheProgramWithOneLineAndStatus2) {
     startAndTypeAKey();
     xvfb_.killServer();
     EXPECT_EQ(program_->waitForExit(10s), 2);
     EXPECT_EQ(program_->standardError(), "foodweb: the display was lost\n");
-    expectRecordingAndScreenshotWritten();
+    expectOutputsWritten();
 }
 
-// What xkill does: the server destroys the window and drops its client.
-TEST_F(WindowFault, AWindowDestroyedByTheServerEndsTheProgramWithOneLineAndStatus2) {
-    startAndTypeAKey();
-    ASSERT_TRUE(xvfb_.xdotool({"windowkill", std::to_string(window_)}));
-    EXPECT_EQ(program_->waitForExit(10s), 2);
-    EXPECT_EQ(program_->standardError(), "foodweb: the display was lost\n");
-    expectRecordingAndScreenshotWritten();
+// Another client ends the window: xkill's way (the server destroys it and
+// drops its client) and a plain close that does not ask first (the window
+// destroyed, the connection kept, so every later request on the window
+// fails).
+TEST_F(WindowFault, AWindowDestroyedByAnotherClientEndsTheProgramWithOneLineAndStatus2) {
+    for (const char* command : {"windowkill", "windowclose"}) {
+        SCOPED_TRACE(command);
+        startAndTypeAKey();
+        ASSERT_TRUE(xvfb_.xdotool({command, std::to_string(window_)}));
+        EXPECT_EQ(program_->waitForExit(10s), 2);
+        EXPECT_EQ(program_->standardError(), "foodweb: the display was lost\n");
+        expectOutputsWritten();
+        removeOutputs();
+    }
 }
 
 }  // namespace

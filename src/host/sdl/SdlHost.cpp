@@ -28,10 +28,10 @@
 //    delivers repeats. Printable characters outside ASCII are not delivered.
 //  - Closing the window is reported as InputKind::Quit, ahead of any keys
 //    still queued. A lost display (the X server gone, the window's client
-//    killed) is reported as InputKind::DisplayLost with one line on
-//    standard error, where libX11 lets the back end take that end over
-//    (X11ConnectionWatch.h); the window is then dropped without another
-//    call to the dead connection.
+//    killed, the window destroyed by another client) is reported as
+//    InputKind::DisplayLost with one line on standard error, where libX11
+//    lets the back end take that end over (X11ConnectionWatch.h); the
+//    window is then dropped without another call on it.
 //  - Signals are left to the layers around: SDL installs no handlers.
 //  - A frame is presented once the program has settled (IdleWatch.h), so
 //    half-drawn screens never show; at most once per display refresh and
@@ -320,7 +320,7 @@ private:
     // Whether the display was lost; the first time, says so and lets go of
     // the window, whose connection takes no more calls.
     bool noticeDisplayLost() {
-        if (!displayLost_ && x11ConnectionLost()) {
+        if (!displayLost_ && x11DisplayLost()) {
             displayLost_ = true;
             terminal_.writeDiagnostic("foodweb: the display was lost\n");
             texture_ = nullptr;

@@ -10,7 +10,12 @@
 namespace foodweb {
 namespace {
 
-std::atomic<bool> connectionLost{false};
+std::atomic<bool> displayLost{false};
+// The window watched: errors about it mean it is gone.
+std::atomic<XID> watchedWindow{0};
+// The handler in place before ours (SDL's, which hands on to Xlib's), for
+// errors that are not the window's.
+XErrorHandler earlierErrorHandler = nullptr;
 
 // Xlib's own handler prints its message; the back end says it in its words.
 int stayQuiet(Display*) {
@@ -20,7 +25,19 @@ int stayQuiet(Display*) {
 // Returning (instead of exiting, as Xlib's default does) leaves the
 // connection marked dead and lets the call that met the loss return.
 void noteLoss(Display*, void*) {
-    connectionLost = true;
+    displayLost = true;
+}
+
+// A request on a window another client destroyed fails with the window's
+// id as the resource; once it is gone, every request that names it or a
+// drawable of it may fail the same way.
+int noteWindowGone(Display* display, XErrorEvent* error) {
+    const bool aboutTheWindow = watchedWindow != 0 && error->resourceid == watchedWindow;
+    if (aboutTheWindow || (displayLost && (error->error_code == BadWindow || error->error_code == BadDrawable))) {
+        displayLost = true;
+        return 0;
+    }
+    return earlierErrorHandler ? earlierErrorHandler(display, error) : 0;
 }
 
 }  // namespace
@@ -31,14 +48,19 @@ void watchX11Connection(SDL_Window* window) {
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
         return;
     }
+    watchedWindow = info.info.x11.window;
     // The module links the libX11 that SDL loads, so these are the handlers
     // SDL's own calls go through.
     XSetIOErrorHandler(stayQuiet);
     XSetIOErrorExitHandler(info.info.x11.display, noteLoss, nullptr);
+    const XErrorHandler earlier = XSetErrorHandler(noteWindowGone);
+    if (earlier != noteWindowGone) {
+        earlierErrorHandler = earlier;
+    }
 }
 
-bool x11ConnectionLost() {
-    return connectionLost;
+bool x11DisplayLost() {
+    return displayLost;
 }
 
 }  // namespace foodweb
