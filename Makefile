@@ -1,12 +1,15 @@
 # make run    install what the program needs, build it (tests off), open the window
 # make test   install what the tests need, build, and run every test
 # make install PREFIX=P   install the program under P (default /usr/local)
-# make uninstall          remove what the last make install installed
+# make uninstall          remove what make install put in place, and the
+#                         folders it created where they are left empty
 # make package            build/foodweb_VERSION_ARCH.deb, with CPack
 # make bench  build and run the benchmarks
 # make fuzz   build the fuzz targets and run each for FUZZ_SECONDS
 # make web    build the page into WEB_DIR (WEB_SINGLE_FILE=1: one foodweb.html)
 # make serve-web  serve WEB_DIR on 127.0.0.1 (WEB_PORT) and print the address
+# INSTALL_DEPS=0  any of them without scripts/install-deps.sh: no package is
+#                 checked or installed (the tests build so)
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 BENCH_DIR ?= build-bench
@@ -22,6 +25,8 @@ ARGS ?=
 WEB_DIR ?= build-web
 WEB_SINGLE_FILE ?=
 WEB_PORT ?= 8000
+INSTALL_DEPS ?= 1
+DEPS = $(if $(filter 0,$(INSTALL_DEPS)),@echo "packages not checked (INSTALL_DEPS=0):",scripts/install-deps.sh)
 
 .PHONY: all build program run install uninstall package test bench clean sanitize-test fuzz web serve-web
 
@@ -29,7 +34,7 @@ all: program
 
 # The whole tree, tests included.
 build:
-	scripts/install-deps.sh test
+	$(DEPS) test
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
@@ -37,7 +42,7 @@ build:
 # what `install-deps.sh build` installs (a test builds it with the test
 # libraries hidden: RUN_CMAKE_FLAGS).
 program:
-	scripts/install-deps.sh build
+	$(DEPS) build
 	cmake -S . -B $(RUN_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOODWEB_TESTS=OFF $(RUN_CMAKE_FLAGS)
 	cmake --build $(RUN_BUILD_DIR) -j $(JOBS)
 
@@ -47,23 +52,22 @@ run: program
 	mkdir -p $(RUN_DIR)
 	cd $(RUN_DIR) && ../foodweb $(ARGS)
 
+# The build folder keeps a record of what every install from it put in
+# place, for uninstall (scripts/install.sh). PREFIX reaches the script
+# through the environment, so that it may hold any character.
+install: export PREFIX := $(PREFIX)
 install: program
-	cmake --install $(RUN_BUILD_DIR) --prefix $(PREFIX)
+	scripts/install.sh "$(RUN_BUILD_DIR)" "$$PREFIX"
 
-# Removes the files the last install listed, then the program's own folders
-# when they are left empty.
 uninstall:
-	@test -f $(RUN_BUILD_DIR)/install_manifest.txt || { echo "make uninstall: nothing installed from $(RUN_BUILD_DIR)" >&2; exit 1; }
-	xargs -d '\n' rm -f -- < $(RUN_BUILD_DIR)/install_manifest.txt
-	xargs -d '\n' -n1 dirname < $(RUN_BUILD_DIR)/install_manifest.txt | sort -ru | grep '/foodweb$$' | xargs -r -d '\n' rmdir --ignore-fail-on-non-empty --
-	rm -f $(RUN_BUILD_DIR)/install_manifest.txt
+	scripts/uninstall.sh "$(RUN_BUILD_DIR)"
 
 package: program
-	scripts/install-deps.sh package
+	$(DEPS) package
 	cd $(RUN_BUILD_DIR) && cpack -B $(abspath $(BUILD_DIR))
 
 test:
-	scripts/install-deps.sh test
+	$(DEPS) test
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
@@ -90,7 +94,7 @@ sanitize-test:
 	    echo "sanitize-test: sanitizer reports above" >&2; exit 1; fi; exit $$status
 
 bench:
-	scripts/install-deps.sh bench
+	$(DEPS) bench
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DFOODWEB_BENCH=ON -DFOODWEB_TESTS=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	cd $(BENCH_DIR) && bench/run-benchmarks
@@ -109,7 +113,7 @@ fuzz:
 # foodweb.html there that also runs from file://. make test builds and
 # checks both in Chromium (the CTest label "web").
 web:
-	scripts/install-deps.sh web
+	$(DEPS) web
 	JOBS=$(JOBS) scripts/build-web.sh $(WEB_DIR) $(if $(WEB_SINGLE_FILE),single)
 
 serve-web: web

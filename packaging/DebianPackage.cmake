@@ -21,9 +21,10 @@ changed as it runs. It runs in a window, or headless with key scripts that
 write screenshots and text dumps.")
 # Debian's own documentation files, added to the staged tree only: the
 # licence as the copyright file, the changelog and the manual page
-# compressed.
+# compressed; and the binaries stripped as Debian strips them.
 set(CPACK_FOODWEB_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_FOODWEB_DOCDIR "${CMAKE_INSTALL_DOCDIR}")
 set(CPACK_FOODWEB_MANDIR "${CMAKE_INSTALL_MANDIR}")
+set(CPACK_FOODWEB_STRIP "${CMAKE_STRIP}")
 set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/packaging/DebianFiles.cmake")
 include(CPack)

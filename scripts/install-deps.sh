@@ -13,9 +13,10 @@ build_packages=(cmake make g++ pkg-config libpng-dev libsdl2-dev)
 # clang builds the fuzz targets; the sanitizer and fuzzer run-time it needs
 # is packaged per clang version and follows once clang is there.
 test_packages=(googletest libgtest-dev libgif-dev python3-pil xvfb xdotool imagemagick openbox
-               libxfixes-dev clang)
+               libxfixes-dev clang desktop-file-utils)
 bench_packages=(libbenchmark-dev libgif-dev libxtst-dev xvfb xdotool openbox)
-package_packages=(dpkg-dev file)
+# lintian: the package's checks, as Debian's archive would run them.
+package_packages=(dpkg-dev file lintian)
 web_packages=(emscripten)
 # The page's tests: the web build in headless Chromium, driven by Selenium.
 web_test_packages=(emscripten chromium chromium-driver python3-selenium)

@@ -29,11 +29,32 @@ for library in libc6 libstdc++6 libpng16-16 libsdl2-2.0-0; do
     || fail "Depends lacks $library: $(field Depends)"
 done
 
-diff <( (installed_files | sed 's|^|usr/|'; printf '%s\n' usr/share/man/man6/foodweb.6.gz \
-          usr/share/doc/foodweb/copyright usr/share/doc/foodweb/changelog.gz) | sort) \
+# The licence is the copyright file, not a second file beside it.
+diff <( (installed_files | grep -vx share/doc/foodweb/LICENSE | sed 's|^|usr/|'
+         printf '%s\n' usr/share/man/man6/foodweb.6.gz usr/share/doc/foodweb/copyright \
+           usr/share/doc/foodweb/changelog.gz usr/share/lintian/overrides/foodweb) | sort) \
      <(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort) \
   || fail "the package's files differ from the list (< expected, > packaged)"
 
 dpkg-deb -x "$deb" "$scratch/root"
+# The copyright file's licence is LICENSE's, paragraph for paragraph: each
+# line indented by one space, a blank line written " .".
+copyright="$scratch/root/usr/share/doc/foodweb/copyright"
+grep -qx 'License: Expat' "$copyright" || fail "the copyright file names no Expat licence: $(cat "$copyright")"
+diff <(sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//') \
+     <(grep -v -e '^MIT License$' -e '^Copyright (c) ' "$2/LICENSE" | sed '/./,$!d') \
+  || fail "the copyright file's licence text differs from LICENSE (< copyright, > LICENSE)"
+grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$2/LICENSE")" "$copyright" \
+  || fail "the copyright file's holder is not LICENSE's"
+
+# lintian, at every level it has, down to the pedantic and experimental
+# tags, has nothing to say (its notice that it runs as root aside).
+if command -v lintian >/dev/null; then
+  lintian --pedantic --display-info --display-experimental "$deb" 2>&1 \
+    | grep -v '^running with root privileges' >"$scratch/lintian.log" || true
+  [ ! -s "$scratch/lintian.log" ] || fail "lintian: $(cat "$scratch/lintian.log")"
+else
+  echo "no lintian here (scripts/install-deps.sh package installs it): the package is not linted"
+fi
 expect_title_from_empty_folder "$scratch/root/usr/bin/foodweb" "$reference"
 echo "$(basename "$deb"): fields, files and program as expected"

@@ -14,8 +14,15 @@ for side in 16 24 32 48 64 128 256; do
   [ "$(png_size "$scratch/P/share/icons/hicolor/${side}x${side}/apps/foodweb.png")" = "${side}x${side}" ] \
     || fail "the ${side}x${side} icon has another size"
 done
-grep -qx 'Categories=Education;Science;Game;Simulation;' "$scratch/P/share/applications/foodweb.desktop" \
-  || fail "the desktop entry's categories"
+# desktop-file-validate has not even a hint (two main categories, say,
+# which would show the entry twice in a menu).
+if command -v desktop-file-validate >/dev/null; then
+  hints=$(desktop-file-validate "$scratch/P/share/applications/foodweb.desktop" 2>&1) \
+    || fail "desktop-file-validate rejects the desktop entry: $hints"
+  [ -z "$hints" ] || fail "desktop-file-validate: $hints"
+else
+  echo "no desktop-file-validate here (scripts/install-deps.sh test installs it): the desktop entry is not checked"
+fi
 grep -q '^\.SH EXIT STATUS' "$scratch/P/share/man/man6/foodweb.6" || fail "the manual page has no exit statuses"
 
 mv "$scratch/P" "$scratch/moved"
