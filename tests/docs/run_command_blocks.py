@@ -9,8 +9,8 @@ after `make run`: a copy of the source tree's files, and in build-run/ the
 program, its window module and its manual page as a build made them, the
 link to the copy's assets/ that marks a build folder, and the empty
 build-run/run/. HOME is a folder inside the scratch folder, there is no
-display, and `sudo` refuses, so nothing outside the scratch folder is
-touched.
+display, make leaves the system's packages alone (INSTALL_DEPS=0) and
+`sudo` refuses, so nothing outside the scratch folder is touched.
 
 Every fenced block needs an info string, so that no command slips past
 untested: "sh" blocks are commands, anything else ("csv", "text") is shown
@@ -133,7 +133,7 @@ def run_document(document, source, built, jobs):
         env = {key: value for key, value in os.environ.items()
                if key not in ("DISPLAY", "WAYLAND_DISPLAY", "MAKEFLAGS", "MAKELEVEL", "MFLAGS")}
         env.update(HOME=home, PATH=shims + os.pathsep + env.get("PATH", "/usr/bin:/bin"),
-                   JOBS=str(jobs), FOODWEB_DOCS_JOBS=str(jobs))
+                   JOBS=str(jobs), FOODWEB_DOCS_JOBS=str(jobs), INSTALL_DEPS="0")
         for line, info, text in blocks:
             where = f"{document}:{line}"
             first = text.strip().split("\n")[0] if text.strip() else ""
