@@ -77,10 +77,11 @@ test:
 # The unit and end-to-end tests once more, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer. Reports go to files (an ASan exit status of 1
 # would look like the program's own failure status), and any report fails.
-# The run of the real binary on every cut of the title picture (some 24 000
-# processes) is left to the plain pass: under the sanitizers it alone takes
-# more than half an hour of a small machine, and the loader's own tests cut
-# a picture at every byte in-process under the sanitizers here.
+# The tests labelled slow (the run of the real binary on every cut of the
+# title picture, some 24 000 processes) are left to the plain pass: under
+# the sanitizers that alone takes more than half an hour of a small
+# machine, and the loader's own tests cut a picture at every byte
+# in-process under the sanitizers here.
 SANITIZER_REPORTS = $(abspath $(SANITIZE_DIR))/reports
 sanitize-test:
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOODWEB_SANITIZE=ON -DFOODWEB_WINDOW=OFF
@@ -89,7 +90,7 @@ sanitize-test:
 	cd $(SANITIZE_DIR) && \
 	  ASAN_OPTIONS=log_path=$(SANITIZER_REPORTS)/asan:exitcode=86:detect_leaks=1:strict_string_checks=1 \
 	  UBSAN_OPTIONS=log_path=$(SANITIZER_REPORTS)/ubsan:exitcode=86:print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS) -E 'TheTitlePictureCutShortAtEveryLength'; status=$$?; \
+	  ctest --output-on-failure -j $(JOBS) -LE slow; status=$$?; \
 	  if [ -n "$$(ls -A $(SANITIZER_REPORTS))" ]; then cat $(SANITIZER_REPORTS)/*; \
 	    echo "sanitize-test: sanitizer reports above" >&2; exit 1; fi; exit $$status
 

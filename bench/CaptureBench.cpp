@@ -1,7 +1,8 @@
 // What the exports cost per generation: the simulation screen's loop (as in
-// GenerationBench) once plain, once with the CSV series written, once with
-// every frame recorded as GIF, once with both, each to a file in a scratch
-// folder. The cost of an export is its figure less the plain one.
+// GenerationBench, but on a headless session around a back end that types
+// "s") once plain, once with the CSV series written, once with every frame
+// recorded as GIF, once with both, each to a file in a scratch folder. The
+// cost of an export is its figure less the plain one.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -14,8 +15,8 @@
 #include <vector>
 
 #include "BenchHost.h"
-#include "app/GifRecordingHost.h"
 #include "app/PopulationCsv.h"
+#include "app/Session.h"
 #include "console/Console.h"
 #include "console/RuntimeFailure.h"
 #include "sim/Ecosystem.h"
@@ -55,14 +56,21 @@ std::unique_ptr<OutputStream> scratchFile(const char* name) {
 }
 
 void generations(benchmark::State& state, bool csvOn, bool gifOn) {
-    OutputFailures failures;
     ProgramState program;
     applyBasicSetup(program.ecosystem);
-    std::unique_ptr<Host> host = std::make_unique<bench::BenchHost>(
-        [&state] { return InputEvent{InputKind::Key, state.KeepRunning() ? "s" : "q"}; });
+    HostOptions options;
+    options.headless = true;  // the GIF's fixed frame rate
     if (gifOn) {
-        host = std::make_unique<GifRecordingHost>(std::move(host), scratchFile("foodweb-bench.gif"),
-                                                  GifRecording::Timing::FixedFrameRate, failures);
+        options.recordGifPath = (fs::temp_directory_path() / "foodweb-bench.gif").string();
+    }
+    std::string error;
+    const std::unique_ptr<Session> session = Session::start(
+        std::make_unique<bench::BenchBackEnd>(
+            [&state] { return InputEvent{InputKind::Key, state.KeepRunning() ? "s" : "q"}; }),
+        options, error);
+    if (!session) {
+        state.SkipWithError(error.c_str());
+        return;
     }
     std::optional<PopulationCsv> csv;
     std::optional<CsvObserver> observer;
@@ -71,14 +79,14 @@ void generations(benchmark::State& state, bool csvOn, bool gifOn) {
         observer.emplace(*csv);
         program.graphObserver = &*observer;
     }
-    Console console(*host);
+    Console console(*session);
     console.setGraphicsMode();
     try {
         runSimulation(console, program);
     } catch (const RuntimeFailure& failure) {
         state.SkipWithError(failure.what());
     }
-    host->endSession(0);
+    session->end(0);
     if (csv) {
         std::string error;
         csv->finish(error);

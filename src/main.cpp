@@ -1,6 +1,7 @@
-// Program entry: options -> host -> program -> exit status. The app layer
-// reads the command line, composes the host and opens the outputs (a
-// Session); everything after that happens on the Console. The population
+// Program entry: options -> session -> program -> exit status. The app
+// layer reads the command line, picks the back end and opens the outputs
+// (a Session, which the Console runs on); everything after that happens on
+// the Console. The population
 // series goes out through the graph's observer, which this file joins to
 // the app layer's CSV writer: the one place that sees both the program
 // (sim/) and the app layer, which sit side by side and never include each
@@ -87,6 +88,6 @@ int main(int argc, char** argv) {
     if (PopulationCsv* csv = session->populationCsv()) {
         csvOfGraph.emplace(*csv);
     }
-    Console console(session->host());
+    Console console(*session);
     return session->end(runProgram(console, csvOfGraph ? &*csvOfGraph : nullptr));
 }

@@ -7,8 +7,7 @@ namespace foodweb {
 KeyScriptPlayer::KeyScriptPlayer(KeyScript script, ShotTaker takeShot)
     : script_(std::move(script)), takeShot_(std::move(takeShot)) {}
 
-InputEvent KeyScriptPlayer::poll() {
-    idleWatch_.notePoll();
+std::optional<InputEvent> KeyScriptPlayer::nextKey(const SessionPoll& poll) {
     while (!playedOut()) {
         const KeyScriptStep& step = script_.steps[next_];
         switch (step.kind) {
@@ -18,15 +17,14 @@ InputEvent KeyScriptPlayer::poll() {
                 typedOfStep_ = 0;
                 ++next_;
             }
-            idleWatch_.noteKeyHandedOver();  // a {wait} after it holds for two more quiet polls
             if (step.kind == KeyScriptStep::Kind::Break) {
-                return {InputKind::Break, ""};
+                return InputEvent{InputKind::Break, ""};
             }
-            return {InputKind::Key, step.keyText()};
+            return InputEvent{InputKind::Key, step.keyText()};
         case KeyScriptStep::Kind::Wait:
         case KeyScriptStep::Kind::Shot:
-            if (!idle()) {
-                return {};
+            if (!poll.idle) {
+                return InputEvent{};
             }
             ++next_;
             if (step.kind == KeyScriptStep::Kind::Shot) {
@@ -35,7 +33,9 @@ InputEvent KeyScriptPlayer::poll() {
             break;
         }
     }
-    return {};
+    // The last steps were {wait}s or {shot}s that passed: the sources
+    // behind the script answer this poll already.
+    return std::nullopt;
 }
 
 void KeyScriptPlayer::discardTypedAhead() {

@@ -1,6 +1,8 @@
-// Plays a key script to the program, one poll at a time: keys are handed
-// out in order, {wait} and {shot} hold until the program sits idle.
-// KeyScriptHost plays a script this way ahead of any back end's own keys.
+// --keys / --keys-file: the key script, the session's first source of keys.
+// Keys are handed out in order, one a poll; {wait} and {shot} hold the poll
+// until the program sits idle, and a {shot} reached is handed to the shot
+// taker. Until the script is played out it decides every poll, so the keys
+// typed on the back end meanwhile queue behind it.
 #pragma once
 
 #include <cstddef>
@@ -8,32 +10,28 @@
 #include <functional>
 #include <string>
 
-#include "host/Host.h"
-#include "host/IdleWatch.h"
 #include "app/KeyScript.h"
+#include "app/KeySource.h"
 
 namespace foodweb {
 
-class KeyScriptPlayer {
+class KeyScriptPlayer final : public KeySource {
 public:
     using ShotTaker = std::function<void(const std::string& path)>;
 
     KeyScriptPlayer(KeyScript script, ShotTaker takeShot);
 
-    // A frame was shown or text written.
-    void noteScreenChange() { idleWatch_.noteScreenChange(); }
-
-    // Call once for each of the program's polls. Returns the next key or
-    // break, or None while a {wait} or {shot} holds or when the script is
-    // played out. A {shot} reached is handed to the shot taker.
-    InputEvent poll();
-
+    // The next key or break; None while a {wait} or {shot} holds; nullopt
+    // once the script is played out.
+    std::optional<InputEvent> nextKey(const SessionPoll& poll) override;
+    PollWait backEndWait(const SessionPoll&) const override {
+        return playedOut() ? PollWait::MayWait : PollWait::NoWait;
+    }
     // Drops the keys and breaks before the next {wait} or {shot}: the keys
     // typed before the program went idle.
-    void discardTypedAhead();
+    void discardTypedAhead() override;
 
     bool playedOut() const { return next_ == script_.steps.size(); }
-    bool idle() const { return idleWatch_.idle(); }
 
 private:
     KeyScript script_;
@@ -41,7 +39,6 @@ private:
     std::size_t next_ = 0;
     std::uint32_t typedOfStep_ = 0;  // times the step at next_ was typed, for a repeat
     std::size_t shotsReached_ = 0;   // Shot steps passed, which index the script's shot paths
-    IdleWatch idleWatch_;
 };
 
 }  // namespace foodweb

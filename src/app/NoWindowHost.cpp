@@ -3,7 +3,7 @@
 
 namespace foodweb {
 
-std::unique_ptr<Host> makeWindowHost(const WindowOptions& /*options*/, std::string& error) {
+std::unique_ptr<BackEnd> makeWindowHost(const WindowOptions& /*options*/, std::string& error) {
     error = "foodweb: this build has no window; run with --headless";
     return nullptr;
 }

@@ -4,7 +4,7 @@
 
 namespace foodweb {
 
-std::unique_ptr<Host> makeWindowHost(const WindowOptions& /*options*/, std::string& /*error*/) {
+std::unique_ptr<BackEnd> makeWindowHost(const WindowOptions& /*options*/, std::string& /*error*/) {
     return std::make_unique<WebHost>();
 }
 

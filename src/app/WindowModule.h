@@ -12,6 +12,6 @@ namespace foodweb {
 // Opens the window. Without a display, without the window module, or without
 // a window in this build returns null and a one-line message saying that
 // --headless runs without one.
-std::unique_ptr<Host> makeWindowHost(const WindowOptions& options, std::string& error);
+std::unique_ptr<BackEnd> makeWindowHost(const WindowOptions& options, std::string& error);
 
 }  // namespace foodweb

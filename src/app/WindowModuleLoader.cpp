@@ -48,14 +48,14 @@ WindowModuleEntry loadWindowModule(std::string& reason) {
 
 }  // namespace
 
-std::unique_ptr<Host> makeWindowHost(const WindowOptions& options, std::string& error) {
+std::unique_ptr<BackEnd> makeWindowHost(const WindowOptions& options, std::string& error) {
     std::string reason;
     const WindowModuleEntry openWindowHost = loadWindowModule(reason);
     if (!openWindowHost) {
         error = "foodweb: the window back end could not be loaded (" + reason + "); --headless runs without one";
         return nullptr;
     }
-    return std::unique_ptr<Host>(openWindowHost(options, error));
+    return std::unique_ptr<BackEnd>(openWindowHost(options, error));
 }
 
 }  // namespace foodweb

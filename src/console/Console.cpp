@@ -23,10 +23,6 @@ constexpr int kScrollingRows = 24;  // row 25 never scrolls
 static_assert(kCellSize == kBandHeight && kTextRows == kBandCount);
 static_assert(kTextColumns <= 64, "a text row's cells are bits of one word");
 
-// Bits first..last of a word: text columns (from 0) of a row, or rows.
-constexpr std::uint64_t bitRange(int first, int last) {
-    return ((std::uint64_t{2} << last) - 1) & ~((std::uint64_t{1} << first) - 1);
-}
 constexpr std::uint64_t kAllColumns = bitRange(0, kTextColumns - 1);
 
 // A mask of the bytes of two words that are equal: bit k set when byte k
@@ -178,13 +174,16 @@ void Console::queueCells(int row, int column, std::string_view characters) {
     const auto cellRow = static_cast<std::size_t>(row - 1);
     std::memcpy(&pendingCharacters_[cellRow][static_cast<std::size_t>(column - 1)], characters.data(),
                 characters.size());
-    pendingCells_[cellRow] |= bitRange(column - 1, column - 2 + static_cast<int>(characters.size()));
+    const int lastColumn = column - 2 + static_cast<int>(characters.size());
+    const std::uint64_t cells = bitRange(column - 1, lastColumn);
+    pendingCells_[cellRow] |= cells;
+    overlaidCells_[cellRow] &= ~cells;  // the glyphs cover the overlay line
+    noteOverlayTouched(row - 1, row - 1, column - 1, lastColumn);
     pendingRows_ |= std::uint32_t{1} << cellRow;
 }
 
-void Console::paintPendingCells(int firstRow, int lastRow, std::uint64_t columns) const {
+void Console::paintQueuedCells(std::uint32_t rows, std::uint64_t columns) const {
     static_assert(kTextColumns % 8 == 0, "a row's characters are whole words");
-    const std::uint32_t rows = static_cast<std::uint32_t>(bitRange(firstRow, lastRow));
     for (std::uint32_t rowsDue = pendingRows_ & rows; rowsDue != 0; rowsDue &= rowsDue - 1) {
         const int row = std::countr_zero(rowsDue);
         const auto cellRow = static_cast<std::size_t>(row);
@@ -207,24 +206,37 @@ void Console::paintPendingCells(int firstRow, int lastRow, std::uint64_t columns
             const std::uint64_t painted = loadWord(&paintedCharacters_[cellRow][static_cast<std::size_t>(word * 8)]);
             unchanged |= std::uint64_t{equalBytes(pending, painted)} << (word * 8);
         }
-        due &= ~(unchanged & validCells_[cellRow]);
+        const std::uint64_t overlayAsPainted = ~(overlaidCells_[cellRow] ^ paintedOverlaid_[cellRow]);
+        due &= ~(unchanged & validCells_[cellRow] & overlayAsPainted);
         if (due == 0) {
             continue;
         }
         noteLineCrossed(row * kCellSize, row * kCellSize + kCellSize - 1, std::countr_zero(due) * kCellSize,
                         (63 - std::countl_zero(due)) * kCellSize + kCellSize - 1);
         validCells_[cellRow] |= due;
+        const std::uint64_t overlaid = overlaidCells_[cellRow] & due;
+        paintedOverlaid_[cellRow] = (paintedOverlaid_[cellRow] & ~due) | overlaid;
+        overlaidCells_[cellRow] &= ~due;
         noteCellsStored(row, due);
         for (; due != 0; due &= due - 1) {
             const int column = std::countr_zero(due);
             const unsigned char character = pendingCharacters_[cellRow][static_cast<std::size_t>(column)];
             paintedCharacters_[cellRow][static_cast<std::size_t>(column)] = character;
             paintGlyph(row, column, character);
+            if ((overlaid >> column & 1) != 0) {
+                paintOverlay(row);
+            }
         }
     }
 }
 
-void Console::paintPendingCells() const { paintPendingCells(0, kTextRows - 1, kAllColumns); }
+void Console::paintOverlay(int row) const {
+    const int top = std::max(row * kCellSize, overlayLine_.top);
+    const int bottom = std::min(row * kCellSize + kCellSize - 1, overlayLine_.bottom);
+    for (int y = top; y <= bottom; ++y) {
+        screen_[static_cast<std::size_t>(y * kScreenWidth + overlayLine_.x)] = overlayLine_.colour;
+    }
+}
 
 void Console::paintGlyph(int row, int column, unsigned char character) const {
     // The glyph's eight row bytes in one word, row 0 lowest, so that no
@@ -250,14 +262,21 @@ void Console::scrollUp() {
 
 void Console::noteDrawn(int top, int bottom, int left, int right) {
     noteLineCrossed(top, bottom, left, right);
+    noteOverlayTouched(top / kCellSize, bottom / kCellSize, left / kCellSize, right / kCellSize);
     const std::uint64_t coveredCells = bitRange(left / kCellSize, right / kCellSize);
     for (int band = top / kBandHeight; band <= bottom / kBandHeight; ++band) {
         noteCellsStored(band, coveredCells);
+        // No text shows there any more (what was queued was painted first).
         validCells_[static_cast<std::size_t>(band)] &= ~coveredCells;
+        overlaidCells_[static_cast<std::size_t>(band)] &= ~coveredCells;
+        paintedOverlaid_[static_cast<std::size_t>(band)] &= ~coveredCells;
     }
 }
 
 void Console::noteLineCrossed(int top, int bottom, int left, int right) const {
+    if (top <= intactRow_.y && intactRow_.y <= bottom && left <= intactRow_.right && intactRow_.left <= right) {
+        intactRow_ = HorizontalLine{};
+    }
     VerticalLine& line = intactLine_;
     if (right < line.x || line.x < left || bottom < line.top || line.bottom < top) {
         return;
@@ -275,11 +294,22 @@ void Console::noteLineCrossed(int top, int bottom, int left, int right) const {
     }
 }
 
+void Console::noteOverlayTouched(int firstRow, int lastRow, int firstColumn, int lastColumn) const {
+    const int column = overlayLine_.x / kCellSize;
+    if (overlayLine_.x >= 0 && firstColumn <= column && column <= lastColumn) {
+        overlayRowsTouched_ |= static_cast<std::uint32_t>(bitRange(firstRow, lastRow));
+    }
+}
+
 void Console::noteScreenFilled(std::uint8_t colour) {
     intactLine_ = VerticalLine{};
+    intactRow_ = HorizontalLine{};
     drawnCells_.fill(kAllColumns);
     drawnBands_ = FrameChange::kAllBands;
     validCells_.fill(0);
+    overlaidCells_.fill(0);
+    paintedOverlaid_.fill(0);
+    overlayLine_ = VerticalLine{};
     fillColour_ = colour;
     cellsOffFill_.fill(0);
 }
@@ -388,6 +418,10 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     if (left > right || top > bottom) {
         return;
     }
+    if (left == right && bottom - top >= kCellSize) {
+        drawVerticalLine(left, top, bottom, lowByte(colour));  // the graph's axis
+        return;
+    }
     // The box goes over the text printed before it.
     paintPendingCells(top / kCellSize, bottom / kCellSize, bitRange(left / kCellSize, right / kCellSize));
     if (left == 0 && right == kScreenWidth - 1) {
@@ -406,6 +440,10 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     // neither count as drawn nor spoil the text cells they cross.
     const auto width = static_cast<std::size_t>(right - left + 1);
     const std::uint8_t fill = lowByte(colour);
+    if (top == bottom && top == intactRow_.y && intactRow_.left <= left && right <= intactRow_.right &&
+        fill == intactRow_.colour) {
+        return;  // the horizontal axis again
+    }
     // The rows of a vertical line known to be of its colour already are
     // not looked at (none when knownFrom is -1).
     int knownFrom = -1;
@@ -423,12 +461,16 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
             continue;
         }
         std::uint8_t* const row = &screen_[static_cast<std::size_t>(y * kScreenWidth + left)];
-        // One pixel is compared and stored in place: the vertical axis.
-        if (width == 1 ? *row == fill : alreadyFilled(row, width, fill)) {
+        // One or two pixels (a graph segment, a short line down) are
+        // compared and stored in place, without the calls of a block
+        // compare and store.
+        const bool narrow = width <= 2;
+        if (narrow ? row[0] == fill && row[width - 1] == fill : alreadyFilled(row, width, fill)) {
             continue;
         }
-        if (width == 1) {
-            *row = fill;
+        if (narrow) {
+            row[0] = fill;
+            row[width - 1] = fill;
         } else {
             std::memset(row, fill, width);
         }
@@ -443,6 +485,80 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     if (width == 1) {
         intactLine_ = VerticalLine{left, top, bottom, fill};
     }
+    if (top == bottom && (intactRow_.y < 0 || right - left > intactRow_.right - intactRow_.left)) {
+        intactRow_ = HorizontalLine{top, left, right, fill};
+    }
+}
+
+void Console::drawVerticalLine(int x, int top, int bottom, std::uint8_t fill) {
+    const VerticalLine line{x, top, bottom, fill};
+    // The same line again needs looking at only where its column was
+    // touched since; a new one everywhere.
+    std::uint32_t rows = static_cast<std::uint32_t>(bitRange(top / kCellSize, bottom / kCellSize));
+    if (overlayLine_ == line) {
+        rows &= overlayRowsTouched_;
+    } else {
+        // Another line takes the overlay's place: the cells queued with the
+        // old one are painted with it, and those that show it hold other
+        // pixels than their glyph from now on.
+        if (overlayLine_.x >= 0) {
+            paintPendingCells();
+            for (std::size_t row = 0; row < kTextRows; ++row) {
+                validCells_[row] &= ~paintedOverlaid_[row];
+            }
+            paintedOverlaid_.fill(0);
+        }
+        overlayLine_ = line;
+    }
+    // The rows known to be of the line's colour already are not looked at
+    // (none when knownFrom is -1).
+    int knownFrom = -1;
+    int knownTo = -1;
+    if (intactLine_.x == x && intactLine_.colour == fill) {
+        knownFrom = std::max(top, intactLine_.top);
+        knownTo = std::min(bottom, intactLine_.bottom);
+    }
+    const int column = x / kCellSize;
+    const std::uint64_t cell = std::uint64_t{1} << column;
+    for (; rows != 0; rows &= rows - 1) {
+        const int band = std::countr_zero(rows);
+        const auto row = static_cast<std::size_t>(band);
+        if (((pendingCells_[row] | validCells_[row]) & cell) != 0) {
+            // A text cell: the line goes over its glyph when it is painted.
+            if ((pendingCells_[row] & cell) == 0) {
+                pendingCharacters_[row][static_cast<std::size_t>(column)] =
+                    paintedCharacters_[row][static_cast<std::size_t>(column)];
+                pendingCells_[row] |= cell;
+                pendingRows_ |= std::uint32_t{1} << band;
+            }
+            overlaidCells_[row] |= cell;
+            continue;
+        }
+        const int from = std::max(top, band * kBandHeight);
+        const int to = std::min(bottom, band * kBandHeight + kBandHeight - 1);
+        int firstChanged = -1;
+        int lastChanged = -1;
+        for (int y = from; y <= to; ++y) {
+            if (y >= knownFrom && y <= knownTo) {
+                y = std::min(knownTo, to);
+                continue;
+            }
+            std::uint8_t& pixel = screen_[static_cast<std::size_t>(y * kScreenWidth + x)];
+            if (pixel == fill) {
+                continue;
+            }
+            pixel = fill;
+            if (firstChanged < 0) {
+                firstChanged = y;
+            }
+            lastChanged = y;
+        }
+        if (firstChanged >= 0) {
+            noteDrawn(firstChanged, lastChanged, x, x);
+        }
+    }
+    overlayRowsTouched_ = 0;
+    intactLine_ = line;
 }
 
 std::uint32_t Console::updateShownScreen() {
@@ -513,13 +629,12 @@ void Console::noteWait(WaitKind kind) {
 InputEvent Console::pollInput(WaitKind waitKind) {
     presentIfChanged();
     noteWait(waitKind);
-    InputEvent event = host_.pollInput(PollWait::MayWait);
+    InputEvent event = host_.pollInput();
     switch (event.kind) {
         case InputKind::EndOfInput: endProgram(kExitScriptEnded);
         case InputKind::Quit: endProgram(kExitNormal);
         case InputKind::Signal:
         case InputKind::DisplayLost: endProgram(exitStatusForStop(event));
-        case InputKind::HostCommand: return {};  // a host key no layer took: not the program's
         default: return event;
     }
 }
@@ -536,7 +651,7 @@ void Console::waitForFailureKey() {
     host_.discardTypedAhead();
     while (true) {
         presentIfChanged();
-        const InputEvent event = host_.pollInput(PollWait::MayWait);
+        const InputEvent event = host_.pollInput();
         if (event.kind == InputKind::Key || event.kind == InputKind::EndOfInput ||
             event.kind == InputKind::Quit) {
             return;

@@ -33,6 +33,11 @@ inline constexpr std::uint16_t kPaletteDataPort = 0x3C9;
 // A rectangle of screen pixels: rows top to bottom and columns left to
 // right, both ends included, inside the screen. Empty when top > bottom or
 // left > right. The whole screen unless told otherwise.
+// Bits first..last of a word: text columns (from 0) of a row, or rows.
+constexpr std::uint64_t bitRange(int first, int last) {
+    return ((std::uint64_t{2} << last) - 1) & ~((std::uint64_t{1} << first) - 1);
+}
+
 struct ScreenArea {
     int top = 0;
     int bottom = kScreenHeight - 1;
@@ -191,9 +196,21 @@ private:
     void queueCells(int row, int column, std::string_view characters);
     // Paints the queued cells of text rows firstRow..lastRow (from 0) in the
     // columns whose bits are set (bit 0 for column 1); a cell that already
-    // shows its character is left alone.
-    void paintPendingCells(int firstRow, int lastRow, std::uint64_t columns) const;
-    void paintPendingCells() const;
+    // shows its character is left alone. Inline, so that the drawing calls
+    // with nothing queued under them (the graph's, on every generation)
+    // make no call.
+    void paintPendingCells(int firstRow, int lastRow, std::uint64_t columns) const {
+        const auto rows = static_cast<std::uint32_t>(bitRange(firstRow, lastRow));
+        if ((pendingRows_ & rows) != 0) {
+            paintQueuedCells(rows, columns);
+        }
+    }
+    void paintPendingCells() const {
+        if (pendingRows_ != 0) {
+            paintQueuedCells(~std::uint32_t{0}, ~std::uint64_t{0});
+        }
+    }
+    void paintQueuedCells(std::uint32_t rows, std::uint64_t columns) const;
     void paintGlyph(int row, int column, unsigned char character) const;
     void scrollUp();
     // The whole screen filled with one colour: only the cells drawn on since
@@ -214,8 +231,14 @@ private:
     // Records the whole screen stored into with one colour.
     void noteScreenFilled(std::uint8_t colour);
     // Shortens the intact vertical line to what this rectangle of pixels
-    // leaves of it.
+    // leaves of it, and forgets the intact horizontal line if it crosses it.
     void noteLineCrossed(int top, int bottom, int left, int right) const;
+    // A one-pixel-wide vertical line: over text cells as the overlay line
+    // (overlaidCells_), elsewhere into the pixels where they differ.
+    void drawVerticalLine(int x, int top, int bottom, std::uint8_t fill);
+    // Stores the overlay line's pixels in its cell of this text row, over
+    // the glyph.
+    void paintOverlay(int row) const;
     // Brings shownScreen_ up to the screen, comparing only what was drawn
     // since; returns the bands that differed.
     std::uint32_t updateShownScreen();
@@ -271,8 +294,38 @@ private:
         int top = 0;
         int bottom = -1;
         std::uint8_t colour = 0;
+        bool operator==(const VerticalLine&) const = default;
     };
     mutable VerticalLine intactLine_{};
+    // The widest horizontal line drawn that nothing has drawn across since
+    // (y < 0: none): the graph's horizontal axis, drawn again on every
+    // generation, is then not compared again.
+    struct HorizontalLine {
+        int y = -1;
+        int left = 0;
+        int right = -1;
+        std::uint8_t colour = 0;
+    };
+    mutable HorizontalLine intactRow_{};
+    // The graph's axis crosses the text cells of column 1 on every
+    // generation, and the panel prints its text again over them after it:
+    // over a text cell the line is kept beside the glyph rather than in the
+    // pixels, so that the same text printed again over it, or the same line
+    // drawn again over the same text, paints nothing. overlayLine_ is that
+    // line (the first vertical line drawn over text; x < 0: none yet).
+    // overlaidCells_ (per text row, bit c-1 for column c): cells queued to
+    // show the line over their glyph; paintedOverlaid_: valid cells whose
+    // pixels show it so. Printing into a cell takes it off overlaidCells_.
+    VerticalLine overlayLine_{};
+    mutable std::array<std::uint64_t, kTextRows> overlaidCells_{};
+    mutable std::array<std::uint64_t, kTextRows> paintedOverlaid_{};
+    // Bit b: text row b's cell under the overlay line was printed into or
+    // drawn on since the line was last drawn; a drawing of the same line
+    // looks only at those rows, the others holding it already.
+    mutable std::uint32_t overlayRowsTouched_ = 0;
+    // Notes that cells of these rows and columns (from 0) may no longer
+    // show the overlay line.
+    void noteOverlayTouched(int firstRow, int lastRow, int firstColumn, int lastColumn) const;
 };
 
 }  // namespace foodweb

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "host/Host.h"
+#include "host/BackEnd.h"
 
 namespace foodweb {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host/Host.h"
+#include "host/BackEnd.h"
 
 namespace foodweb {
 
@@ -39,8 +39,8 @@ inline constexpr const char* kWindowModuleEntry = "foodwebOpenWindowHost";
 
 }  // namespace foodweb
 
-// The module's entry: a new window host owned by the caller, or null and a
+// The module's entry: a new window back end owned by the caller, or null and a
 // one-line message "foodweb: ..." in `error` (no display, no window system).
 // The module and the program are built together from one tree, so C++ types
 // may cross.
-extern "C" foodweb::Host* foodwebOpenWindowHost(const foodweb::WindowOptions& options, std::string& error);
+extern "C" foodweb::BackEnd* foodwebOpenWindowHost(const foodweb::WindowOptions& options, std::string& error);

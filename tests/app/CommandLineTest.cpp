@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MakeHost.h"
 #include "app/OutputFile.h"
-#include "app/SignalHost.h"
 #include "support/ScratchDirectory.h"
 #include "app/TextFile.h"
 
@@ -182,32 +180,6 @@ TEST(CommandLine, UsageErrorsAreOneLineWithStatus2) {
         EXPECT_EQ(line.message, c.message);
         EXPECT_EQ(line.exitStatus, c.message.starts_with("foodweb: ") ? 2 : 0);
     }
-}
-
-TEST(MakeHost, TheSignalLayerIsOutermostWithAndWithoutARecording) {
-    const test::ScratchDirectory scratch;
-    HostOptions options;
-    options.headless = true;
-    OutputFailures failures;
-    std::string error;
-    const auto plain = makeHost(options, failures, error);
-    EXPECT_NE(dynamic_cast<SignalHost*>(plain.get()), nullptr);
-
-    options.recordKeysPath = scratch.file("keys.txt");
-    const auto recording = makeHost(options, failures, error);
-    EXPECT_NE(dynamic_cast<SignalHost*>(recording.get()), nullptr) << error;
-}
-
-TEST(MakeHost, WithoutAWindowTheMessageSaysToRunHeadless) {
-    std::string error;
-    OutputFailures failures;
-    const auto host = makeHost(HostOptions{}, failures, error);
-    if (host) {
-        GTEST_SKIP() << "this machine opened a window";
-    }
-    EXPECT_THAT(error, StartsWith("foodweb: "));
-    EXPECT_THAT(error, HasSubstr("--headless"));
-    EXPECT_EQ(error.find('\n'), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// A headless run as makeHost composes it: the headless back end, the key
-// script typed ahead of it and the exports around it.
-#include "app/MakeHost.h"
+// A headless run as the session makes it: the headless back end, the key
+// script typed ahead of it and the exports.
+#include "app/Session.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,12 +28,11 @@ HostOptions optionsWithScript(const std::string& source) {
     return options;
 }
 
-std::unique_ptr<Host> headlessHost(const HostOptions& options) {
+std::unique_ptr<Session> headlessSession(HostOptions options) {
     std::string error;
-    static OutputFailures failures;  // no test here looks at write failures
-    std::unique_ptr<Host> host = makeHost(options, failures, error);
-    EXPECT_TRUE(host) << error;
-    return host;
+    std::unique_ptr<Session> session = Session::start(std::move(options), error);
+    EXPECT_TRUE(session) << error;
+    return session;
 }
 
 std::string describe(const InputEvent& event) {
@@ -53,7 +52,7 @@ std::string describe(const InputEvent& event) {
 // Drives a host through the program's side of the interface: 'F' shows a
 // frame that differs from the last, 'T' writes text, 'D' drops typed-ahead
 // keys, 'P' polls. Returns what the polls answered, blank-separated.
-std::string runTrace(Host& host, std::string_view actions) {
+std::string runTrace(Session& host, std::string_view actions) {
     ScreenMemory frame{};
     const Palette palette{};
     std::string answers;
@@ -70,7 +69,7 @@ std::string runTrace(Host& host, std::string_view actions) {
             host.discardTypedAhead();
             break;
         case 'P':
-            answers += (answers.empty() ? "" : " ") + describe(host.pollInput(PollWait::MayWait));
+            answers += (answers.empty() ? "" : " ") + describe(host.pollInput());
             break;
         default:
             ADD_FAILURE() << "unknown action " << action;
@@ -88,7 +87,7 @@ struct TraceCase {
 void runTraceCases(std::initializer_list<TraceCase> cases) {
     for (const TraceCase& c : cases) {
         SCOPED_TRACE(std::string("script ") + c.script + ", actions " + c.actions);
-        const std::unique_ptr<Host> host = headlessHost(optionsWithScript(c.script));
+        const std::unique_ptr<Session> host = headlessSession(optionsWithScript(c.script));
         EXPECT_EQ(runTrace(*host, c.actions), c.answers);
     }
 }
@@ -135,8 +134,8 @@ TEST(HeadlessRun, DiscardingTypedAheadDropsKeysUpToTheNextWaitOrShot) {
 TEST(HeadlessRun, ShotWaitsForIdleThenWritesTheLastFrameShown) {
     const test::ScratchDirectory scratch;
     const std::string path = scratch.file("frame.png");
-    const std::unique_ptr<Host> hostPointer = headlessHost(optionsWithScript("{shot " + path + "}x"));
-    Host& host = *hostPointer;
+    const std::unique_ptr<Session> hostPointer = headlessSession(optionsWithScript("{shot " + path + "}x"));
+    Session& host = *hostPointer;
     ScreenMemory frame{};
     frame[321] = 200;
     Palette palette{};
@@ -144,9 +143,9 @@ TEST(HeadlessRun, ShotWaitsForIdleThenWritesTheLastFrameShown) {
     EXPECT_TRUE(host.enterGraphicsMode());
     host.showFrame(frame, palette, FrameChange{});
 
-    EXPECT_EQ(host.pollInput(PollWait::MayWait).kind, InputKind::None);
+    EXPECT_EQ(host.pollInput().kind, InputKind::None);
     EXPECT_FALSE(std::filesystem::exists(path));
-    const InputEvent next = host.pollInput(PollWait::MayWait);
+    const InputEvent next = host.pollInput();
     EXPECT_EQ(describe(next), "x");
 
     const auto png = test::readPngFile(path);
@@ -162,8 +161,8 @@ TEST(HeadlessRun, ShotWaitsForIdleThenWritesTheLastFrameShown) {
 TEST(HeadlessRun, AShotBeforeAnyFrameWritesNothingAndSaysSo) {
     const test::ScratchDirectory scratch;
     const std::string path = scratch.file("frame.png");
-    const std::unique_ptr<Host> hostPointer = headlessHost(optionsWithScript("{shot " + path + "}"));
-    Host& host = *hostPointer;
+    const std::unique_ptr<Session> hostPointer = headlessSession(optionsWithScript("{shot " + path + "}"));
+    Session& host = *hostPointer;
     ::testing::internal::CaptureStderr();
     runTrace(host, "PP");
     const std::string diagnostics = ::testing::internal::GetCapturedStderr();
@@ -172,8 +171,8 @@ TEST(HeadlessRun, AShotBeforeAnyFrameWritesNothingAndSaysSo) {
 }
 
 TEST(HeadlessRun, TextGoesToStandardOutputAndDiagnosticsToStandardError) {
-    const std::unique_ptr<Host> hostPointer = headlessHost(optionsWithScript(""));
-    Host& host = *hostPointer;
+    const std::unique_ptr<Session> hostPointer = headlessSession(optionsWithScript(""));
+    Session& host = *hostPointer;
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     host.writeText("Hello\n");
@@ -187,15 +186,15 @@ TEST(HeadlessRun, EndingTheSessionWritesTheScreenshotAndTextDumpOfTheLastFrame) 
     HostOptions options = optionsWithScript("");
     options.screenshotPath = scratch.file("end.png");
     options.textDumpPath = scratch.file("end.txt");
-    const std::unique_ptr<Host> hostPointer = headlessHost(options);
-    Host& host = *hostPointer;
+    const std::unique_ptr<Session> hostPointer = headlessSession(options);
+    Session& host = *hostPointer;
     ScreenMemory frame{};
     test::paintText(frame, 1, 1, "old");
     host.showFrame(frame, Palette{}, FrameChange{});
     test::paintText(frame, 2, 39, "Hi");
     host.showFrame(frame, Palette{}, FrameChange{});
     test::paintText(frame, 3, 1, "never shown");
-    host.endSession(3);
+    host.end(3);
 
     std::string error;
     const auto dump = readTextFile(options.textDumpPath, error);
@@ -215,12 +214,11 @@ TEST(HeadlessRun, EndingWithoutAnyFrameWritesNeitherTheDumpNorTheScreenshot) {
     HostOptions options = optionsWithScript("");
     options.screenshotPath = scratch.file("end.png");
     options.textDumpPath = scratch.file("end.txt");
-    OutputFailures failures;
     std::string error;
-    const std::unique_ptr<Host> host = makeHost(options, failures, error);
-    ASSERT_TRUE(host) << error;
+    const std::unique_ptr<Session> session = Session::start(options, error);
+    ASSERT_TRUE(session) << error;
     ::testing::internal::CaptureStderr();
-    host->endSession(0);
+    const int exitStatus = session->end(0);
     const std::string diagnostics = ::testing::internal::GetCapturedStderr();
 
     EXPECT_FALSE(std::filesystem::exists(options.textDumpPath));
@@ -228,7 +226,7 @@ TEST(HeadlessRun, EndingWithoutAnyFrameWritesNeitherTheDumpNorTheScreenshot) {
     EXPECT_EQ(diagnostics, "foodweb: --screenshot: no graphics frame was shown, so " + options.screenshotPath +
                                " was not written\nfoodweb: --text-dump: no graphics frame was shown, so " +
                                options.textDumpPath + " was not written\n");
-    EXPECT_EQ(failures.exitStatusAfter(0), 1);
+    EXPECT_EQ(exitStatus, 1);
 }
 
 }  // namespace

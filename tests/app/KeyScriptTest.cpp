@@ -170,13 +170,16 @@ TEST(KeyScriptPlayer, TypesARepeatedKeyItsCountThenGoesOnAndDropsTheRestWhenType
     KeyScriptPlayer player(std::move(*script), [](const std::string&) {});
     std::string typed;
     for (int i = 0; i < 6; ++i) {
-        typed += player.poll().text;
+        typed += player.nextKey({.idle = false}).value_or(InputEvent{}).text;
     }
     EXPECT_EQ(typed, "sssxyy");
     player.discardTypedAhead();  // the three y still to come, up to the {wait}
-    EXPECT_EQ(player.poll().text, "") << "the last key counts as a change: one quiet poll is not idle yet";
-    EXPECT_EQ(player.poll().text, "z") << "the program drew nothing, so it sat idle at the {wait}";
+    const std::optional<InputEvent> held = player.nextKey({.idle = false});
+    ASSERT_TRUE(held) << "the script decides the poll until it is played out";
+    EXPECT_EQ(held->kind, InputKind::None) << "the {wait} holds while the program is not idle";
+    EXPECT_EQ(player.nextKey({.idle = true}).value_or(InputEvent{}).text, "z");
     EXPECT_TRUE(player.playedOut());
+    EXPECT_FALSE(player.nextKey({.idle = true})) << "played out: the sources behind it answer";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "console/ProgramEnd.h"
 #include "console/RuntimeFailure.h"
 #include "console/StandardPalette.h"
+#include "support/CellDrawing.h"
 #include "support/FakeHost.h"
 #include "support/ScreenText.h"
 
@@ -516,6 +517,75 @@ TEST_F(GraphicsConsole, AVerticalLineDrawnAgainGoesOverWhateverCrossedIt) {
         }
         EXPECT_TRUE(host.lastPixels == std::as_const(console).screenMemory()) << c.name;
     }
+}
+
+// The Console paints text late, keeps the axis beside the glyphs it crosses
+// and skips what is drawn again: whatever it puts off, every frame it
+// shows, and the screen read back, equal the screen as a machine that
+// stores every pixel at once would have it. Random drawing in the graph's
+// manner (text over the axis column, the axis again, segments, boxes,
+// other tall lines, pixels, scrolls, clears), a frame now and then.
+TEST_F(GraphicsConsole, WhatItPutsOffNeverShowsAnotherScreenThanStoringAtOnce) {
+    std::uint32_t seed = 20270102;
+    const auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % bound);
+    };
+    const std::uint8_t colours[] = {0, 7, 15, 100};
+    ScreenMemory expected{};
+    const auto box = [&](int x1, int y1, int x2, int y2, std::uint8_t colour) {
+        console.drawFilledBox(static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1),
+                              static_cast<std::int16_t>(x2), static_cast<std::int16_t>(y2), colour);
+        for (int y = std::max(0, std::min(y1, y2)); y <= std::min(kScreenHeight - 1, std::max(y1, y2)); ++y) {
+            for (int x = std::max(0, std::min(x1, x2)); x <= std::min(kScreenWidth - 1, std::max(x1, x2)); ++x) {
+                expected[static_cast<std::size_t>(y * kScreenWidth + x)] = colour;
+            }
+        }
+    };
+    host.endOfInputWhenEmpty = false;
+    for (int step = 0; step < 20000; ++step) {
+        const int action = next(100);
+        if (action < 35) {  // text, often in the axis's column
+            const int row = 1 + next(24);
+            const int column = next(2) == 0 ? 1 : 1 + next(36);
+            std::string text;
+            for (int i = 0, length = 1 + next(4); i < length; ++i) {
+                text += static_cast<char>(next(3) == 0 ? ' ' : 'A' + next(26));
+            }
+            console.locate(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
+            console.printCharacters(text);
+            test::paintText(expected, row, column, text);
+        } else if (action < 55) {  // the axis
+            box(1, 191, 1, 1, action < 53 ? 100 : colours[next(4)]);
+        } else if (action < 65) {  // another tall line, over text or not
+            const int x = next(2) == 0 ? 9 : next(kScreenWidth);
+            box(x, next(40), x, 100 + next(100), colours[next(4)]);
+        } else if (action < 80) {  // a segment or a small box, sometimes across the axis
+            const int x = next(3) == 0 ? next(4) : next(kScreenWidth);
+            const int y = next(kScreenHeight);
+            box(x, y, x + next(3), y + next(2) * next(12), colours[next(4)]);
+        } else if (action < 83) {  // the horizontal axis
+            box(1, 191, 320, 191, 100);
+        } else if (action < 86) {  // a pixel through screen memory
+            const int x = next(16);
+            const int y = next(kScreenHeight);
+            const auto colour = colours[next(4)];
+            console.screenMemory(ScreenArea{y, y, x, x})[static_cast<std::size_t>(y * kScreenWidth + x)] = colour;
+            expected[static_cast<std::size_t>(y * kScreenWidth + x)] = colour;
+        } else if (action < 87) {  // a scroll
+            console.locate(24, 1);
+            console.newLine();
+            std::copy(expected.begin() + 8 * kScreenWidth, expected.begin() + 24 * 8 * kScreenWidth, expected.begin());
+            std::fill(expected.begin() + 23 * 8 * kScreenWidth, expected.begin() + 24 * 8 * kScreenWidth, 0);
+        } else if (action < 88) {
+            console.clearScreen();
+            expected.fill(0);
+        } else {
+            console.pollKey();
+            ASSERT_TRUE(host.lastPixels == expected) << "the frame shown after step " << step;
+        }
+    }
+    EXPECT_TRUE(std::as_const(console).screenMemory() == expected);
 }
 
 // The loader fills the whole screen before every picture, and the Console

@@ -24,17 +24,29 @@ std::string contentsOf(const fs::path& path) {
     return text.str();
 }
 
-TEST(CommandLine, HelpPrintsTheUsageAndVersionTheVersionWithStatus0) {
+TEST(CommandLine, HelpAndVersionPrintOnStandardOutputWithStatus0) {
+    struct Case {
+        std::string option;
+        std::string printedStart;  // what standard output starts with
+        bool whole;                // and is, when set
+    };
+    const Case cases[] = {
+        {"--help", "Usage: foodweb", false},
+        {"-h", "Usage: foodweb", false},
+        {"--version", "foodweb 1.0.0\n", true},
+        {"-V", "foodweb 1.0.0\n", true},
+    };
     const ProgramRun program;
-    const RunResult help = program.run({"--help"});
-    EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_EQ(help.standardOutput.rfind("Usage: foodweb", 0), 0u) << help.standardOutput;
-    EXPECT_EQ(help.standardError, "");
-
-    const RunResult version = program.run({"--version"});
-    EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_EQ(version.standardOutput, "foodweb 1.0.0\n");
-    EXPECT_EQ(version.standardError, "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        const RunResult result = program.run({c.option});
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.standardOutput.rfind(c.printedStart, 0), 0u) << result.standardOutput;
+        if (c.whole) {
+            EXPECT_EQ(result.standardOutput, c.printedStart);
+        }
+        EXPECT_EQ(result.standardError, "");
+    }
 }
 
 TEST(CommandLine, BadInputIsOneLineOnStandardErrorWithStatus2AndNothingWritten) {

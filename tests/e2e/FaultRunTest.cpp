@@ -153,7 +153,8 @@ TEST(FaultRun, TheTitlePictureCutShortAtEveryLengthEndsInADefinedOutcome) {
 TEST(FaultRun, EveryCorpusPictureEndsInADefinedOutcome) {
     const fs::path corpus = fs::path(FOODWEB_SHARED_DIR) / "gif-corpus";
     if (!fs::is_directory(corpus)) {
-        GTEST_SKIP() << corpus << " is absent: the third-party corpus runs are left out";
+        GTEST_SKIP() << corpus << " is ABSENT: the third-party corpus runs were not made "
+                        "(configure with -DFOODWEB_SHARED_DIR=FOLDER to make them)";
     }
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(corpus)) {

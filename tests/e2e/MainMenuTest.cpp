@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "E2eHarness.h"
 
 namespace foodweb::e2e {
@@ -22,17 +24,40 @@ std::vector<std::string> freshMenuScreen() {
 
 using MainMenu = HeadlessRun;
 
-TEST_F(MainMenu, ShowsSevenLinesAndThePrompt) {
-    const RunResult result = play("");
-    EXPECT_EQ(result.exitStatus, 3);
-    EXPECT_EQ(program.textDump(), freshMenuScreen());
-}
-
-TEST_F(MainMenu, AnyChoiceButOneAndThreeRedrawsTheSameMenu) {
+// What each answer leaves on the screen when the script ends at the next
+// prompt: the menu as it was drawn first, with the rows below it that the
+// answer printed (letters are refused, a number beyond 16 bits overflows).
+TEST_F(MainMenu, EachAnswerLeavesTheMenuAndWhatItPrinted) {
+    struct Case {
+        std::string keys;
+        std::vector<std::pair<int, std::string>> rowsPrinted;  // row index from 0, its text
+    };
+    std::vector<Case> cases = {
+        {"", {}},  // seven lines and the prompt
+        {"1{Enter}sq", {}},  // quit on the simulation screen comes back to the menu
+        {"abc{Enter}",
+         {{7, "Make Your Choice: abc                   "},
+          {9, "Redo from start                         "},
+          {10, "Make Your Choice:                       "}}},
+        {"40000{Enter}",
+         {{7, "Make Your Choice: 40000                 "},
+          {9, "Overflow                                "},
+          {10, "Redo from start                         "},
+          {11, "Make Your Choice:                       "}}},
+    };
+    // Any choice but one and three draws the same menu again.
     for (const std::string answer : {"2", "0", "4", "-1", "999", "", " 2 ", "2.4", "3.5", "0.5"}) {
-        const RunResult result = play(answer + "{Enter}");
-        EXPECT_EQ(result.exitStatus, 3) << "answer '" << answer << "'";
-        EXPECT_EQ(program.textDump(), freshMenuScreen()) << "answer '" << answer << "'";
+        cases.push_back({answer + "{Enter}", {}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE("keys '" + c.keys + "'");
+        const RunResult result = play(c.keys);
+        EXPECT_EQ(result.exitStatus, 3);
+        std::vector<std::string> expected = freshMenuScreen();
+        for (const auto& [row, text] : c.rowsPrinted) {
+            expected[static_cast<std::size_t>(row)] = text;
+        }
+        EXPECT_EQ(program.textDump(), expected);
     }
 }
 
@@ -45,27 +70,6 @@ TEST_F(MainMenu, RoundsAFractionalChoiceBeforeTheDispatch) {
     EXPECT_EQ(result.exitStatus, 0) << "2.6 quits";
 }
 
-TEST_F(MainMenu, RefusesLettersBelowTheLineAndAsksAgain) {
-    const RunResult result = play("abc{Enter}");
-    EXPECT_EQ(result.exitStatus, 3);
-    std::vector<std::string> expected = freshMenuScreen();
-    expected[7] = "Make Your Choice: abc                   ";
-    expected[9] = "Redo from start                         ";
-    expected[10] = "Make Your Choice:                       ";
-    EXPECT_EQ(program.textDump(), expected);
-}
-
-TEST_F(MainMenu, RefusesANumberBeyondSixteenBitsWithOverflow) {
-    const RunResult result = play("40000{Enter}");
-    EXPECT_EQ(result.exitStatus, 3);
-    std::vector<std::string> expected = freshMenuScreen();
-    expected[7] = "Make Your Choice: 40000                 ";
-    expected[9] = "Overflow                                ";
-    expected[10] = "Redo from start                         ";
-    expected[11] = "Make Your Choice:                       ";
-    EXPECT_EQ(program.textDump(), expected);
-}
-
 TEST_F(MainMenu, QuitEndsAtOnceWithoutAMessage) {
     const RunResult result = play("3{Enter}");
     EXPECT_EQ(result.exitStatus, 0);
@@ -74,12 +78,7 @@ TEST_F(MainMenu, QuitEndsAtOnceWithoutAMessage) {
     EXPECT_EQ(result.standardError, "");
 }
 
-TEST_F(MainMenu, QuitOnTheSimulationScreenComesBackToTheMenu) {
-    const RunResult result = play("1{Enter}sq");
-    EXPECT_EQ(result.exitStatus, 3);
-    EXPECT_EQ(program.textDump(), freshMenuScreen());
-
-    // A new setup starts again from the starting values.
+TEST_F(MainMenu, ANewSetupStartsAgainFromTheStartingValues) {
     play("1{Enter}ss+q1{Enter}");
     const std::vector<std::string> screen = program.textDump();
     EXPECT_EQ(screen[2], "| +/- Change sunlight   |  0            ");

@@ -252,7 +252,8 @@ TEST(GifRobustness, CommittedInputsLoadAsTheRulesSay) {
 TEST(GifRobustness, EveryCorpusFileEndsInADefinedOutcome) {
     const fs::path corpus = fs::path(FOODWEB_SHARED_DIR) / "gif-corpus";
     if (!fs::is_directory(corpus)) {
-        GTEST_SKIP() << "no GIF corpus at " << corpus;
+        GTEST_SKIP() << corpus << " is ABSENT: the third-party corpus was not checked "
+                        "(configure with -DFOODWEB_SHARED_DIR=FOLDER to check it)";
     }
     std::vector<fs::path> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(corpus)) {

@@ -1,5 +1,6 @@
-// A Host for unit tests: keys come from a queue, frames and text are kept
-// for the test to look at, and an empty queue reports the end of input.
+// A Host for the Console's unit tests: keys come from a queue, frames and
+// text are kept for the test to look at, and an empty queue reports the end
+// of input.
 #pragma once
 
 #include <deque>
@@ -34,9 +35,8 @@ public:
     }
     void writeText(std::string_view text) override { textOutput += text; }
     void writeDiagnostic(std::string_view text) override { diagnostics += text; }
-    InputEvent pollInput(PollWait wait) override {
+    InputEvent pollInput() override {
         ++polls;
-        waitsUntilAKey += wait == PollWait::MayWait ? 1 : 0;
         if (events.empty()) {
             return {endOfInputWhenEmpty ? InputKind::EndOfInput : InputKind::None, {}};
         }
@@ -53,8 +53,6 @@ public:
         ++pauses;
         pixelsShownAtPause = lastPixels;
     }
-    void showNotice(std::string_view notice) override { notices += std::string(notice) + "\n"; }
-    void endSession(int exitStatus) override { endedWith = exitStatus; }
 
     bool hasGraphicsMode = true;
     bool endOfInputWhenEmpty = true;
@@ -64,15 +62,12 @@ public:
     int graphicsModeExits = 0;
     int framesShown = 0;
     int polls = 0;
-    int waitsUntilAKey = 0;  // polls that let a back end sleep until the next key (MayWait)
     int discardedKeys = 0;
     int pauses = 0;
-    int endedWith = -1;
     ScreenMemory lastPixels{};
     ScreenMemory pixelsShownAtPause{};  // what the display showed during the pause
     Palette lastPalette{};
     FrameChange lastChange{};
-    std::string notices;
     std::string textOutput;
     std::string diagnostics;
 };

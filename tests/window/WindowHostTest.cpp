@@ -1,6 +1,7 @@
 // The window back end in a real X server, with and without a window
-// manager: what the window shows at which size, which keys it delivers,
-// and its own keys (F12, F9, F5, Alt+Enter and F11, closing) and notices.
+// manager, driven through a session as the program drives it: what the
+// window shows at which size, which keys it delivers, and its own keys
+// (F12, F9, F5, Alt+Enter and F11, closing) and notices.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,9 +16,7 @@
 #include <vector>
 
 #include "XvfbSession.h"
-#include "app/ExportHost.h"
-#include "app/OutputFile.h"
-#include "app/KeyScriptHost.h"
+#include "app/Session.h"
 #include "host/Keys.h"
 #include "host/WindowHost.h"
 
@@ -33,8 +32,8 @@ constexpr const char* kTitle = "The Thistlebrookery";
 
 // The back end straight from its entry, as the program gets it from the
 // loaded module.
-std::unique_ptr<Host> openWindowHost(const WindowOptions& options, std::string& error) {
-    return std::unique_ptr<Host>(foodwebOpenWindowHost(options, error));
+std::unique_ptr<BackEnd> openWindowHost(const WindowOptions& options, std::string& error) {
+    return std::unique_ptr<BackEnd>(foodwebOpenWindowHost(options, error));
 }
 
 // Neighbouring pixels always differ, and all 256 palette entries are
@@ -140,17 +139,16 @@ protected:
         }
     }
 
-    // Opens a window host in graphics mode showing the test pattern, and
-    // waits for its window to appear; 960x720 unless the options say else.
-    // `wrap` puts the app's layers around the back end.
-    void openWindow(WindowOptions options = {.scale = 3},
-                    const std::function<std::unique_ptr<Host>(std::unique_ptr<Host>)>& wrap = {}) {
+    // Opens a window in graphics mode showing the test pattern, with a
+    // session around it as `sessionOptions` ask, and waits for the window
+    // to appear; 960x720 unless the options say else.
+    void openWindow(WindowOptions options = {.scale = 3}, HostOptions sessionOptions = {}) {
         std::string error;
-        host_ = openWindowHost(options, error);
+        std::unique_ptr<BackEnd> window = openWindowHost(options, error);
+        ASSERT_TRUE(window) << error;
+        backEnd_ = window.get();
+        host_ = Session::start(std::move(window), std::move(sessionOptions), error);
         ASSERT_TRUE(host_) << error;
-        if (wrap) {
-            host_ = wrap(std::move(host_));
-        }
         ASSERT_TRUE(host_->enterGraphicsMode());
         host_->showFrame(pixels_, palette_, FrameChange{});
         window_ = xvfb_.findWindow(kTitle);
@@ -165,7 +163,7 @@ protected:
         std::vector<InputEvent> events;
         const auto end = std::chrono::steady_clock::now() + duration;
         while (std::chrono::steady_clock::now() < end) {
-            InputEvent event = host_->pollInput(PollWait::MayWait);
+            InputEvent event = host_->pollInput();
             if (event.kind != InputKind::None) {
                 events.push_back(std::move(event));
             }
@@ -217,7 +215,7 @@ protected:
         std::vector<InputEvent> events;
         const auto end = std::chrono::steady_clock::now() + 2s;
         while (events.size() < count && std::chrono::steady_clock::now() < end) {
-            InputEvent event = host_->pollInput(PollWait::MayWait);
+            InputEvent event = host_->pollInput();
             if (event.kind != InputKind::None) {
                 events.push_back(std::move(event));
             }
@@ -229,7 +227,8 @@ protected:
     }
 
     XvfbSession xvfb_;
-    std::unique_ptr<Host> host_;
+    BackEnd* backEnd_ = nullptr;
+    std::unique_ptr<Session> host_;
     testing::WindowId window_ = 0;
     std::vector<InputEvent> eventsWhileOpening_;
     const ScreenMemory pixels_ = testPattern();
@@ -278,7 +277,7 @@ TEST_F(WindowHostTest, ShowsTheLatestFrameWhenFramesComeFasterThanTheDisplay) {
     for (int frame = 0; frame < 50; ++frame) {
         pixels.fill(static_cast<std::uint8_t>(frame));
         host_->showFrame(pixels, palette_, FrameChange{});
-        host_->pollInput(PollWait::MayWait);
+        host_->pollInput();
     }
     const Rectangle whole = {0, 0, 960, 720};
     expectFrameShown(awaitFrame(whole, pixels, palette_), whole, pixels, palette_);
@@ -293,7 +292,7 @@ TEST_F(WindowHostTest, AScreenThatKeepsChangingIsStillShown) {
     for (int frame = 1; std::chrono::steady_clock::now() < end; ++frame) {
         pixels.fill(static_cast<std::uint8_t>(1 + frame % 200));
         host_->showFrame(pixels, palette_, FrameChange{});
-        host_->pollInput(PollWait::MayWait);
+        host_->pollInput();
     }
     const RgbImage image = xvfb_.capture(window_);
     ASSERT_EQ(image.width, 960);
@@ -360,10 +359,9 @@ TEST_F(WindowHostTest, AHeldKeyRepeats) {
 }
 
 TEST_F(WindowHostTest, TypesTheScriptAheadOfTheKeyboard) {
-    const KeyScript script = {{KeyScriptStep::key("a"), KeyScriptStep::wait(), KeyScriptStep::key("b")}, {}};
-    openWindow({}, [&](std::unique_ptr<Host> window) {
-        return std::make_unique<KeyScriptHost>(std::move(window), script, [](const std::string&) {});
-    });
+    HostOptions withScript;
+    withScript.keys = {{KeyScriptStep::key("a"), KeyScriptStep::wait(), KeyScriptStep::key("b")}, {}};
+    openWindow({}, std::move(withScript));
     ASSERT_EQ(eventsWhileOpening_.size(), 2u);
     EXPECT_EQ(eventsWhileOpening_[0].text, "a");
     EXPECT_EQ(eventsWhileOpening_[1].text, "b");
@@ -373,28 +371,34 @@ TEST_F(WindowHostTest, TypesTheScriptAheadOfTheKeyboard) {
     EXPECT_EQ(typed[0].text, "x");
 }
 
-TEST_F(WindowHostTest, F12F9AndF5AreHandedOnAsHostCommands) {
+TEST_F(WindowHostTest, TheHostKeysAreHandedToTheSessionAsCommands) {
     openWindow();
-    ASSERT_TRUE(xvfb_.xdotool({"key", "F12", "F9", "F5"}));
-    const std::vector<InputEvent> events = collect(3);
-    ASSERT_EQ(events.size(), 3u);
-    const HostCommand expected[] = {HostCommand::SaveScreenshot, HostCommand::ToggleGifRecording,
-                                    HostCommand::ToggleAutoRun};
+    ASSERT_TRUE(xvfb_.xdotool({"key", "F12", "F9", "F5", "F11", "F11", "alt+Return", "alt+Return"}));
+    // Polled straight from the back end, as the session polls it.
+    std::vector<InputEvent> events;
+    for (const auto end = std::chrono::steady_clock::now() + 2s;
+         events.size() < 7 && std::chrono::steady_clock::now() < end;) {
+        InputEvent event = backEnd_->pollInput({true, PollWait::MayWait});
+        if (event.kind != InputKind::None) {
+            events.push_back(std::move(event));
+        }
+    }
+    ASSERT_EQ(events.size(), 7u);
+    using enum HostCommand;
+    const HostCommand expected[] = {SaveScreenshot, ToggleGifRecording, ToggleAutoRun, ToggleFullScreen,
+                                    ToggleFullScreen, ToggleFullScreen, ToggleFullScreen};
     for (std::size_t i = 0; i < events.size(); ++i) {
         EXPECT_EQ(events[i].kind, InputKind::HostCommand) << "event " << i;
         EXPECT_EQ(events[i].command, expected[i]) << "event " << i;
     }
 }
 
-TEST_F(WindowHostTest, F12SavesTheFrameAndPrintsItsNameThroughTheExportLayer) {
+TEST_F(WindowHostTest, F12SavesTheFrameAndPrintsItsName) {
     const auto folder = std::filesystem::temp_directory_path() / ("foodweb-f12-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
-    OutputFailures failures;
-    openWindow({}, [&failures](std::unique_ptr<Host> window) {
-        return std::make_unique<ExportHost>(std::move(window), ExportPaths{}, failures);
-    });
+    openWindow();
     ::testing::internal::CaptureStdout();
     ASSERT_TRUE(xvfb_.xdotool({"key", "F12", "F12"}));
     const std::vector<InputEvent> events = settle();
@@ -455,7 +459,7 @@ TEST_F(WindowHostTest, InFullScreenThePointerHidesOnceTheMouseIsStill) {
 
 TEST_F(WindowHostTest, ANoticeShowsInTheTitleForAFewSeconds) {
     openWindow();
-    host_->showNotice("saved foodweb-003.png");
+    backEnd_->showNotice("saved foodweb-003.png");
     settle(100ms);
     EXPECT_EQ(xvfb_.title(window_), std::string(kTitle) + " \u2014 saved foodweb-003.png");
     settle(1s);

@@ -1,27 +1,26 @@
 // The headless back end: the null back end of scripted runs and tests.
 // What it supports:
-//   - keys: none of its own. The key script, played by the layer around it,
-//     types every key; once the program sits idle with nothing left to
-//     type, this back end answers EndOfInput.
-//   - frames: taken and dropped; the export layer keeps what it needs.
+//   - keys: none of its own. Every poll answers EndOfInput: the session's
+//     key script types every key, and once it has nothing left to type and
+//     the program sits idle, the run ends there.
+//   - frames: taken and dropped; the session's exports keep what they need.
 //   - text mode: text to standard output, diagnostics to standard error.
 //   - never blocks; the failure end's pause is skipped; notices go nowhere.
 #pragma once
 
-#include "host/Host.h"
-#include "host/IdleWatch.h"
+#include "host/BackEnd.h"
 #include "host/TerminalText.h"
 
 namespace foodweb {
 
-class HeadlessHost final : public Host {
+class HeadlessHost final : public BackEnd {
 public:
     bool enterGraphicsMode() override { return true; }
     void leaveGraphicsMode() override {}
-    void showFrame(const ScreenMemory&, const Palette&, const FrameChange&) override { idleWatch_.noteScreenChange(); }
-    void writeText(std::string_view text) override;
-    void writeDiagnostic(std::string_view text) override;
-    InputEvent pollInput(PollWait wait) override;
+    void showFrame(const ScreenMemory&, const Palette&, const FrameChange&) override {}
+    void writeText(std::string_view text) override { terminal_.write(text); }
+    void writeDiagnostic(std::string_view text) override { terminal_.writeDiagnostic(text); }
+    InputEvent pollInput(const PollState&) override { return {InputKind::EndOfInput, {}}; }
     void discardTypedAhead() override {}
     void pauseBeforeFailureWait() override {}
     void showNotice(std::string_view) override {}
@@ -29,7 +28,6 @@ public:
 
 private:
     TerminalText terminal_;
-    IdleWatch idleWatch_;
 };
 
 }  // namespace foodweb

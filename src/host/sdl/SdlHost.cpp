@@ -15,10 +15,11 @@
 //  - Full screen (--fullscreen, Alt+Enter, F11): desktop full screen through
 //    the window manager; without one (a bare X server) the window itself
 //    is laid over the display. The mouse pointer hides after 2 s without
-//    motion in full screen. F12, F9 and F5 are handed to the layers around
-//    as the host commands SaveScreenshot, ToggleGifRecording and
-//    ToggleAutoRun. None of these keys reaches the program; no key of ours
-//    uses Ctrl+Alt+F-keys, which the X server keeps for itself.
+//    motion in full screen. F12, F9, F5 and F11 or Alt+Enter are handed to
+//    the session as the host commands SaveScreenshot, ToggleGifRecording,
+//    ToggleAutoRun and ToggleFullScreen (which it answers with
+//    toggleFullScreen). None of these keys reaches the program; no key of
+//    ours uses Ctrl+Alt+F-keys, which the X server keeps for itself.
 //  - Notices: the window title shows one for 3 s after the title.
 //  - Keys as typed: characters from text input (any layout, the keypad
 //    with Num Lock); Enter, Backspace, Esc, Tab as control characters;
@@ -32,12 +33,12 @@
 //    InputKind::DisplayLost with one line on standard error, where libX11
 //    lets the back end take that end over (X11ConnectionWatch.h); the
 //    window is then dropped without another call on it.
-//  - Signals are left to the layers around: SDL installs no handlers.
-//  - A frame is presented once the program has settled (IdleWatch.h), so
-//    half-drawn screens never show; at most once per display refresh and
-//    within one refresh of the change. Once the program is idle, polls that
-//    may wait sleep on the event queue for a few milliseconds, so it uses
-//    next to no CPU, and wake at once for a key.
+//  - Signals are left to the session: SDL installs no handlers.
+//  - A frame is presented once the session says the program has settled,
+//    so half-drawn screens never show; at most once per display refresh
+//    and within one refresh of the change. Polls the session lets wait (the
+//    program idle) sleep on the event queue for a few milliseconds, so it
+//    uses next to no CPU, and wake at once for a key.
 //  - Text mode (before and after the graphics screen): text to standard
 //    output, keys from standard input. The window exists only while the
 //    program is in graphics mode.
@@ -58,7 +59,6 @@
 #include <thread>
 #include <utility>
 
-#include "host/IdleWatch.h"
 #include "host/Keys.h"
 #include "host/TerminalText.h"
 #include "host/WindowHost.h"
@@ -82,11 +82,16 @@ constexpr auto kPointerHidesAfter = std::chrono::seconds(2);
 
 InputEvent keyEvent(std::string text) { return {InputKind::Key, std::move(text)}; }
 
-// The keys handed to the layers around as host commands.
-std::optional<HostCommand> hostCommandFor(SDL_Scancode position) {
-    switch (position) {
+// The keys handed to the session as host commands.
+std::optional<HostCommand> hostCommandFor(const SDL_Keysym& key) {
+    const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
+    if (enter && (key.mod & KMOD_ALT) != 0) {
+        return HostCommand::ToggleFullScreen;
+    }
+    switch (key.scancode) {
         case SDL_SCANCODE_F5: return HostCommand::ToggleAutoRun;
         case SDL_SCANCODE_F9: return HostCommand::ToggleGifRecording;
+        case SDL_SCANCODE_F11: return HostCommand::ToggleFullScreen;
         case SDL_SCANCODE_F12: return HostCommand::SaveScreenshot;
         default: return std::nullopt;
     }
@@ -164,7 +169,7 @@ std::optional<InputEvent> translateKeyPress(const SDL_Keysym& key) {
     return std::nullopt;
 }
 
-class SdlHost final : public Host {
+class SdlHost final : public BackEnd {
 public:
     explicit SdlHost(const WindowOptions& options) : options_(options) {}
 
@@ -186,24 +191,16 @@ public:
         copyChangedBands(pixels, change, shownPixels_);
         shownPalette_ = palette;
         scaler_.noteChange(change);
-        idleWatch_.noteScreenChange();
         markFramePending();
     }
 
-    void writeText(std::string_view text) override {
-        idleWatch_.noteScreenChange();
-        terminal_.write(text);
-    }
+    void writeText(std::string_view text) override { terminal_.write(text); }
 
     void writeDiagnostic(std::string_view text) override { terminal_.writeDiagnostic(text); }
 
-    InputEvent pollInput(PollWait wait) override {
-        idleWatch_.notePoll();
-        InputEvent event = nextInput(wait);
-        if (event.kind == InputKind::Key || event.kind == InputKind::Break) {
-            idleWatch_.noteKeyHandedOver();
-        }
-        return event;
+    InputEvent pollInput(const PollState& state) override {
+        settled_ = state.settled;
+        return nextInput(state.wait);
     }
 
     void discardTypedAhead() override {
@@ -212,7 +209,7 @@ public:
     }
 
     void pauseBeforeFailureWait() override {
-        idleWatch_.noteWaiting();
+        settled_ = true;
         const auto end = Clock::now() + std::chrono::milliseconds(kFailurePauseMilliseconds);
         if (!window_) {
             std::this_thread::sleep_until(end);
@@ -229,6 +226,11 @@ public:
         if (window_) {
             setWindowTitle(window_, notice_);
         }
+    }
+
+    bool toggleFullScreen() override {
+        setFullScreen(fullScreen_ == FullScreen::Off);
+        return fullScreen_ != FullScreen::Off;
     }
 
     void endSession(int) override { closeWindow(); }
@@ -264,9 +266,10 @@ private:
         if (!window_) {
             return terminal_.pollKey(wait);
         }
-        // Only a program that waits for a key is put to sleep: one still
-        // drawing gets its answer at once and goes on at full speed.
-        if (typed_.empty() && idleWatch_.idle() && wait != PollWait::NoWait) {
+        // Only a program that waits for a key is put to sleep (the session
+        // lets no other poll wait): one still drawing gets its answer at
+        // once and goes on at full speed.
+        if (typed_.empty() && wait != PollWait::NoWait) {
             pumpEvents(millisecondsUntilPresent());
         }
         if (noticeDisplayLost()) {
@@ -433,7 +436,7 @@ private:
     void presentIfDue() {
         const auto now = Clock::now();
         if (!framePending_ || !renderer_ || now < lastPresent_ + refreshInterval_ ||
-            (!idleWatch_.settled() && now < pendingSince_ + refreshInterval_)) {
+            (!settled_ && now < pendingSince_ + refreshInterval_)) {
             return;
         }
         // The size of the drawable now, not the one asked for: a full-screen
@@ -512,14 +515,7 @@ private:
 
     void handleKeyPress(const SDL_KeyboardEvent& press) {
         const SDL_Keysym& key = press.keysym;
-        const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
-        if ((enter && (key.mod & KMOD_ALT) != 0) || key.scancode == SDL_SCANCODE_F11) {
-            if (!press.repeat) {
-                toggleFullscreen();
-            }
-            return;
-        }
-        if (const auto command = hostCommandFor(key.scancode)) {
+        if (const auto command = hostCommandFor(key)) {
             if (!press.repeat) {
                 typed_.push_back({InputKind::HostCommand, {}, *command});
             }
@@ -540,8 +536,6 @@ private:
             keypadKey_.reset();
         }
     }
-
-    void toggleFullscreen() { setFullScreen(fullScreen_ == FullScreen::Off); }
 
     // Desktop full screen through the window manager. Without one, a
     // full-screen request goes unanswered: SDL waits 100 ms for an answer,
@@ -606,7 +600,7 @@ private:
 
     WindowOptions options_;
     TerminalText terminal_;
-    IdleWatch idleWatch_;
+    bool settled_ = false;  // as the session said at the last poll
     std::deque<InputEvent> typed_;
     std::optional<InputEvent> keypadKey_;
     // Closing the window overtakes the keys still queued.
@@ -655,7 +649,7 @@ std::string configuredVideoDrivers() {
 }  // namespace foodweb
 
 // The module is linked with everything but this entry hidden.
-extern "C" __attribute__((visibility("default"))) foodweb::Host* foodwebOpenWindowHost(
+extern "C" __attribute__((visibility("default"))) foodweb::BackEnd* foodwebOpenWindowHost(
     const foodweb::WindowOptions& options, std::string& error) {
     using namespace foodweb;
     const std::string drivers = configuredVideoDrivers();

@@ -124,11 +124,9 @@ void WebHost::showFrame(const ScreenMemory& pixels, const Palette& palette, cons
         shownPalette_ = palette;
         paletteChanged_ = true;
     }
-    idleWatch_.noteScreenChange();
 }
 
 void WebHost::writeText(std::string_view text) {
-    idleWatch_.noteScreenChange();
     pageWriteText(text.data(), static_cast<int>(text.size()));
 }
 
@@ -136,17 +134,16 @@ void WebHost::writeDiagnostic(std::string_view text) {
     pageWriteText(text.data(), static_cast<int>(text.size()));
 }
 
-InputEvent WebHost::pollInput(PollWait wait) {
-    idleWatch_.notePoll();
+InputEvent WebHost::pollInput(const PollState& state) {
     const double now = clockOfPoll();
-    presentIfDue(now);
-    if (idleWatch_.idle() && wait != PollWait::NoWait && keysTyped_ == 0) {
+    presentIfDue(now, state.settled);
+    if (state.wait != PollWait::NoWait && keysTyped_ == 0) {
         // The frame is complete: show it, then sleep until a key comes (or,
         // for a brief wait, a few milliseconds at most).
         if (pendingBands_ != 0) {
             present(now);
         }
-        if (wait == PollWait::MayWait) {
+        if (state.wait == PollWait::MayWait) {
             pageWaitForKey();
         } else {
             pageWaitForKeyAtMost(kBriefWaitMilliseconds);
@@ -155,9 +152,6 @@ InputEvent WebHost::pollInput(PollWait wait) {
     }
     InputEvent event = keysTyped_ != 0 ? takeKey() : InputEvent{};
     if (event.kind != InputKind::None) {
-        // This wait has no end of its own, so the program must show what a
-        // key does before it sleeps again (IdleWatch.h).
-        idleWatch_.noteKeyHandedOver();
         return event;
     }
     yieldIfBusyTooLong(now);
@@ -167,7 +161,6 @@ InputEvent WebHost::pollInput(PollWait wait) {
 void WebHost::discardTypedAhead() { pageDiscardKeys(); }
 
 void WebHost::pauseBeforeFailureWait() {
-    idleWatch_.noteWaiting();
     if (pendingBands_ != 0) {
         present(emscripten_get_now());
     }
@@ -199,11 +192,11 @@ double WebHost::readClock() {
     return clock_;
 }
 
-void WebHost::presentIfDue(double now) {
+void WebHost::presentIfDue(double now, bool settled) {
     if (pendingBands_ == 0 || !graphicsMode_) {
         return;
     }
-    const bool due = idleWatch_.settled() || now - pendingSince_ >= refreshInterval_;
+    const bool due = settled || now - pendingSince_ >= refreshInterval_;
     if (due && now - lastPresent_ >= refreshInterval_) {
         present(now);
     }

@@ -11,14 +11,15 @@
 //    Home, End, PgUp, PgDn, Ins, Del as "\0" + scan code; Ctrl+C as
 //    "\x03"; Ctrl+Pause as a Break. The page keeps its own keys (F12 saves
 //    a PNG of the canvas, Alt+Enter toggles full screen) and never passes
-//    them on; F8 and F9 (and their buttons) come as the host commands
-//    ToggleAutoRun and ToggleGifRecording, F5 being the browser's.
+//    them on; F8 and F9 (and their buttons) come to the session as the
+//    host commands ToggleAutoRun and ToggleGifRecording, F5 being the
+//    browser's.
 //  - Files the run finishes (offerFile: a GIF recording, the CSV series)
 //    are handed to the page as downloads.
-//  - A frame is presented once the program has settled (IdleWatch.h), at
-//    most once per display refresh, and after one refresh anyway while the
-//    program keeps changing it.
-//  - The wait for a key: once the program is idle, a poll that may wait
+//  - A frame is presented once the session says the program has settled,
+//    at most once per display refresh, and after one refresh anyway while
+//    the program keeps changing it.
+//  - The wait for a key: a poll the session lets wait (the program idle)
 //    suspends the program (Asyncify) on a promise that the page's next key
 //    event resolves. No timer runs meanwhile. A brief wait (auto-run's)
 //    also ends after 10 ms. Keys already typed are taken without a wait,
@@ -38,12 +39,11 @@
 #include <array>
 #include <cstdint>
 
-#include "host/Host.h"
-#include "host/IdleWatch.h"
+#include "host/BackEnd.h"
 
 namespace foodweb {
 
-class WebHost final : public Host {
+class WebHost final : public BackEnd {
 public:
     WebHost();
 
@@ -52,7 +52,7 @@ public:
     void showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) override;
     void writeText(std::string_view text) override;
     void writeDiagnostic(std::string_view text) override;
-    InputEvent pollInput(PollWait wait) override;
+    InputEvent pollInput(const PollState& state) override;
     void discardTypedAhead() override;
     void pauseBeforeFailureWait() override;
     void offerFile(const std::string& path) override;
@@ -62,7 +62,7 @@ public:
 private:
     double clockOfPoll();
     double readClock();
-    void presentIfDue(double now);
+    void presentIfDue(double now, bool settled);
     void present(double now);
     void yieldIfBusyTooLong(double now);
 
@@ -70,7 +70,6 @@ private:
     // The page's count of keys typed and not yet taken, which the page keeps
     // up to date here: a poll with no key waiting makes no call to the page.
     std::int32_t keysTyped_ = 0;
-    IdleWatch idleWatch_;
     bool graphicsMode_ = false;
     // The last frame handed over, and which of its bands (all of them when
     // the palette changed) the canvas has yet to show.

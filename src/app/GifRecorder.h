@@ -1,4 +1,4 @@
-// Animated GIF capture around any back end:
+// Animated GIF recordings of the run:
 //   - --record-gif FILE: the whole run, from the first graphics frame to
 //     the end of the session (whatever its end);
 //   - the host command ToggleGifRecording (F9 in a window): starts a
@@ -12,55 +12,59 @@
 // stopped at: one it waits on (idle, IdleWatch.h, as a {shot} takes it) or
 // one it read a key on. The frames it hands over on the way while it goes
 // on drawing by itself (the panel's rows blanked before they are painted
-// again) are left out. finishRecordings
-// ends them all; endSession calls it, and so may whatever else ends the
-// process on the way out.
+// again) are left out. While nothing is recorded, frames cost nothing here.
+// finishRecordings ends them all; the session's end calls it, and so does
+// the destructor, for whatever else ends the process on the way out.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/Exports.h"
 #include "app/GifRecording.h"
 #include "app/OutputFile.h"
-#include "host/ForwardingHost.h"
-#include "host/IdleWatch.h"
+#include "app/SessionObserver.h"
 
 namespace foodweb {
 
-class GifRecordingHost final : public ForwardingHost {
+class GifRecorder final : public SessionObserver {
 public:
-    // `wholeRun`: the --record-gif file, already opened, or null.
-    GifRecordingHost(std::unique_ptr<Host> inner, std::unique_ptr<OutputStream> wholeRun, GifRecording::Timing timing,
-                     OutputFailures& failures);
-    ~GifRecordingHost() override;
+    // `wholeRun`: the --record-gif file, already opened, or null. `frame`:
+    // the last frame shown, as the exports keep it. `backEnd` takes the
+    // complaints, notices and finished files.
+    GifRecorder(std::unique_ptr<OutputStream> wholeRun, GifRecording::Timing timing, const ShownFrame& frame,
+                BackEnd& backEnd, OutputFailures& failures);
+    ~GifRecorder() override;
+    GifRecorder(const GifRecorder&) = delete;
+    GifRecorder& operator=(const GifRecorder&) = delete;
 
-    void showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) override;
-    void writeText(std::string_view text) override;
-    InputEvent pollInput(PollWait wait) override;
-    void endSession(int exitStatus) override;
+    void frameShown(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) override;
+    void programIdle() override { recordFrameStoppedAt(); }
+    void keyTaken(const InputEvent&, bool) override { recordFrameStoppedAt(); }
+    void sessionEnds() override { finishRecordings(); }
 
+    // F9: starts a numbered recording, or finishes the one running.
+    void toggleNumberedRecording();
     // Writes the end of every recording running; later calls do nothing.
     void finishRecordings();
 
 private:
+    bool recording() const { return !finished_ && (wholeRunFile_ || wholeRun_ || numbered_); }
     void recordFrameStoppedAt();
-    void toggleNumberedRecording();
     void finishNumberedRecording();
     void complain(std::string_view requestedBy, const std::string& reason);
 
     GifRecording::Timing timing_;
+    const ShownFrame& frame_;
+    BackEnd& backEnd_;
     OutputFailures& failures_;
     std::unique_ptr<OutputStream> wholeRunFile_;  // until the first frame starts its recording
     std::optional<GifRecording> wholeRun_;
     std::optional<GifRecording> numbered_;
-    ScreenMemory shownPixels_{};
-    Palette shownPalette_{};
-    bool frameShown_ = false;
-    // What changed since the last frame recorded.
+    // What changed since the last frame recorded, while recording.
     FrameChange unrecorded_{0, false};
     bool frameUnrecorded_ = false;
-    IdleWatch idleWatch_;
     bool finished_ = false;
 };
 

@@ -1,22 +1,22 @@
 // The one rule for when the program has finished drawing and when it waits,
-// used by every back end and by the layers around them:
+// kept by the session from the Console's calls:
 //
 //   - settled: the program has polled once without changing the screen (no
 //     frame handed over, no text written) since its last change. Its
-//     drawing is complete, so a back end presents the frame now, never a
+//     drawing is complete, so the back end presents the frame now, never a
 //     half-drawn one.
 //   - idle: it has polled twice in a row without changing the screen. It is
-//     waiting for a key: a back end may sleep on its event queue for a few
-//     milliseconds per poll, a key script's {wait} goes on, a key recording
-//     marks the pause, and a played-out script ends the headless run.
+//     waiting for a key: the back end may sleep on its event queue for a
+//     few milliseconds per poll, a key script's {wait} and {shot} go on, a
+//     key recording marks the pause, a GIF recording keeps the frame, and a
+//     played-out script ends the headless run.
 //
-// Whoever hands the program a key counts it as a change (noteKeyHandedOver):
-// the program may draw what a key does only on the pass after the one that
+// A key handed to the program counts as a change (noteKeyHandedOver): the
+// program may draw what a key does only on the pass after the one that
 // took it (the simulation screen repaints its panel before it acts on
 // "+"), so it is idle again only after two quiet polls that follow the key.
-// Every back end, the key script and the key recording apply this, so a
-// window never sleeps before it shows what a key did, a page never waits
-// for the next key too early, and a {wait} never passes too soon.
+// So a window never sleeps before it shows what a key did, a page never
+// waits for the next key too early, and a {wait} never passes too soon.
 #pragma once
 
 namespace foodweb {

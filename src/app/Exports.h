@@ -1,5 +1,6 @@
-// The export layer: keeps the last frame shown and writes what the command
-// line and the host keys ask for, around any back end.
+// The exports: the one copy of the last frame shown, kept only in runs that
+// may ask for it, and what the command line, the key script and the host
+// keys write from it:
 //   - --screenshot and --text-dump: the last graphics frame, at the end of
 //     the session (whatever its end);
 //   - {shot FILE.png} in a key script: the same frame, when the script
@@ -7,16 +8,17 @@
 //   - the host command SaveScreenshot (F12 in a window): the frame under
 //     the next free name foodweb-NNN.png in the working directory, named on
 //     standard output and in a notice.
-// Each is written as an output file (OutputFile.h). One that cannot be
-// written (no graphics frame was shown, the disk is full) is reported on
-// standard error in one line and noted in the run's OutputFailures.
+// The GIF recording starts from this frame too. Each file is written as an
+// output file (OutputFile.h); one that cannot be written (no graphics frame
+// was shown, the disk is full) is reported on standard error in one line
+// and noted in the run's OutputFailures.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "host/ForwardingHost.h"
+#include "app/SessionObserver.h"
+#include "host/BackEnd.h"
 
 namespace foodweb {
 
@@ -30,29 +32,38 @@ struct ExportPaths {
     std::string textDump;    // --text-dump, or empty
 };
 
-class ExportHost final : public ForwardingHost {
-public:
-    ExportHost(std::unique_ptr<Host> inner, ExportPaths paths, OutputFailures& failures);
+// The last frame handed over, as the exports keep it.
+struct ShownFrame {
+    ScreenMemory pixels{};
+    Palette palette{};
+    bool shown = false;  // false until the first frame
+};
 
-    void showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) override;
-    InputEvent pollInput(PollWait wait) override;
-    void endSession(int exitStatus) override;
+class Exports final : public SessionObserver {
+public:
+    // `backEnd` takes the complaints and notices.
+    Exports(ExportPaths paths, BackEnd& backEnd, OutputFailures& failures);
+
+    void frameShown(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) override;
+    void sessionEnds() override;
+
+    const ShownFrame& lastFrame() const { return frame_; }
 
     // Writes the last frame shown as a PNG; `requestedBy` names the option
     // or key in the complaint when that fails.
     void writeScreenshot(const std::string& path, std::string_view requestedBy);
+    // F12: the last frame under the next free numbered name.
+    void saveNumberedScreenshot();
 
 private:
-    void saveNumberedScreenshot();
     // Whether a frame was shown; complains for `requestedBy` when not.
     bool frameWasShown(std::string_view requestedBy, const std::string& path);
     void complain(std::string_view requestedBy, const std::string& reason);
 
     ExportPaths paths_;
+    BackEnd& backEnd_;
     OutputFailures& failures_;
-    ScreenMemory shownPixels_{};
-    Palette shownPalette_{};
-    bool frameShown_ = false;
+    ShownFrame frame_;
 };
 
 }  // namespace foodweb

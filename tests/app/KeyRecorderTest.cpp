@@ -1,4 +1,5 @@
-#include "app/RecordingHost.h"
+// --record-keys through a headless session.
+#include "app/KeyRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "app/MakeHost.h"
 #include "app/OutputFile.h"
+#include "app/Session.h"
+#include "support/FakeBackEnd.h"
 #include "support/ScratchDirectory.h"
 #include "app/TextFile.h"
 
@@ -19,7 +21,7 @@ namespace {
 // pixel. '!' stands for the failure end: a mark, then the typed-ahead keys
 // are dropped before the next key is read. It runs until the input ends,
 // then returns the last frame it showed.
-ScreenMemory runMarkingProgram(Host& host) {
+ScreenMemory runMarkingProgram(Session& host) {
     ScreenMemory screen{};
     const Palette palette{};
     ScreenMemory shown{};
@@ -32,7 +34,7 @@ ScreenMemory runMarkingProgram(Host& host) {
             shown = screen;
             anyShown = true;
         }
-        const InputEvent event = host.pollInput(PollWait::MayWait);
+        const InputEvent event = host.pollInput();
         if (event.kind == InputKind::EndOfInput) {
             break;
         }
@@ -47,15 +49,16 @@ ScreenMemory runMarkingProgram(Host& host) {
             }
         }
     }
-    host.endSession(3);
+    host.end(3);
     return shown;
 }
 
-HostOptions headlessOptions(const std::string& source) {
+HostOptions headlessOptions(const std::string& source, const std::string& recordingPath) {
     HostOptions options;
     options.headless = true;
     std::string error;
     options.keys = parseKeyScript(source, error).value();
+    options.recordKeysPath = recordingPath;
     return options;
 }
 
@@ -66,12 +69,10 @@ struct RecordedRun {
 
 RecordedRun runRecorded(const std::string& script, const std::string& recordingPath) {
     std::string error;
-    OutputFailures failures;
-    std::unique_ptr<OutputStream> recording = OutputStream::open(recordingPath, error);
-    EXPECT_TRUE(recording) << error;
-    RecordingHost host(makeHost(headlessOptions(script), failures, error), std::move(recording), failures);
+    const std::unique_ptr<Session> session = Session::start(headlessOptions(script, recordingPath), error);
+    EXPECT_TRUE(session) << error;
     RecordedRun run;
-    run.finalFrame = runMarkingProgram(host);
+    run.finalFrame = runMarkingProgram(*session);
     run.recording = readTextFile(recordingPath, error).value_or("unreadable: " + error);
     return run;
 }
@@ -79,14 +80,14 @@ RecordedRun runRecorded(const std::string& script, const std::string& recordingP
 // The keys typed ahead of the failure end ("xyz") never reach the program,
 // so they are not recorded; the key after it gets a {wait} so a replay's
 // discard drops nothing the program read.
-TEST(RecordingHost, RecordsTheKeysReadWithWaitsWhereTheProgramSatIdle) {
+TEST(KeyRecording, RecordsTheKeysReadWithWaitsWhereTheProgramSatIdle) {
     const test::ScratchDirectory scratch;
     const RecordedRun run =
         runRecorded("ab{wait}c!xyz{wait}de{Up}{Ctrl-Break}{Enter}{{f{wait}{wait}", scratch.file("keys.txt"));
     EXPECT_EQ(run.recording, "ab{wait}c!{wait}de{Up}{Ctrl-Break}{Enter}\n{{f\n");
 }
 
-TEST(RecordingHost, ReplayingTheRecordingGivesTheSameFinalFrameAndRecording) {
+TEST(KeyRecording, ReplayingTheRecordingGivesTheSameFinalFrameAndRecording) {
     const test::ScratchDirectory scratch;
     const RecordedRun original = runRecorded("ab{wait}c!xyz{wait}de!{Up}{wait}{Ctrl-Break}{Enter}f!g{wait}h",
                                              scratch.file("original.txt"));
@@ -96,21 +97,50 @@ TEST(RecordingHost, ReplayingTheRecordingGivesTheSameFinalFrameAndRecording) {
     EXPECT_EQ(original.finalFrame[0], 'a');
 }
 
+// In a window the next key may come before the program sits idle again
+// after a discard: only the discard gives it its {wait}, without which a
+// replay would drop it with the keys typed ahead.
+TEST(KeyRecording, AKeyTypedRightAfterADiscardGetsAWaitSoThatTheReplayKeepsIt) {
+    const test::ScratchDirectory scratch;
+    auto keyboard = std::make_unique<testing::FakeBackEnd>();
+    testing::FakeBackEnd& typed = *keyboard;
+    HostOptions options;
+    options.recordKeysPath = scratch.file("keys.txt");
+    std::string error;
+    const std::unique_ptr<Session> session = Session::start(std::move(keyboard), options, error);
+    ASSERT_TRUE(session) << error;
+    ScreenMemory screen{};
+    session->enterGraphicsMode();
+    session->showFrame(screen, Palette{}, FrameChange{});
+    typed.typeKeys("a!x");
+    EXPECT_EQ(session->pollInput().text, "a");
+    EXPECT_EQ(session->pollInput().text, "!");
+    screen[0] = 1;  // the failure end's message, then the keys typed ahead ("x") go
+    session->showFrame(screen, Palette{}, FrameChange{});
+    session->discardTypedAhead();
+    typed.typeKeys("b");
+    EXPECT_EQ(session->pollInput().text, "b") << "one poll after the frame: not idle";
+    session->end(3);
+    const std::string recording = readTextFile(options.recordKeysPath, error).value_or(error);
+    EXPECT_EQ(recording, "a!{wait}b\n");
+
+    const RecordedRun replay = runRecorded(recording, scratch.file("replay.txt"));
+    EXPECT_EQ(std::string(replay.finalFrame.begin(), replay.finalFrame.begin() + 4), std::string("a!b\0", 4));
+}
+
 // The recording is written as the keys come: a run killed outright leaves
 // them in the temporary file beside the target, which stays as it was
 // until the session ends.
-TEST(RecordingHost, KeysReachTheFileAsTheyArriveAndTheTargetOnlyAtTheEnd) {
+TEST(KeyRecording, KeysReachTheFileAsTheyArriveAndTheTargetOnlyAtTheEnd) {
     const test::ScratchDirectory scratch;
     const std::string path = scratch.file("keys.txt");
     std::string error;
     ASSERT_TRUE(writeFileAtomically(path, "before", error)) << error;
-    OutputFailures failures;
-    std::unique_ptr<OutputStream> stream = OutputStream::open(path, error);
-    ASSERT_TRUE(stream) << error;
-    RecordingHost host(makeHost(headlessOptions("ab{wait}"), failures, error), std::move(stream), failures);
-    host.enterGraphicsMode();
-    host.pollInput(PollWait::MayWait);
-    host.pollInput(PollWait::MayWait);
+    const std::unique_ptr<Session> session = Session::start(headlessOptions("ab{wait}", path), error);
+    ASSERT_TRUE(session) << error;
+    session->enterGraphicsMode();
+    session->pollInput();
+    session->pollInput();
 
     std::string partial;
     for (const auto& entry : std::filesystem::directory_iterator(scratch.file(""))) {
@@ -120,18 +150,15 @@ TEST(RecordingHost, KeysReachTheFileAsTheyArriveAndTheTargetOnlyAtTheEnd) {
     }
     EXPECT_EQ(partial, "ab");  // typed one poll apart: the program was not idle in between
     EXPECT_EQ(readTextFile(path, error), "before");
-    host.endSession(3);
+    EXPECT_EQ(session->end(3), 3) << "no output failed";
     EXPECT_EQ(readTextFile(path, error), "ab\n");
-    EXPECT_FALSE(failures.any());
 }
 
-TEST(RecordingHost, ARecordingThatCannotStartIsRefusedBeforeTheRun) {
+TEST(KeyRecording, ARecordingThatCannotStartIsRefusedBeforeTheRun) {
     const test::ScratchDirectory scratch;
-    HostOptions options = headlessOptions("a");
-    options.recordKeysPath = scratch.file("no-such-folder/keys.txt");
-    OutputFailures failures;
+    const HostOptions options = headlessOptions("a", scratch.file("no-such-folder/keys.txt"));
     std::string error;
-    EXPECT_FALSE(makeHost(options, failures, error));
+    EXPECT_FALSE(Session::start(options, error));
     EXPECT_EQ(error, "foodweb: --record-keys: " + options.recordKeysPath + ": No such file or directory");
 }
 

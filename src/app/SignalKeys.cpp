@@ -1,7 +1,6 @@
-#include "app/SignalHost.h"
+#include "app/SignalKeys.h"
 
 #include <array>
-#include <utility>
 
 namespace foodweb {
 namespace {
@@ -17,7 +16,7 @@ extern "C" void noteSignal(int signal) {
 
 }  // namespace
 
-SignalHost::SignalHost(std::unique_ptr<Host> inner) : ForwardingHost(std::move(inner)) {
+SignalKeys::SignalKeys() {
     signalNoted = 0;
     struct sigaction action {};
     action.sa_handler = noteSignal;
@@ -34,15 +33,15 @@ SignalHost::SignalHost(std::unique_ptr<Host> inner) : ForwardingHost(std::move(i
     }
 }
 
-SignalHost::~SignalHost() {
+SignalKeys::~SignalKeys() {
     for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
         sigaction(kEndingSignals[i], &earlier_[i], nullptr);
     }
 }
 
-InputEvent SignalHost::pollInput(PollWait wait) {
+std::optional<InputEvent> SignalKeys::nextKey() const {
     if (signalNoted == 0) {
-        return inner().pollInput(wait);
+        return std::nullopt;
     }
     InputEvent ending;
     ending.kind = InputKind::Signal;

@@ -1,0 +1,72 @@
+#include "app/Exports.h"
+
+#include <utility>
+
+#include "app/OutputFile.h"
+#include "app/ScreenshotPng.h"
+#include "app/TextDump.h"
+#include "host/TerminalText.h"
+
+namespace foodweb {
+
+Exports::Exports(ExportPaths paths, BackEnd& backEnd, OutputFailures& failures)
+    : paths_(std::move(paths)), backEnd_(backEnd), failures_(failures) {}
+
+void Exports::frameShown(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) {
+    copyChangedBands(pixels, frame_.shown ? change : FrameChange{}, frame_.pixels);
+    if (change.palette || !frame_.shown) {
+        frame_.palette = palette;
+    }
+    frame_.shown = true;
+}
+
+void Exports::sessionEnds() {
+    if (!paths_.screenshot.empty()) {
+        writeScreenshot(paths_.screenshot, "--screenshot");
+    }
+    if (!paths_.textDump.empty() && frameWasShown("--text-dump", paths_.textDump)) {
+        std::string error;
+        if (!writeFileAtomically(paths_.textDump, textDumpOf(frame_.pixels), error)) {
+            complain("--text-dump", error);
+        }
+    }
+}
+
+void Exports::writeScreenshot(const std::string& path, std::string_view requestedBy) {
+    if (!frameWasShown(requestedBy, path)) {
+        return;
+    }
+    std::string error;
+    if (!writeScreenshotPng(path, frame_.pixels, frame_.palette, error)) {
+        complain(requestedBy, error);
+    }
+}
+
+bool Exports::frameWasShown(std::string_view requestedBy, const std::string& path) {
+    if (!frame_.shown) {
+        complain(requestedBy, "no graphics frame was shown, so " + path + " was not written");
+    }
+    return frame_.shown;
+}
+
+void Exports::complain(std::string_view requestedBy, const std::string& reason) {
+    failures_.note();
+    backEnd_.writeDiagnostic("foodweb: " + std::string(requestedBy) + ": " + reason + "\n");
+}
+
+void Exports::saveNumberedScreenshot() {
+    if (!frame_.shown) {
+        complain("F12", "no graphics frame was shown");
+        return;
+    }
+    std::string name;
+    std::string error;
+    if (!writeNumberedScreenshotPng(kNumberedScreenshotStem, frame_.pixels, frame_.palette, name, error)) {
+        complain("F12", error);
+        return;
+    }
+    writeStandardOutput(name + "\n");
+    backEnd_.showNotice("saved " + name);
+}
+
+}  // namespace foodweb

@@ -1,0 +1,190 @@
+// The session between the Console and a back end: the order in which key
+// sources answer a poll, what it lets the back end do at each poll, and
+// what it makes of host keys, here with a fake back end. HeadlessRunTest
+// and KeyRecordingTest run it around the headless back end.
+#include "app/Session.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <string>
+
+#include "support/FakeBackEnd.h"
+
+namespace foodweb {
+namespace {
+
+using testing::FakeBackEnd;
+using namespace std::chrono_literals;
+
+class SessionAround : public ::testing::Test {
+protected:
+    // A window-like session (not headless) around the fake back end.
+    void start(const std::string& script = "", int runRate = 30) {
+        auto fake = std::make_unique<FakeBackEnd>();
+        backEnd = fake.get();
+        HostOptions options;
+        options.runRate = runRate;
+        std::string error;
+        options.keys = parseKeyScript(script, error).value();
+        session = Session::start(std::move(fake), std::move(options), error);
+        ASSERT_TRUE(session) << error;
+    }
+
+    std::string describe(const InputEvent& event) {
+        switch (event.kind) {
+            case InputKind::None: return "-";
+            case InputKind::Key: return event.text;
+            case InputKind::Break: return "BREAK";
+            case InputKind::EndOfInput: return "END";
+            case InputKind::Quit: return "QUIT";
+            case InputKind::HostCommand: return "HOST";
+            case InputKind::Signal: return "SIGNAL" + std::to_string(event.signal);
+            case InputKind::DisplayLost: return "LOST";
+        }
+        return "?";
+    }
+
+    // What `count` polls answer, blank-separated.
+    std::string polls(int count) {
+        std::string answers;
+        for (int i = 0; i < count; ++i) {
+            answers += (answers.empty() ? "" : " ") + describe(session->pollInput());
+        }
+        return answers;
+    }
+
+    // The keys delivered by polls over `duration`.
+    std::string keysOver(std::chrono::milliseconds duration) {
+        std::string keys;
+        for (const auto end = std::chrono::steady_clock::now() + duration; std::chrono::steady_clock::now() < end;) {
+            const InputEvent event = session->pollInput();
+            EXPECT_NE(event.kind, InputKind::HostCommand) << "a host key reached the program";
+            keys += event.text;
+        }
+        return keys;
+    }
+
+    int pollsAllowedToWait() const {
+        int count = 0;
+        for (const PollState& state : backEnd->polls) {
+            count += state.wait != PollWait::NoWait;
+        }
+        return count;
+    }
+
+    FakeBackEnd* backEnd = nullptr;
+    std::unique_ptr<Session> session;
+};
+
+TEST_F(SessionAround, TheScriptTypesAheadOfTheKeyboardWhileClosingTheWindowOvertakesBoth) {
+    start("ab{wait}c");
+    backEnd->typeKeys("x");
+    EXPECT_EQ(polls(5), "a b - c x") << "x waits for the whole script, its {wait} included";
+    start("ab");
+    backEnd->typeKeys("y");
+    backEnd->queueEvent({InputKind::Quit, {}});
+    EXPECT_EQ(polls(2), "a QUIT") << "the keys typed queue behind the script, closing does not";
+    EXPECT_EQ(polls(2), "b y");
+}
+
+TEST_F(SessionAround, HostKeysAreCommandsThatNeverReachTheProgram) {
+    start();
+    backEnd->queueCommand(HostCommand::ToggleFullScreen);
+    backEnd->typeKeys("k");
+    backEnd->queueCommand(HostCommand::ToggleFullScreen);
+    backEnd->queueCommand(HostCommand::ToggleAutoRun);
+    backEnd->queueCommand(HostCommand::ToggleAutoRun);
+    EXPECT_EQ(polls(5), "- k - - -");
+    EXPECT_FALSE(backEnd->fullScreen) << "toggled twice";
+    EXPECT_EQ(backEnd->notices, "auto-run 30/s\nauto-run off\n");
+}
+
+TEST_F(SessionAround, ANotedSignalAnswersBeforeTheBackEndIsPolled) {
+    start("a");
+    backEnd->queueEvent({InputKind::Quit, {}});
+    std::raise(SIGTERM);
+    EXPECT_EQ(polls(1), "SIGNAL" + std::to_string(SIGTERM));
+    EXPECT_TRUE(backEnd->polls.empty());
+}
+
+// The back end may sleep only while the program sits idle and no source
+// has a key due.
+TEST_F(SessionAround, TheBackEndWaitsOnlyWhenTheProgramSitsIdleWithNothingToType) {
+    start("a{wait}b");
+    EXPECT_EQ(polls(4), "a - b -");
+    EXPECT_EQ(pollsAllowedToWait(), 0) << "the script was not played out, or the program not idle";
+    EXPECT_EQ(polls(1), "-");
+    EXPECT_EQ(backEnd->polls.back().wait, PollWait::MayWait);
+    backEnd->typeKeys("xy");
+    EXPECT_EQ(polls(3), "x y -");
+    EXPECT_EQ(backEnd->polls[backEnd->polls.size() - 3].wait, PollWait::MayWait) << "the idle poll that took x";
+    EXPECT_EQ(backEnd->polls[backEnd->polls.size() - 2].wait, PollWait::NoWait) << "after a key, not idle";
+    const ScreenMemory frame{};
+    session->showFrame(frame, Palette{}, FrameChange{});
+    EXPECT_EQ(polls(2), "- -");
+    EXPECT_EQ(backEnd->polls[backEnd->polls.size() - 2].wait, PollWait::NoWait) << "after a frame, not idle";
+    EXPECT_TRUE(backEnd->polls[backEnd->polls.size() - 2].settled);
+}
+
+TEST_F(SessionAround, AutoRunTypesOnlyAtTheCommandPoll) {
+    start("", 1000);
+    for (const WaitKind kind : {WaitKind::Other, WaitKind::LineInput}) {
+        session->noteWait(kind);
+        backEnd->queueCommand(HostCommand::ToggleAutoRun);
+        EXPECT_EQ(keysOver(20ms), "") << "typed into wait kind " << static_cast<int>(kind);
+        backEnd->queueCommand(HostCommand::ToggleAutoRun);
+        EXPECT_EQ(keysOver(1ms), "");
+    }
+    EXPECT_EQ(backEnd->notices, "auto-run 1000/s\nauto-run off\nauto-run 1000/s\nauto-run off\n");
+}
+
+TEST_F(SessionAround, AutoRunTypesSUntilAnyOtherKeyOrBreakStopsItAndThatIsDelivered) {
+    for (const InputEvent& stop : {InputEvent{InputKind::Key, "+"}, InputEvent{InputKind::Break, {}}}) {
+        start("", 1000);
+        session->noteWait(WaitKind::CommandPoll);
+        EXPECT_EQ(keysOver(5ms), "") << "types nothing while off";
+        backEnd->queueCommand(HostCommand::ToggleAutoRun);
+        const std::string typed = keysOver(20ms);
+        EXPECT_GE(typed.size(), 2u);
+        EXPECT_EQ(typed, std::string(typed.size(), 's'));
+
+        backEnd->queueEvent(stop);
+        const InputEvent delivered = session->pollInput();
+        EXPECT_EQ(delivered.kind, stop.kind);
+        EXPECT_EQ(delivered.text, stop.text);
+        EXPECT_EQ(keysOver(5ms), "");
+        EXPECT_EQ(backEnd->notices, "auto-run 1000/s\nauto-run off\n");
+    }
+}
+
+TEST_F(SessionAround, WhileAutoRunTypesTheBackEndNeverSleepsUntilAKey) {
+    // The page's MayWait lasts until the next key: auto-run would stall.
+    start("", 1000);
+    session->noteWait(WaitKind::CommandPoll);
+    keysOver(2ms);
+    EXPECT_GT(pollsAllowedToWait(), 0) << "while off, the idle program's polls may wait";
+    backEnd->queueCommand(HostCommand::ToggleAutoRun);
+    EXPECT_EQ(session->pollInput().kind, InputKind::None) << "the poll that takes F5";
+    backEnd->polls.clear();
+    EXPECT_NE(keysOver(30ms), "");
+    for (const PollState& state : backEnd->polls) {
+        EXPECT_NE(state.wait, PollWait::MayWait);
+    }
+}
+
+TEST(Session, WithoutAWindowTheMessageSaysToRunHeadless) {
+    std::string error;
+    const auto session = Session::start(HostOptions{}, error);
+    if (session) {
+        GTEST_SKIP() << "this machine opened a window";
+    }
+    EXPECT_EQ(error.rfind("foodweb: ", 0), 0u) << error;
+    EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace foodweb
