@@ -12,6 +12,13 @@
 // over memory and `DGifSlurp`. Before timing, all of them are checked to
 // give the same 64000 screen bytes.
 //
+// The pictures: the project's own (bench/data, made by our encoder, and the
+// title picture), those Pillow drew at build time (bench/
+// make-pillow-pictures.py: photo-like, dithered, a strip and a column), and
+// every GIF87a file of ../shared/gif-corpus whose image fits the screen,
+// has no local colour map and decodes alike on every side, when that folder
+// is there. What is left out is said at the start.
+//
 // After the usual table the run prints the times and the ratios of the
 // others' time to ours for each picture: of the medians, when the runs are
 // repeated (as make bench does, the repetitions of all interleaved at
@@ -27,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <set>
@@ -52,12 +60,13 @@ using foodweb::kScreenWidth;
 using foodweb::ScreenMemory;
 
 struct Picture {
-    const char* label;
-    const char* path;  // in the source tree
+    std::string label;
+    std::string path;
 };
 
 #define FOODWEB_BENCH_DATA FOODWEB_SOURCE_DIR "/bench/data/"
-const Picture kPictures[] = {
+// The project's own pictures, in the source tree.
+const Picture kOwnPictures[] = {
     {"photo", FOODWEB_BENCH_DATA "photo.gif"},
     {"noise", FOODWEB_BENCH_DATA "noise.gif"},
     {"flat", FOODWEB_BENCH_DATA "flat.gif"},
@@ -75,14 +84,14 @@ const Picture kPictures[] = {
 #undef FOODWEB_BENCH_DATA
 // The one-pixel picture, the last, on which a load's fixed costs are
 // measured.
-const Picture& kFixedCostPicture = kPictures[std::size(kPictures) - 1];
+const Picture& kFixedCostPicture = kOwnPictures[std::size(kOwnPictures) - 1];
 
 // The whole file in one read, as the other sides fetch it on every run.
-void readWholeFile(const char* path, std::vector<unsigned char>& bytes) {
-    const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
+void readWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat status {};
     if (descriptor < 0 || ::fstat(descriptor, &status) != 0) {
-        throw std::runtime_error(std::string("cannot read ") + path);
+        throw std::runtime_error("cannot read " + path);
     }
     bytes.resize(static_cast<std::size_t>(status.st_size));
     std::size_t done = 0;
@@ -282,7 +291,7 @@ void readFileOnly(benchmark::State& state, const Picture& picture) {
     }
 }
 
-std::string benchmarkName(const char* side, const char* label) {
+std::string benchmarkName(const char* side, const std::string& label) {
     std::string name = "Decode/";
     name += side;
     name += '/';
@@ -293,6 +302,8 @@ std::string benchmarkName(const char* side, const char* label) {
 // The console table as usual, and the times kept for the ratio table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    explicit RatioReporter(const std::vector<Picture>& pictures) : pictures_(pictures) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
@@ -312,16 +323,20 @@ public:
     }
 
     void printRatios() const {
-        std::printf("\n%-9s %10s %10s %10s %12s %13s %13s\n", "picture", "ours us", "Wuffs us", "giflib us",
-                    "ours ns/px", "Wuffs / ours", "giflib / ours");
-        for (const Picture& picture : kPictures) {
+        int labelWidth = 9;
+        for (const Picture& picture : pictures_) {
+            labelWidth = std::max(labelWidth, static_cast<int>(picture.label.size()));
+        }
+        std::printf("\n%-*s %10s %10s %10s %12s %13s %13s\n", labelWidth, "picture", "ours us", "Wuffs us",
+                    "giflib us", "ours ns/px", "Wuffs / ours", "giflib / ours");
+        for (const Picture& picture : pictures_) {
             const double ours = time("ours", picture);
             if (ours <= 0) {
                 continue;
             }
             const double wuffs = time("wuffs", picture);
             const double giflib = time("giflib", picture);
-            std::printf("%-9s %10.1f %10s %10s %12.3f %12s %13s\n", picture.label, ours / 1e3,
+            std::printf("%-*s %10.1f %10s %10s %12.3f %12s %13s\n", labelWidth, picture.label.c_str(), ours / 1e3,
                         microseconds(wuffs).c_str(), microseconds(giflib).c_str(), ours / kScreenBytes,
                         ratio(wuffs, ours).c_str(), ratio(giflib, ours).c_str());
         }
@@ -330,13 +345,13 @@ public:
         const double ours = time("ours", smallest);
         const double read = time("file-read", smallest);
         if (ours > 0 && read > 0) {
-            std::printf("\n%s: the file's read %.2f us, our load %.2f us: %.2f us beyond the read\n", smallest.label,
+            std::printf("\n%s: the file's read %.2f us, our load %.2f us: %.2f us beyond the read\n", smallest.label.c_str(),
                         read / 1e3, ours / 1e3, (ours - read) / 1e3);
         }
         const double drawn = time("ours-drawn-screen", smallest);
         if (drawn > 0 && read > 0) {
             std::printf("%s onto a screen drawn on all over: our load %.2f us: %.2f us beyond the read\n",
-                        smallest.label, drawn / 1e3, (drawn - read) / 1e3);
+                        smallest.label.c_str(), drawn / 1e3, (drawn - read) / 1e3);
         }
     }
 
@@ -360,9 +375,139 @@ private:
         return text;
     }
 
+    const std::vector<Picture>& pictures_;
     std::map<std::string, double> nanoseconds_;
     std::set<std::string> medianTaken_;
 };
+
+// Why a picture cannot be measured alike on every side ("" when it can):
+// all must decode it without an error, to the same screen.
+std::string unusable(const Picture& picture) {
+    try {
+        const ScreenMemory expected = expectedScreen(picture);
+        foodweb::bench::BenchHost host;
+        foodweb::Console console(host);
+        std::string name = picture.path;
+        foodweb::loadGifImage(console, name);
+        if (std::as_const(console).screenMemory() != expected) {
+            return "our screen differs from giflib's";
+        }
+#ifdef FOODWEB_WITH_WUFFS
+        WuffsScreen wuffs;
+        std::vector<unsigned char> bytes;
+        readWholeFile(picture.path, bytes);
+        wuffs.decode(bytes);
+        if (std::memcmp(wuffs.screen(), expected.data(), kScreenBytes) != 0) {
+            return "Wuffs' screen differs from giflib's";
+        }
+#endif
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "our loader ended the program or failed";
+    }
+    return "";
+}
+
+// Whether a file is GIF87a with a first image that lies on the screen and
+// has no local colour map (which the loader refuses).
+bool fitsTheScreen(const std::vector<unsigned char>& bytes) {
+    constexpr std::size_t kHeaderBytes = 13;
+    if (bytes.size() < kHeaderBytes || std::memcmp(bytes.data(), "GIF87a", 6) != 0) {
+        return false;
+    }
+    const unsigned flags = bytes[10];
+    std::size_t at = kHeaderBytes + ((flags & 0x80) != 0 ? 3u << ((flags & 7) + 1) : 0u);
+    while (at + 1 < bytes.size() && bytes[at] == 0x21) {
+        at += 2;
+        while (at < bytes.size() && bytes[at] != 0) {
+            at += bytes[at] + 1u;
+        }
+        ++at;
+    }
+    if (at + 10 > bytes.size() || bytes[at] != 0x2C) {
+        return false;
+    }
+    const auto word = [&](std::size_t offset) { return bytes[at + offset] | bytes[at + offset + 1] << 8; };
+    const int left = word(1);
+    const int top = word(3);
+    const int width = word(5);
+    const int height = word(7);
+    return width > 0 && height > 0 && left + width <= kScreenWidth && top + height <= kScreenHeight &&
+           (bytes[at + 9] & 0x80) == 0;
+}
+
+// The files under a folder, in path order.
+std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Every picture to measure, with a line for each group left out.
+std::vector<Picture> benchmarkPictures() {
+    std::vector<Picture> pictures;
+    for (const Picture& picture : kOwnPictures) {
+        if (::access(picture.path.c_str(), R_OK) != 0) {
+            std::printf("%s is missing, left out\n", picture.path.c_str());
+            continue;
+        }
+        pictures.push_back(picture);
+    }
+    const std::filesystem::path pillow = FOODWEB_PILLOW_PICTURES;
+    if (!std::filesystem::is_directory(pillow)) {
+        std::printf("Pillow's pictures left out: %s is absent (the build draws them where it finds python3-pil)\n",
+                    pillow.c_str());
+    } else {
+        for (const std::filesystem::path& file : filesIn(pillow)) {
+            pictures.push_back({file.stem().string(), file.string()});
+        }
+    }
+    const std::filesystem::path corpus = FOODWEB_SOURCE_DIR "/../shared/gif-corpus";
+    if (!std::filesystem::is_directory(corpus)) {
+        std::printf("the shared GIF corpus is absent (%s): its pictures are left out\n", corpus.c_str());
+        return pictures;
+    }
+    int notFitting = 0;
+    std::map<std::string, int> unusableFiles;  // by reason
+    std::set<std::string> labels;
+    for (const std::filesystem::path& file : filesIn(corpus)) {
+        std::vector<unsigned char> bytes;
+        readWholeFile(file.string(), bytes);
+        if (!fitsTheScreen(bytes)) {
+            ++notFitting;
+            continue;
+        }
+        std::string label = "c:" + file.stem().string();
+        if (!labels.insert(label).second) {
+            label = "c:" + file.parent_path().filename().string() + "/" + file.stem().string();
+            labels.insert(label);
+        }
+        const Picture picture{label, file.string()};
+        if (const std::string why = unusable(picture); !why.empty()) {
+            // A file one side cannot decode is counted; one that sides
+            // decode to other screens is named.
+            if (why.find("differs") == std::string::npos) {
+                ++unusableFiles[why];
+            } else {
+                std::printf("%s left out: %s\n", file.lexically_relative(corpus).c_str(), why.c_str());
+            }
+            continue;
+        }
+        pictures.push_back(picture);
+    }
+    std::printf("the shared GIF corpus: %d files not GIF87a, or not an image that fits the screen without a local "
+                "colour map, left out\n", notFitting);
+    for (const auto& [why, count] : unusableFiles) {
+        std::printf("the shared GIF corpus: %d files left out: %s\n", count, why.c_str());
+    }
+    return pictures;
+}
 
 }  // namespace
 
@@ -370,11 +515,8 @@ int main(int argc, char** argv) {
 #ifndef FOODWEB_WITH_WUFFS
     std::printf("Wuffs not found, skipped (it is read from ../shared/peers/wuffs-v0.4.c when present)\n");
 #endif
-    for (const Picture& picture : kPictures) {
-        if (::access(picture.path, R_OK) != 0) {
-            std::fprintf(stderr, "decoder_bench: %s is missing, left out\n", picture.path);
-            continue;
-        }
+    const std::vector<Picture> pictures = benchmarkPictures();
+    for (const Picture& picture : pictures) {
         benchmark::RegisterBenchmark(benchmarkName("ours", picture.label).c_str(), loadWithOurs, picture)
             ->Unit(benchmark::kMicrosecond);
 #ifdef FOODWEB_WITH_WUFFS
@@ -394,7 +536,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    RatioReporter reporter;
+    RatioReporter reporter(pictures);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
     benchmark::Shutdown();

@@ -12,6 +12,12 @@
 // Out-of-bounds accesses to the screen, the tables and the output stack
 // are caught by the sanitizers and by the library's checked indexing
 // (_GLIBCXX_ASSERTIONS); a wrong pixel anywhere by the comparison.
+//
+// Besides libFuzzer's byte mutations, one mutation in eight is one of the
+// picture's own (LoaderMutations.h): its data lifted to a minimum code size
+// of 9 to 11 with literal codes above 255, its rows made to wrap round the
+// 16-bit x, or its minimum code size byte alone set to 9-11. At exit the
+// target tells how many inputs reached such pictures ("loader reach:").
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,10 +29,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <utility>
 
+#include "LoaderMutations.h"
 #include "ReferenceLoader.h"
 #include "console/Console.h"
 #include "console/ProgramEnd.h"
@@ -106,7 +115,45 @@ std::array<std::uint8_t, 34> onePixelPicture(std::uint8_t background, std::uint8
             0x3B};
 }
 
+// How many inputs reached the pictures byte mutations hardly make, told at
+// exit (on the worker's log, which fuzz/run-fuzzers adds up).
+struct Reach {
+    long inputs = 0;
+    long literalsAbove255 = 0;
+    long wrappedRows = 0;
+    ~Reach() {
+        std::fprintf(stderr, "loader reach: %ld inputs, %ld drew a literal code above 255, %ld drew a row whose x wrapped\n",
+                     inputs, literalsAbove255, wrappedRows);
+    }
+};
+Reach reach;
+
 }  // namespace
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned int seed) {
+    std::minstd_rand random(seed);
+    const unsigned choice = random() % 8;
+    if (choice < 3) {
+        const foodweb::fuzzing::FileBytes file(data, data + size);
+        std::optional<foodweb::fuzzing::FileBytes> mutated;
+        if (choice == 0) {
+            mutated = foodweb::fuzzing::liftedToMinCodeSize(file, 9 + static_cast<int>(random() % 3), random);
+        } else if (choice == 1) {
+            mutated = foodweb::fuzzing::withWrappedRows(file, random);
+        } else if (const auto descriptor = foodweb::fuzzing::imageDescriptorAt(file)) {
+            mutated = file;
+            (*mutated)[*descriptor + 10] = static_cast<std::uint8_t>(9 + random() % 3);
+        }
+        if (mutated && mutated->size() <= maxSize) {
+            std::memcpy(data, mutated->data(), mutated->size());
+            return mutated->size();
+        }
+    }
+    return LLVMFuzzerMutate(data, size, maxSize);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     writePictureFile(pictureFileName(), data, size);
@@ -131,6 +178,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const ReferenceOutcome expected =
         foodweb::fuzzing::referenceLoad(std::span<const std::uint8_t>(data, size), foodweb::standardPalette());
+    ++reach.inputs;
+    reach.literalsAbove255 += expected.literalAbove255 ? 1 : 0;
+    reach.wrappedRows += expected.wrappedRowDrawn ? 1 : 0;
     if (kind != expected.kind) {
         fail("the load ended differently from the reference");
     }

@@ -84,6 +84,7 @@ private:
     int pass_ = 1;
     std::int16_t rowStep_ = 8;
     bool imageDone_ = false;
+    bool rowWrapped_ = false;  // x has passed 32767 in this row
 };
 
 int ReferenceLoad::dataByte() {
@@ -119,7 +120,9 @@ int ReferenceLoad::readCode() {
 void ReferenceLoad::emitPixel(int value) {
     if (x_ >= 0 && x_ <= 319 && y_ >= 0 && y_ <= 199) {
         out_.screen[static_cast<std::size_t>(320 * y_ + x_)] = static_cast<std::uint8_t>(value & 0xFF);
+        out_.wrappedRowDrawn = out_.wrappedRowDrawn || rowWrapped_;
     }
+    rowWrapped_ = rowWrapped_ || x_ == 32767;
     x_ = wrap(x_ + 1);
     if (x_ == right_) {
         nextRow();
@@ -151,6 +154,7 @@ void ReferenceLoad::nextRow() {
         }
     }
     x_ = left_;
+    rowWrapped_ = false;
     imageDone_ = y_ > 199;
 }
 
@@ -179,6 +183,7 @@ void ReferenceLoad::decode() {
             }
             previousCode = code;
             firstChar = code;
+            out_.literalAbove255 = out_.literalAbove255 || (code > 255 && code < clearCode_);
             emitPixel(firstChar);
         } else {
             int currentCode = code;
@@ -200,6 +205,7 @@ void ReferenceLoad::decode() {
                 currentCode = prefixTable_[static_cast<std::size_t>(currentCode)];
             }
             firstChar = currentCode;
+            out_.literalAbove255 = out_.literalAbove255 || (firstChar > 255 && firstChar < clearCode_);
             emitPixel(firstChar);
             for (int i = stackCount - 1; i >= 0; --i) {
                 emitPixel(outputStack_[static_cast<std::size_t>(i)]);

@@ -21,6 +21,11 @@ struct ReferenceOutcome {
     bool graphicsMode = false;
     ScreenMemory screen{};
     Palette palette{};
+    // What the picture reached, for counting what a fuzz corpus covers: a
+    // literal code of 256 or more written (minCodeSize 9 to 11), and a
+    // pixel put on the screen after its row's 16-bit x wrapped round.
+    bool literalAbove255 = false;
+    bool wrappedRowDrawn = false;
 };
 
 // The outcome of loading `file` on a console that starts in text mode with

@@ -14,7 +14,7 @@ build_packages=(cmake make g++ pkg-config libpng-dev libsdl2-dev)
 # is packaged per clang version and follows once clang is there.
 test_packages=(googletest libgtest-dev libgif-dev python3-pil xvfb xdotool imagemagick openbox
                libxfixes-dev clang desktop-file-utils)
-bench_packages=(libbenchmark-dev libgif-dev libxtst-dev xvfb xdotool openbox)
+bench_packages=(libbenchmark-dev libgif-dev python3-pil libxtst-dev xvfb xdotool openbox)
 # lintian: the package's checks, as Debian's archive would run them.
 package_packages=(dpkg-dev file lintian)
 web_packages=(emscripten)

@@ -18,7 +18,7 @@
 #include <cstring>
 #include <span>
 
-#include "gif/GifStream.h"
+#include "gif/ImageData.h"
 
 namespace foodweb {
 
@@ -27,9 +27,9 @@ static_assert(std::endian::native == std::endian::little, "data bytes are loaded
 class CodeReader {
 public:
     // The next code of `codeSize` bits (1-12).
-    int readCode(GifStream& stream, int codeSize) {
+    int readCode(ImageData& data, int codeSize) {
         if (bitCount_ < codeSize) {
-            refill(stream, codeSize);
+            refill(data, codeSize);
         }
         return take(codeSize);
     }
@@ -60,8 +60,8 @@ public:
     }
 
     // Tells the stream about the bytes taken from the current sub-block.
-    void handBack(GifStream& stream) {
-        stream.skipDataBytes(static_cast<std::size_t>(unread_ - handedBackTo_));
+    void handBack(ImageData& data) {
+        data.skipDataBytes(static_cast<std::size_t>(unread_ - handedBackTo_));
         handedBackTo_ = unread_;
     }
 
@@ -91,17 +91,17 @@ private:
         }
         return false;
     }
-    void refill(GifStream& stream, int codeSize) {
+    void refill(ImageData& data, int codeSize) {
         if (unreadEnd_ - unread_ >= kWordBytes) {
             takeWord();
             return;
         }
-        handBack(stream);
+        handBack(data);
         while (bitCount_ < codeSize) {
-            bits_ |= std::uint64_t{stream.readDataByte()} << bitCount_;
+            bits_ |= std::uint64_t{data.readDataByte()} << bitCount_;
             bitCount_ += 8;
         }
-        const std::span<const std::uint8_t> unread = stream.unreadDataBytes();
+        const std::span<const std::uint8_t> unread = data.unreadDataBytes();
         unread_ = unread.data();
         unreadEnd_ = unread.data() + unread.size();
         handedBackTo_ = unread_;

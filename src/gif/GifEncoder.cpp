@@ -154,6 +154,55 @@ std::vector<std::uint8_t> CodePacker::bytes() const {
     return out;
 }
 
+LzwStringWriter::LzwStringWriter(int minCodeSize)
+    : clearCode_(1 << checkedMinCodeSize(minCodeSize)), nextFree_(clearCode_ + 2), codeSize_(minCodeSize + 1) {
+    packer_.put(clearCode_, codeSize_);
+}
+
+void LzwStringWriter::put(const std::vector<std::uint16_t>& string) {
+    if (string.empty() || (string.size() == 1 && string.front() >= clearCode_)) {
+        throw std::invalid_argument("not a literal");
+    }
+    int code = string.front();
+    if (string.size() > 1) {
+        const auto made = entries_.find(string);
+        std::vector<std::uint16_t> nextFree = previous_;
+        nextFree.push_back(previous_.empty() ? 0 : previous_.front());
+        if (made == entries_.end() && (previous_.empty() || string != nextFree)) {
+            throw std::invalid_argument("no entry holds the string");
+        }
+        code = made != entries_.end() ? made->second : nextFree_;
+    }
+    packer_.put(code, codeSize_);
+    if (!previous_.empty() && nextFree_ < kTableSize) {
+        std::vector<std::uint16_t> entry = previous_;
+        entry.push_back(string.front());
+        entries_[entry] = nextFree_++;
+        if (nextFree_ > (1 << codeSize_) - 1 && codeSize_ < kMaxCodeSize) {
+            ++codeSize_;
+        }
+    }
+    previous_ = string;
+    literals_.insert(literals_.end(), string.begin(), string.end());
+}
+
+void LzwStringWriter::putRun(std::uint16_t literal, std::size_t count) {
+    while (count > 0) {
+        std::vector<std::uint16_t> run{literal};
+        for (std::vector<std::uint16_t> longer(2, literal); longer.size() <= count && entries_.count(longer) != 0;
+             longer.push_back(literal)) {
+            run = longer;
+        }
+        put(run);
+        count -= run.size();
+    }
+}
+
+std::vector<std::uint8_t> LzwStringWriter::finish() {
+    packer_.put(clearCode_ + 1, codeSize_);
+    return packer_.bytes();
+}
+
 std::vector<std::uint8_t> toSubBlocks(std::span<const std::uint8_t> data, int maxBlock) {
     std::vector<std::uint8_t> out;
     for (std::size_t pos = 0; pos < data.size();) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -73,6 +74,33 @@ private:
     std::vector<std::uint8_t> bytes_;
     std::uint32_t pending_ = 0;
     int pendingBits_ = 0;
+};
+
+// Image data written string by string, as a decoder is to read it: for a
+// chosen reading the compressor would not make. Each string is a literal,
+// an entry made so far, or the next free entry (the string before it and
+// that string's own first literal); each string after the first makes an
+// entry, as the decoder does, until the table is full.
+class LzwStringWriter {
+public:
+    explicit LzwStringWriter(int minCodeSize);
+    // Throws std::invalid_argument for a string that is none of those.
+    void put(const std::vector<std::uint16_t>& string);
+    // `count` literals `literal`, in the longest runs of it made so far.
+    void putRun(std::uint16_t literal, std::size_t count);
+    // The end code, then the data packed (not yet cut into sub-blocks).
+    std::vector<std::uint8_t> finish();
+    // Every literal written, in order.
+    const std::vector<std::uint16_t>& literals() const { return literals_; }
+
+private:
+    int clearCode_;
+    int nextFree_;
+    int codeSize_;
+    std::map<std::vector<std::uint16_t>, int> entries_;
+    std::vector<std::uint16_t> previous_;
+    std::vector<std::uint16_t> literals_;
+    CodePacker packer_;
 };
 
 // The compressor behind compressLzw, kept for many images: its string

@@ -3,17 +3,21 @@
 #include <array>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <string_view>
 
+#include "console/Console.h"
 #include "console/LineInput.h"
 #include "console/Numbers.h"
 #include "console/ProgramEnd.h"
+#include "console/RuntimeFailure.h"
 #include "gif/GifStream.h"
 #include "gif/LzwDecoder.h"
 #include "gif/PictureFile.h"
 #include "gif/PictureLocation.h"
 #include "gif/RasterWriter.h"
+#include "host/Screen.h"
 
 namespace foodweb {
 
@@ -135,6 +139,21 @@ void loadPalette(Console& console, std::span<std::uint8_t> map) {
     console.writePaletteData(map);
 }
 
+// The Console's screen as the decoder's target: the pixels it asks for
+// count as drawn on, and the rest of the screen as still holding what the
+// loader filled it with.
+class ScreenTarget final : public PixelTarget {
+public:
+    explicit ScreenTarget(Console& console) : PixelTarget(kScreenWidth, kScreenHeight, kScreenWidth), console_(console) {}
+
+    std::uint8_t* pixelsFor(const PixelArea& area) override {
+        return console_.screenMemory(ScreenArea{area.top, area.bottom, area.left, area.right}).data();
+    }
+
+private:
+    Console& console_;
+};
+
 void loadPicture(Console& console, std::string& name) {
     // Default-initialised, so left uninitialised (the effect of
     // make_unique_for_overwrite, which not every standard library has yet).
@@ -155,7 +174,10 @@ void loadPicture(Console& console, std::string& name) {
     }
     skipToFirstImage(console, stream);
     const ImagePlacement placement = readImageDescriptor(console, stream);
-    const LzwCodes codes = setUpCodes(stream.readFileByte());
+    const std::optional<LzwCodes> codes = setUpCodes(stream.readFileByte());
+    if (!codes) {
+        throw RuntimeFailure(FailureNumber::Overflow);
+    }
 
     console.setGraphicsMode();
     if (screen.hasGlobalMap) {
@@ -163,13 +185,14 @@ void loadPicture(Console& console, std::string& name) {
     }
     // An image that fills the screen in order leaves the background of what
     // it does not reach to the decoder, sparing a fill of what it covers.
-    if (!RasterWriter::fillsScreenInOrder(placement)) {
+    ScreenTarget target(console);
+    if (!fillsInOrder(placement, target)) {
         console.drawFilledBox(0, 0, kScreenWidth - 1, kScreenHeight - 1, screen.background);
     }
     // Drawn on after the fill are only the pixels decoding may write, so
     // that the console still knows the rest of the screen to hold the
     // background (and the next fill of it stores nothing there).
-    decodeImage(codes, *tables, stream, console, placement, screen.background);
+    decodeImage(*codes, *tables, stream, target, placement, screen.background);
 }
 
 }  // namespace

@@ -12,11 +12,12 @@
 #include <string>
 
 #include "console/RuntimeFailure.h"
+#include "gif/ImageData.h"
 #include "gif/PictureFile.h"
 
 namespace foodweb {
 
-class GifStream {
+class GifStream final : public ImageData {
 public:
     GifStream(PictureFile& file, std::string& buffer) : file_(file), buffer_(buffer) {}
 
@@ -52,7 +53,7 @@ public:
 
     // The next image data byte, fetching data sub-blocks as they run out.
     // An empty sub-block means the data ended early: "Illegal function call".
-    std::uint8_t readDataByte() {
+    std::uint8_t readDataByte() override {
         if (blockPos_ > blockLength_) {
             fetchDataSubBlock();
         }
@@ -62,16 +63,15 @@ public:
         return static_cast<std::uint8_t>(buffer_[blockPos_++ - 1]);
     }
 
-    // The bytes of the current data sub-block not yet handed out, to be
-    // taken ahead of need; taking them can never fail. Empty once the
-    // sub-block is used up, or before the first one is fetched.
-    std::span<const std::uint8_t> unreadDataBytes() const {
+    // The bytes of the current data sub-block not yet handed out (see
+    // ImageData).
+    std::span<const std::uint8_t> unreadDataBytes() const override {
         if (blockPos_ > blockLength_) {
             return {};
         }
         return {reinterpret_cast<const std::uint8_t*>(buffer_.data()) + blockPos_ - 1, blockLength_ + 1 - blockPos_};
     }
-    void skipDataBytes(std::size_t count) { blockPos_ += count; }
+    void skipDataBytes(std::size_t count) override { blockPos_ += count; }
 
 private:
     void fetchDataSubBlock();

@@ -1,12 +1,16 @@
 // The LZW decoder of the image data: variable-width codes from
 // minCodeSize + 1 up to 12 bits, clear and end codes, a 4096-entry string
-// table, and every pixel written to the raster the moment it is decoded.
+// table, and every pixel written to the raster the moment it is decoded,
+// into a caller's buffer of indexed pixels. It knows no screen: the loader
+// hands it the Console's, and the data sub-blocks of the picture file.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
-#include "gif/GifStream.h"
+#include "gif/ImageData.h"
+#include "gif/IndexedPixels.h"
 #include "gif/RasterWriter.h"
 
 namespace foodweb {
@@ -22,25 +26,29 @@ struct LzwEntry {
     // The first 8 pixels of the string (fewer for a shorter string), the
     // first in the lowest byte, for writing a short string whole.
     std::uint64_t head;
-    // Where the string stands whole and unbroken on the screen (to be
+    // Where the string stands whole and unbroken in the buffer (to be
     // copied from there; -1 where it does not) in the low 32 bits, then
     // the prefix entry, then the number of pixels in the string.
     std::uint64_t place;
 
-    static std::uint64_t placeOf(int screenOffset, int prefix, int length) {
-        return static_cast<std::uint32_t>(screenOffset) | std::uint64_t{static_cast<std::uint16_t>(prefix)} << 32 |
+    static std::uint64_t placeOf(int offset, int prefix, int length) {
+        return static_cast<std::uint32_t>(offset) | std::uint64_t{static_cast<std::uint16_t>(prefix)} << 32 |
                std::uint64_t{static_cast<std::uint16_t>(length)} << 48;
     }
-    static int screenOffsetIn(std::uint64_t place) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(place)); }
+    static int offsetIn(std::uint64_t place) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(place)); }
     static int prefixIn(std::uint64_t place) { return static_cast<std::uint16_t>(place >> 32); }
     static int lengthIn(std::uint64_t place) { return static_cast<int>(place >> 48); }
-    int screenOffset() const { return screenOffsetIn(place); }
+    int offset() const { return offsetIn(place); }
     int prefix() const { return prefixIn(place); }
     int length() const { return lengthIn(place); }
 };
 
+// The most bytes an image's rows may take to be decoded one after another
+// first (see decodeImage): more than a 320x200 screen.
+inline constexpr int kContiguousRowsBytes = 1 << 16;
+
 // The string table. The pixel values kept are the low 8 bits, which is all
-// that reaches the screen. Heads and lengths are also set for the codes
+// that reaches the buffer. Heads and lengths are also set for the codes
 // below the clear code, one-pixel strings. One entry more than codes can
 // name takes the entries made while the table is full, so that the
 // decoding loop can make one for every code without a test.
@@ -54,11 +62,11 @@ struct LzwTables {
     std::array<LzwEntry, kTableSize + 1> entries;
     // The pixel each entry adds to its prefix's string.
     std::array<std::uint8_t, kTableSize + 1> suffixTable;
-    // One string's pixels, when it cannot be written straight to the screen.
+    // One string's pixels, when it cannot be written straight to the buffer.
     std::array<std::uint8_t, kTableSize> outputStack;
     // An image's rows one after another, for one that is decoded there
     // first (see decodeImage).
-    ScreenMemory contiguousRows;
+    std::array<std::uint8_t, kContiguousRowsBytes> contiguousRows;
 };
 
 // The control codes and starting width for a minimum code size.
@@ -69,18 +77,25 @@ struct LzwCodes {
     int initialCodeSize = 0;
 };
 
-// Raises the "Overflow" run-time failure for a minCodeSize of 15 or more,
-// whose clear code lies outside the 16-bit range.
-LzwCodes setUpCodes(std::uint8_t minCodeSize);
+// None for a minCodeSize of 15 or more, whose clear code lies outside the
+// 16-bit range.
+std::optional<LzwCodes> setUpCodes(std::uint8_t minCodeSize);
 
-// Decodes an image so placed onto the console's screen, which shows
-// `background` everywhere (except for an image that fills the screen in
-// order, where decoding gives it to what the image does not reach), until
-// the end code, an invalid code, or the raster passing the last screen
-// row. Image data that ends first raises "Illegal function call" from the
-// stream; what was decoded before stays on the screen. Marks as drawn on
-// only screen pixels decoding may have written. Never prints.
-void decodeImage(const LzwCodes& codes, LzwTables& tables, GifStream& stream, Console& console,
+// Whether an image so placed fills the target in memory order from its
+// first byte: whole rows of a target whose rows follow one another, not
+// interlaced, from the top row or above. Then the target need not show the
+// background before decoding: decoding gives it to every pixel the image
+// does not reach.
+bool fillsInOrder(const ImagePlacement& placement, const PixelTarget& target);
+
+// Decodes an image so placed onto the target, which shows `background`
+// everywhere (except for an image that fills it in order, above), until
+// the end code, an invalid code, or the raster passing the target's last
+// row. Data that ends first raises the data's own failure (the loader's
+// "Illegal function call"); what was decoded before stays on the target.
+// Asks the target for its memory once, for an area that holds every pixel
+// decoding may write.
+void decodeImage(const LzwCodes& codes, LzwTables& tables, ImageData& data, PixelTarget& target,
                  const ImagePlacement& placement, std::uint8_t background);
 
 }  // namespace foodweb

@@ -4,11 +4,14 @@
 #include <cassert>
 #include <cstring>
 
-#include "console/Numbers.h"
-
 namespace foodweb {
 
 namespace {
+
+// Sums of 16-bit positions wrap as the header fields they come from.
+std::int16_t wrappingAdd(std::int16_t a, int b) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(a + b));
+}
 
 // Where interlace passes 2, 3 and 4 start, counted from the image's top
 // row, and their row distances. Pass 1 starts at row 0 with distance 8.
@@ -23,7 +26,7 @@ constexpr int kLastPass = 4;
 
 void RasterWriter::emitPixel(int value) {
     if (x_ >= 0 && x_ < width_ && y_ >= 0 && y_ < height_) {
-        memory_[static_cast<std::size_t>(y_ * width_ + x_)] = static_cast<std::uint8_t>(value);
+        memory_[static_cast<std::size_t>(rowStart() + x_)] = static_cast<std::uint8_t>(value);
     }
     x_ = wrappingAdd(x_, 1);
     if (x_ == placement_.right) {
@@ -43,25 +46,25 @@ void RasterWriter::emitPixels(const std::uint8_t* pixels, int count) {
             const int last = std::min<int>(x_ + run, width_);
             if (first < last) {
                 assert(first >= 0 && last <= width_);
-                std::memcpy(&memory_[static_cast<std::size_t>(y_ * width_ + first)], pixels + (first - x_),
+                std::memcpy(&memory_[static_cast<std::size_t>(rowStart() + first)], pixels + (first - x_),
                             static_cast<std::size_t>(last - first));
             }
         }
         pixels += run;
         count -= run;
-        x_ = wrappingAdd(x_, static_cast<std::int16_t>(run));
+        x_ = wrappingAdd(x_, run);
         if (x_ == placement_.right) {
             nextRow();
         }
     }
 }
 
-ScreenArea RasterWriter::areaStoredInto(const ImagePlacement& placement) {
+PixelArea RasterWriter::areaStoredInto(const ImagePlacement& placement, int width, int height) {
     // Up to this top, no row change wraps round (a step is at most 8 rows,
     // an interlace pass starts at most 4 rows down), so every row the
     // raster visits lies at or below the top.
     constexpr int kLastTopWithoutWrap = 32767 - 8;
-    ScreenArea area;
+    PixelArea area{0, height - 1, 0, width - 1};
     if (placement.top >= 0 && placement.top <= kLastTopWithoutWrap) {
         area.top = placement.top;
     }
@@ -69,17 +72,17 @@ ScreenArea RasterWriter::areaStoredInto(const ImagePlacement& placement) {
     const int right = placement.right;  // the first column past the row
     if (left < right) {
         area.left = std::max(left, 0);
-        area.right = std::min(right, kScreenWidth) - 1;
+        area.right = std::min(right, width) - 1;
     } else if (left > right) {
         // The row runs from `left` up to 32767, then from -32768 up to
-        // `right`: on the screen, the columns from `left` to the screen's
-        // right edge, those from its left edge to `right`, or both.
-        const bool reachesFromLeft = left < kScreenWidth;
+        // `right`: on the buffer, the columns from `left` to its right
+        // edge, those from its left edge to `right`, or both.
+        const bool reachesFromLeft = left < width;
         const bool reachesToRight = right > 0;
         if (!reachesToRight) {
-            area.left = reachesFromLeft ? std::max(left, 0) : kScreenWidth;
+            area.left = reachesFromLeft ? std::max(left, 0) : width;
         } else if (!reachesFromLeft) {
-            area.right = std::min(right, kScreenWidth) - 1;
+            area.right = std::min(right, width) - 1;
         }
     }
     // left == right: a row of 65536 columns passes every one.
@@ -89,7 +92,7 @@ ScreenArea RasterWriter::areaStoredInto(const ImagePlacement& placement) {
 void RasterWriter::finish() {
     int from = offsetHere();
     int to = writtenAheadTo_;
-    if (fillsScreenInOrder()) {
+    if (fillsInOrder()) {
         // The raster has written everything before it and nothing after.
         from = offsetReached();
         to = bytes_;
@@ -101,9 +104,9 @@ void RasterWriter::finish() {
     writtenAheadTo_ = 0;
 }
 
-int RasterWriter::rowsToTheFoot(const ImagePlacement& placement) {
+int RasterWriter::rowsToTheFoot(const ImagePlacement& placement, int height) {
     assert(placement.top >= 0);
-    RasterWriter walker(nullptr, kScreenWidth, kScreenHeight, placement, 0);
+    RasterWriter walker = rowWalker(placement, height);
     int rows = 0;
     for (; !walker.imageDone_ && placement.interlaced && walker.pass_ < kLastPass; walker.nextRow()) {
         ++rows;
@@ -114,21 +117,21 @@ int RasterWriter::rowsToTheFoot(const ImagePlacement& placement) {
     // From the last pass on (or in an image not interlaced), the rows are
     // one step apart down to the foot.
     const int step = placement.interlaced ? walker.rowStep_ : 1;
-    return rows + (kScreenHeight - 1 - walker.y_) / step + 1;
+    return rows + (height - 1 - walker.y_) / step + 1;
 }
 
-ScreenArea RasterWriter::areaOfFirstPixels(const ImagePlacement& placement, int pixels) {
-    assert(placement.top >= 0 && placement.top < kScreenHeight);
-    ScreenArea area = areaStoredInto(placement);
-    const int width = widthOf(placement);
-    const int rows = (pixels + width - 1) / width;
+PixelArea RasterWriter::areaOfFirstPixels(const ImagePlacement& placement, int width, int height, int pixels) {
+    assert(placement.top >= 0 && placement.top < height);
+    PixelArea area = areaStoredInto(placement, width, height);
+    const int imageWidth = widthOf(placement);
+    const int rows = (pixels + imageWidth - 1) / imageWidth;
     if (!placement.interlaced) {
-        area.bottom = std::min(placement.top + rows, kScreenHeight) - 1;
+        area.bottom = std::min(placement.top + rows, height) - 1;
         return area;
     }
     // The rows of the later passes come between those of the first, and
     // after the image below it: the lowest of them.
-    RasterWriter walker(nullptr, kScreenWidth, kScreenHeight, placement, 0);
+    RasterWriter walker = rowWalker(placement, height);
     int lowest = placement.top - 1;
     for (int row = 0; row < rows && !walker.imageDone_; ++row, walker.nextRow()) {
         lowest = std::max<int>(lowest, walker.y_);

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <random>
 #include <set>
 #include <utility>
 
 #include "GifBytes.h"
 #include "gif/GifEncoder.h"
 #include "GifTestSupport.h"
+#include "LoaderMutations.h"
 #include "ReferenceLoader.h"
 #include "console/StandardPalette.h"
 
@@ -212,6 +215,63 @@ std::string referenceEnd(const fuzzing::ReferenceOutcome& outcome) {
             return "failure " + std::to_string(outcome.failureNumber);
     }
     return "";
+}
+
+// The loader fuzzer's own mutations give what they promise: data lifted to
+// a larger minimum code size shows the same picture in literal codes above
+// 255, and rows set to wrap are drawn after their x wrapped; the loader
+// shows what the reference does for both.
+TEST(GifRobustness, TheFuzzersMutationsReachWideLiteralsAndWrappedRows) {
+    std::minstd_rand random(5);
+    for (const int minCodeSize : {2, 5, 8}) {
+        for (const int clearEvery : {0, 50}) {
+            gifencoder::GifPicture picture;
+            picture.width = minCodeSize == 8 ? 320 : 40;
+            picture.height = minCodeSize == 8 ? 60 : 30;
+            picture.left = 10 * minCodeSize;
+            picture.top = 4;
+            picture.minCodeSize = minCodeSize;
+            picture.clearEvery = clearEvery;
+            for (int i = 0; i < picture.width * picture.height; ++i) {
+                picture.pixels.push_back(static_cast<std::uint8_t>(random() % 3 == 0 ? random() : i / 7));
+                picture.pixels.back() = static_cast<std::uint8_t>(picture.pixels.back() % (1u << minCodeSize));
+            }
+            const Bytes file = gifencoder::encodeGif(picture);
+            const fuzzing::ReferenceOutcome original = fuzzing::referenceLoad(file, standardPalette());
+            const std::string what = "minCodeSize " + std::to_string(minCodeSize) + " clear every " + std::to_string(clearEvery);
+            for (const int toMinCodeSize : {9, 10, 11}) {
+                const std::optional<Bytes> lifted = fuzzing::liftedToMinCodeSize(file, toMinCodeSize, random);
+                ASSERT_TRUE(lifted.has_value()) << what;
+                const fuzzing::ReferenceOutcome expected = fuzzing::referenceLoad(*lifted, standardPalette());
+                EXPECT_TRUE(expected.literalAbove255) << what << " to " << toMinCodeSize;
+                // The whole picture when the wider table never fills first.
+                if (minCodeSize != 8) {
+                    EXPECT_TRUE(expected.screen == original.screen) << what << " to " << toMinCodeSize;
+                }
+                const LoadResult result = loadBytes(*lifted);
+                EXPECT_EQ(result.end, referenceEnd(expected)) << what << " to " << toMinCodeSize;
+                EXPECT_TRUE(result.screen == expected.screen) << what << " to " << toMinCodeSize;
+            }
+        }
+    }
+    // A row that wraps is at least 65217 pixels long: a picture of more.
+    gifencoder::GifPicture picture;
+    picture.width = 320;
+    picture.height = 230;
+    picture.minCodeSize = 3;
+    for (int i = 0; i < picture.width * picture.height; ++i) {
+        picture.pixels.push_back(static_cast<std::uint8_t>(random() % 5 == 0 ? random() % 8 : i / 9 % 8));
+    }
+    const Bytes file = gifencoder::encodeGif(picture);
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<Bytes> wrapped = fuzzing::withWrappedRows(file, random);
+        ASSERT_TRUE(wrapped.has_value());
+        const fuzzing::ReferenceOutcome expected = fuzzing::referenceLoad(*wrapped, standardPalette());
+        EXPECT_TRUE(expected.wrappedRowDrawn) << i;
+        const LoadResult result = loadBytes(*wrapped);
+        EXPECT_EQ(result.end, referenceEnd(expected)) << i;
+        EXPECT_TRUE(result.screen == expected.screen) << i;
+    }
 }
 
 // The committed inputs, which need nothing outside the project: the

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
+#include <optional>
 #include <random>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "GifBytes.h"
 #include "gif/GifEncoder.h"
+#include "gif/LzwDecoder.h"
 #include "GifTestSupport.h"
 
 namespace foodweb::giftest {
@@ -79,6 +82,10 @@ struct CodeCase {
 TEST(LzwDecoder, DecodesCodeSequences) {
     const CodeCase cases[] = {
         {"the 0x8C 0x5D example", {{4, 3}, {1, 3}, {6, 3}, {6, 3}, {5, 4}}, {1, 1, 1, 1, 1}},
+        // The worked example of src/gif/README.md, code by code.
+        {"the worked example of the decoder's note",
+         {{4, 3}, {1, 3}, {6, 3}, {6, 3}, {2, 4}, {9, 4}, {7, 4}, {2, 4}, {0, 4}, {0, 4}, {5, 4}},
+         {1, 1, 1, 1, 1, 2, 2, 2, 1, 1, 1, 2, 0, 0}},
         {"table codes and a wider code after entry 7",
          {{4, 3}, {0, 3}, {1, 3}, {6, 3}, {7, 4}, {8, 4}, {5, 4}},
          {0, 1, 0, 1, 1, 0, 0, 1, 1}},
@@ -927,114 +934,168 @@ INSTANTIATE_TEST_SUITE_P(
 namespace foodweb::giftest {
 namespace {
 
-// Image data spelled out as the strings it is to be read in: each string a
-// literal, an entry made so far, or the next free entry (the string before
-// it and that string's first pixel). The data is the codes of those
-// strings, and the picture's literals their pixels, for expectedScreen.
-class ParsedData {
-public:
-    explicit ParsedData(int minCodeSize)
-        : clearCode_(1 << minCodeSize), nextFree_(clearCode_ + 2), codeSize_(minCodeSize + 1) {
-        packer_.put(clearCode_, codeSize_);
-    }
-
-    void put(const std::vector<std::uint16_t>& string) {
-        int code = string.front();
-        if (string.size() > 1) {
-            const auto made = table_.find(string);
-            std::vector<std::uint16_t> next = previous_;
-            next.push_back(previous_.empty() ? 0 : previous_.front());
-            ASSERT_TRUE(made != table_.end() || string == next) << "no entry for a string of " << string.size();
-            code = made != table_.end() ? made->second : nextFree_;
-        }
-        packer_.put(code, codeSize_);
-        if (!previous_.empty()) {
-            std::vector<std::uint16_t> entry = previous_;
-            entry.push_back(string.front());
-            table_[entry] = nextFree_++;
-            if (nextFree_ > (1 << codeSize_) - 1 && codeSize_ < 12) {
-                ++codeSize_;
-            }
-        }
-        previous_ = string;
-        literals.insert(literals.end(), string.begin(), string.end());
-    }
-    // `count` pixels of `value`, in the longest runs of it made so far.
-    void putRun(std::uint16_t value, std::size_t count) {
-        while (count > 0) {
-            std::vector<std::uint16_t> run{value};
-            for (std::vector<std::uint16_t> longer(2, value); longer.size() <= count && table_.count(longer) != 0;
-                 longer.push_back(value)) {
-                run = longer;
-            }
-            put(run);
-            count -= run.size();
-        }
-    }
-    Bytes data() {
-        packer_.put(clearCode_ + 1, codeSize_);
-        return packer_.bytes();
-    }
-
-    std::vector<std::uint16_t> literals;
-
-private:
-    int clearCode_;
-    int nextFree_;
-    int codeSize_;
-    std::map<std::vector<std::uint16_t>, int> table_;
-    std::vector<std::uint16_t> previous_;
-    CodePacker packer_;
-};
-
-// A row from 300 round the wrap to 79 (width 65316), background 0, one row
-// above the screen. Row 0 ends in nine 1s at 310-318 and a 2 at 319, so
-// that the entry of 1^9 2 stands at 310-319. Row 1 has that entry from 311
-// on, over the edge, and 0s after it off the screen: the entry of 1^9 2 0
-// would stand at row 0's 310-319 and row 1's column 0, which still shows
-// the background 0 but is written only after the wrap (with 3). Later in
-// that row the string 1^9 2 0 comes whole, at 5-15: its last pixel is 0.
+// The committed picture of make_loader_seeds (fuzz/MakeLoaderSeeds.cpp,
+// wrappedEntryOverTheEdge) read as chosen strings: rows from 300 round the
+// wrap to 79, background 0, the first above the screen. Row 0 ends in
+// nine 1s and a 2 at 310-319, where the entry of 1^9 2 then stands. Row 1
+// has that string from 311 on, over the edge, and 0s after it off the
+// screen: the entry of 1^9 2 0 then made would stand at row 0's 310-319 and
+// row 1's column 0, which shows the background 0 at that time but is
+// written with 3 after the wrap. Later in row 1 the string 1^9 2 0 comes
+// whole, at 5-15, and ends in 0.
 TEST(WrappedRows, AnEntryOverTheRightEdgeTakesNoPlaceInColumnsStillToCome) {
-    constexpr int kOffTheScreen = 65536 - kScreenWidth;  // columns 320 round to -1
-    ParsedData parsed(2);
-    const auto ones = [](std::size_t count) { return std::vector<std::uint16_t>(count, 1); };
-    // Row -1: runs of 1 from one to nine long, then 0s.
-    for (std::size_t length = 1; length <= 9; ++length) {
-        parsed.put(ones(length));
-    }
-    parsed.putRun(0, 65316 - 45);
-    // Row 0.
-    parsed.putRun(3, 10);
-    parsed.put(ones(9));
-    parsed.put({2});
-    parsed.putRun(0, kOffTheScreen);
-    parsed.putRun(3, 80);
-    // Row 1.
-    parsed.putRun(3, 11);
-    std::vector<std::uint16_t> onesThenTwo = ones(9);
-    onesThenTwo.push_back(2);
-    parsed.put(onesThenTwo);
-    parsed.putRun(0, kOffTheScreen - 1);
-    parsed.putRun(3, 5);
-    std::vector<std::uint16_t> onesTwoZero = onesThenTwo;
-    onesTwoZero.push_back(0);
-    parsed.put(onesTwoZero);
-    parsed.putRun(3, 80 - 16);
-    // Row 2: 0s.
-    parsed.putRun(0, 65316 * 3 - parsed.literals.size());
-    GifPicture picture;
-    picture.left = 300;
-    picture.top = -1;
-    picture.width = 65316;
-    picture.height = 3;
-    picture.minCodeSize = 2;
-    picture.literals = parsed.literals;
-    const LoadResult result = loadBytes(join({kSignature87a, screenDescriptor(0x00, 0), imageDescriptor(300, -1, 65316, 3), {2},
-                                              gifencoder::toSubBlocks(parsed.data()), kTrailer}));
+    const Bytes file = readFileBytes(std::string(FOODWEB_SOURCE_DIR) + "/tests/gif/corpus/made/wrapped-rows-entry-over-the-edge.gif");
+    const LoadResult result = loadBytes(file);
     ASSERT_EQ(result.end, kReturned);
     EXPECT_EQ(result.row(1, 0, 17), (Bytes{3, 3, 3, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 0, 3}));
-    const ScreenMemory expected = expectedScreen(picture);
-    EXPECT_TRUE(result.screen == expected) << firstDifference(result.screen, expected);
+    EXPECT_EQ(result.row(0, 300, 20), (Bytes{3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2}));
+    EXPECT_EQ(result.row(1, 300, 20), (Bytes{3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+}
+
+}  // namespace
+}  // namespace foodweb::giftest
+
+namespace foodweb::giftest {
+namespace {
+
+// Image data sub-blocks in memory, handed out as the loader's stream hands
+// out those of a file; data that ends throws.
+class DataInMemory final : public ImageData {
+public:
+    explicit DataInMemory(Bytes blocks) : blocks_(std::move(blocks)) {}
+
+    std::uint8_t readDataByte() override {
+        if (taken_ == length_) {
+            start_ = next_ + 1;
+            length_ = next_ < blocks_.size() ? blocks_[next_] : 0;
+            next_ = start_ + length_;
+            taken_ = 0;
+        }
+        if (length_ == 0) {
+            throw std::runtime_error("the data ended");
+        }
+        return blocks_[start_ + taken_++];
+    }
+    std::span<const std::uint8_t> unreadDataBytes() const override {
+        return {blocks_.data() + start_ + taken_, length_ - taken_};
+    }
+    void skipDataBytes(std::size_t count) override { taken_ += count; }
+
+private:
+    Bytes blocks_;
+    std::size_t next_ = 0;  // the next sub-block's count
+    std::size_t start_ = 0;
+    std::size_t length_ = 0;
+    std::size_t taken_ = 0;
+};
+
+// A caller's buffer with rows `stride` bytes apart, which notes the areas
+// the decoder asks for.
+class BufferTarget final : public PixelTarget {
+public:
+    BufferTarget(int width, int height, int stride, std::uint8_t background)
+        : PixelTarget(width, height, stride), memory(static_cast<std::size_t>(height * stride), kPadding) {
+        for (int y = 0; y < height; ++y) {
+            std::fill_n(memory.begin() + y * stride, width, background);
+        }
+    }
+    std::uint8_t* pixelsFor(const PixelArea& area) override {
+        areas.push_back(area);
+        return memory.data();
+    }
+
+    static constexpr std::uint8_t kPadding = 0xEE;
+    Bytes memory;
+    std::vector<PixelArea> areas;
+};
+
+struct BufferCase {
+    const char* what;
+    int width;  // of the buffer
+    int height;
+    int stride;
+    int left;  // of the image
+    int top;
+    int imageWidth;
+    int imageHeight;
+    bool interlaced;
+};
+
+// The decoder writes a caller's buffer of any size and stride: each pixel
+// where the image places it, the background elsewhere, nothing between a
+// row's end and the next row, and nothing outside the area it asked for.
+TEST(LzwDecoder, WritesACallersBufferOfItsOwnSizeAndStride) {
+    const BufferCase cases[] = {
+        {"inside, stride above the width", 100, 60, 128, 30, 10, 40, 30, false},
+        {"inside, interlaced", 100, 60, 128, 30, 10, 40, 30, true},
+        {"as wide as the buffer, stride above the width", 100, 60, 104, 0, 5, 100, 40, false},
+        {"as wide as the buffer, rows one after another", 100, 60, 100, 0, 0, 100, 40, false},
+        {"across the edges", 64, 48, 80, -10, -5, 90, 70, false},
+        {"taller than the buffer, interlaced", 64, 48, 64, 3, 0, 20, 90, true},
+    };
+    for (const BufferCase& c : cases) {
+        GifPicture picture;
+        picture.left = c.left;
+        picture.top = c.top;
+        picture.width = c.imageWidth;
+        picture.height = c.imageHeight;
+        picture.interlaced = c.interlaced;
+        picture.minCodeSize = 8;
+        picture.literals = mixedLiterals(static_cast<std::size_t>(c.imageWidth * c.imageHeight), 8, false, 40, 7);
+        const std::optional<LzwCodes> codes = setUpCodes(8);
+        ASSERT_TRUE(codes.has_value());
+        const Bytes file = gifencoder::encodeGif(picture);
+        // The data sub-blocks: after the header, the descriptor and the
+        // minimum code size; without the trailer.
+        DataInMemory data(Bytes(file.begin() + 13 + 10 + 1, file.end() - 1));
+        BufferTarget target(c.width, c.height, c.stride, kBackground);
+        ImagePlacement placement;
+        placement.left = static_cast<std::int16_t>(c.left);
+        placement.top = static_cast<std::int16_t>(c.top);
+        placement.right = static_cast<std::int16_t>(c.left + c.imageWidth);
+        placement.bottom = static_cast<std::int16_t>(c.top + c.imageHeight);
+        placement.interlaced = c.interlaced;
+        LzwTables tables;
+        decodeImage(*codes, tables, data, target, placement, kBackground);
+
+        // An interlaced image taller than the buffer stops in its first
+        // pass: its rows in stored order up to the first below the buffer.
+        Bytes expected(static_cast<std::size_t>(c.height * c.stride), BufferTarget::kPadding);
+        for (int y = 0; y < c.height; ++y) {
+            std::fill_n(expected.begin() + y * c.stride, c.width, kBackground);
+        }
+        std::vector<int> rows;
+        const std::vector<std::pair<int, int>> passes =
+            c.interlaced ? std::vector<std::pair<int, int>>{{0, 8}, {4, 8}, {2, 4}, {1, 2}} : std::vector<std::pair<int, int>>{{0, 1}};
+        for (const auto& [first, step] : passes) {
+            for (int row = first; row < c.imageHeight; row += step) {
+                rows.push_back(row);
+            }
+        }
+        for (const int row : rows) {
+            const int y = c.top + row;
+            if (y >= c.height) {
+                break;
+            }
+            for (int column = 0; column < c.imageWidth; ++column) {
+                const int x = c.left + column;
+                if (x >= 0 && x < c.width && y >= 0) {
+                    expected[static_cast<std::size_t>(y * c.stride + x)] =
+                        static_cast<std::uint8_t>(picture.literals[static_cast<std::size_t>(row * c.imageWidth + column)]);
+                }
+            }
+        }
+        EXPECT_TRUE(target.memory == expected) << c.what;
+        ASSERT_EQ(target.areas.size(), 1u) << c.what;
+        const PixelArea& area = target.areas.front();
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const auto offset = static_cast<std::size_t>(y * c.stride + x);
+                const bool inside = y >= area.top && y <= area.bottom && x >= area.left && x <= area.right;
+                EXPECT_TRUE(inside || target.memory[offset] == kBackground) << c.what << " at " << x << "," << y;
+            }
+        }
+    }
 }
 
 }  // namespace

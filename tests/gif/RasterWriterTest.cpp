@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "gif/RasterWriter.h"
+#include "host/Screen.h"
 
 namespace foodweb {
 namespace {
+
+// The screen as the raster's buffer.
+IndexedPixels pixelsOf(ScreenMemory& screen) { return {screen.data(), kScreenWidth, kScreenHeight, kScreenWidth}; }
 
 constexpr int kColumn = 5;
 
@@ -27,7 +31,7 @@ ImagePlacement oneColumn(int top, int height, bool interlaced) {
 // when the raster is done first. Pixel i has the value i + 1.
 std::vector<int> rowsVisited(int top, int height, bool interlaced, int extra = 0) {
     ScreenMemory screen{};
-    RasterWriter raster(screen, oneColumn(top, height, interlaced), 0);
+    RasterWriter raster(pixelsOf(screen), oneColumn(top, height, interlaced), 0);
     int emitted = 0;
     for (; emitted < height + extra && !raster.imageDone(); ++emitted) {
         raster.emitPixel(emitted + 1);
@@ -97,7 +101,7 @@ TEST(RasterWriter, CountsTheRowsItVisitsDownToTheFoot) {
         {199, 5, true, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(RasterWriter::rowsToTheFoot(oneColumn(c.top, c.height, c.interlaced)), c.rows)
+        EXPECT_EQ(RasterWriter::rowsToTheFoot(oneColumn(c.top, c.height, c.interlaced), kScreenHeight), c.rows)
             << "top " << c.top << " height " << c.height << (c.interlaced ? " interlaced" : "");
     }
 }
@@ -106,7 +110,7 @@ TEST(RasterWriter, CountsTheRowsItVisitsDownToTheFoot) {
 // in screen row 0, or -1 when the raster is done first.
 int pixelsBeforeRowZero(int top, int height) {
     ScreenMemory screen{};
-    RasterWriter raster(screen, oneColumn(top, height, false), 0);
+    RasterWriter raster(pixelsOf(screen), oneColumn(top, height, false), 0);
     for (int emitted = 0; emitted <= 65536 && !raster.imageDone(); ++emitted) {
         raster.emitPixel(1);
         if (screen[kColumn] != 0) {
@@ -132,7 +136,7 @@ TEST(RasterWriter, DropsPixelsOutsideTheScreen) {
     placement.top = 199;
     placement.right = 323;  // 325 pixels wide
     placement.bottom = 201;
-    RasterWriter raster(screen, placement, 0);
+    RasterWriter raster(pixelsOf(screen), placement, 0);
     for (int i = 0; i < 325; ++i) {
         raster.emitPixel(0x100 + (i & 0x7F));  // only the low 8 bits land
     }
@@ -161,8 +165,8 @@ TEST(RasterWriter, EmitsRunsExactlyAsPixelByPixel) {
         placement.interlaced = c.interlaced;
         ScreenMemory byPixel{};
         ScreenMemory byRun{};
-        RasterWriter pixelWriter(byPixel, placement, 0);
-        RasterWriter runWriter(byRun, placement, 0);
+        RasterWriter pixelWriter(pixelsOf(byPixel), placement, 0);
+        RasterWriter runWriter(pixelsOf(byRun), placement, 0);
         std::vector<std::uint8_t> string;
         for (int length = 1; length < 700; length = length * 3 / 2 + 1) {
             string.assign(static_cast<std::size_t>(length), 0);
@@ -199,7 +203,7 @@ TEST(RasterWriter, WideStoresStayInsideTheImageRowAndAreClearedWhenDecodingStops
         placement.top = 3;
         placement.right = static_cast<std::int16_t>(c.left + c.width);
         placement.bottom = 5;
-        RasterWriter raster(screen, placement, 9);
+        RasterWriter raster(pixelsOf(screen), placement, 9);
         for (int i = 0; i < c.x - c.left; ++i) {
             raster.emitPixel(1);
         }

@@ -45,8 +45,11 @@ probe() {
 }
 
 #     header             its own layer    layers that may not use it
-probe host/Screen.h      foodweb_host
-probe console/Console.h  foodweb_console  foodweb_host
+# (foodweb_lzw, the LZW decoder's core in gif/, knows no screen: it may use
+# neither host/ nor console/.)
+probe host/Screen.h      foodweb_host     foodweb_lzw
+probe console/Console.h  foodweb_console  foodweb_host foodweb_lzw
+probe gif/LzwDecoder.h   foodweb_lzw      foodweb_console foodweb_host
 probe gif/GifLoader.h    foodweb_gif      foodweb_console foodweb_host
 probe sim/Program.h      foodweb_sim      foodweb_app foodweb_gif foodweb_console foodweb_host
 probe app/CommandLine.h  foodweb_app      foodweb_sim foodweb_gif foodweb_console foodweb_host
