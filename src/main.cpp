@@ -6,8 +6,11 @@
 // the app layer's CSV writer: the one place that sees both the program
 // (sim/) and the app layer, which sit side by side and never include each
 // other.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include <cstdint>
@@ -15,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +31,35 @@
 
 namespace foodweb {
 namespace {
+
+// A standard descriptor that the caller closed (`foodweb >&-`) would be
+// the first one a file of the run is opened on, and what goes to standard
+// output (F12's saved names) would be written into that file. Each is held
+// instead: standard input and error by /dev/null, standard output by a
+// pipe without a reader, so that the program's lines there meet a closed
+// standard output as they do after `| head -1` (writeStandardOutput).
+void holdClosedStandardDescriptors() {
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF) {
+            continue;
+        }
+        int ends[2];
+        if (descriptor == STDOUT_FILENO && ::pipe(ends) == 0) {
+            // The read end took the lowest free descriptor, this one; the
+            // write end replaces it there, and the read end is gone.
+            if (ends[0] != STDOUT_FILENO) {
+                ::close(ends[0]);
+            }
+            ::dup2(ends[1], STDOUT_FILENO);
+            ::close(ends[1]);
+        } else {
+            // Taken as the lowest free descriptor, which is this one.
+            ::open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        }
+    }
+}
+
+constexpr std::string_view kScriptEndedMessage = "foodweb: the key script ended while the program waited for a key\n";
 
 // Hands each plotted point to the CSV writer: species 0 to lastSpecies,
 // with the names the model gives (ids without a name slot give "").
@@ -67,6 +100,7 @@ int main(int argc, char** argv) {
     // the failed write is reported where it happened instead
     // (writeStandardOutput, OutputStream).
     std::signal(SIGPIPE, SIG_IGN);
+    holdClosedStandardDescriptors();
 
     CommandLine commandLine = parseCommandLine(argc, argv);
     if (commandLine.action == CommandLine::Action::PrintAndExit) {
@@ -78,6 +112,7 @@ int main(int argc, char** argv) {
         return commandLine.exitStatus;
     }
 
+    const bool headless = commandLine.options.headless;
     std::string error;
     const std::unique_ptr<Session> session = Session::start(std::move(commandLine.options), error);
     if (!session) {
@@ -89,5 +124,11 @@ int main(int argc, char** argv) {
         csvOfGraph.emplace(*csv);
     }
     Console console(*session);
-    return session->end(runProgram(console, csvOfGraph ? &*csvOfGraph : nullptr));
+    const int exitStatus = runProgram(console, csvOfGraph ? &*csvOfGraph : nullptr);
+    if (headless && exitStatus == kExitScriptEnded) {
+        // Without a keyboard the end of the script ends the run; a script
+        // that was meant to go further should not end it unseen.
+        session->writeDiagnostic(kScriptEndedMessage);
+    }
+    return session->end(exitStatus);
 }

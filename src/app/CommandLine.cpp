@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
@@ -25,11 +27,33 @@ constexpr int kMaxScale = 16;
 // A key file is read whole before the run; anything larger is no script.
 constexpr std::size_t kMaxKeyFileBytes = std::size_t{64} << 20;
 constexpr int kMaxRunRate = 1000;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// On the page the script comes from the address, which anyone may hand
+// out: it only types keys, and a {shot} there saves nothing (it waits).
+#ifdef __EMSCRIPTEN__
+constexpr ShotSteps kScriptShots = ShotSteps::WaitOnly;
+#else
+constexpr ShotSteps kScriptShots = ShotSteps::Save;
+#endif
+
+// The help opens with what a player needs first: the keys of each screen.
+constexpr std::string_view kHowToPlay =
+    "foodweb, the food-web simulator: sunlight feeds Grass, Rabbits eat Grass,\n"
+    "Foxes eat Rabbits. How to play:\n"
+    "  title screens  any key goes on\n"
+    "  menu           a number and Enter: 1 Basic Setup starts the simulation,\n"
+    "                 2 shows the menu again, 3 quits\n"
+    "  simulation     one key, lower case: s one generation, + or - sunlight up\n"
+    "                 or down by 10, b the rate editor, g the graph only (for the\n"
+    "                 rest of the run), q back to the menu\n"
+    "  rate editor    a species number (0 Grass, 1 Rabbit, 2 Fox) and Enter,\n"
+    "                 then b (birth rate) or d (death rate) and Enter; + and -\n"
+    "                 then change that rate by one, q goes back\n"
+    "\n";
 
 constexpr std::string_view kUsageOptions =
     "Usage: foodweb [OPTION]...\n"
-    "The food-web simulator: sunlight feeds Grass, Rabbits eat Grass, Foxes eat\n"
-    "Rabbits. It runs in a window, or without one with --headless.\n"
+    "It runs in a window, or without one with --headless.\n"
     "\n"
     "  --headless             run without a window: keys come only from the key\n"
     "                         script, frames go only to the files below\n"
@@ -65,8 +89,9 @@ constexpr std::string_view kUsageKeyScripts =
     "lines. {wait} waits until the program sits idle (it has asked for a key\n"
     "twice in a row without changing the screen); {shot FILE.png} waits the same\n"
     "way, then saves a screenshot. {repeat N KEY} types KEY N times (1 to\n"
-    "1000000), KEY being one character or a key name without braces:\n"
-    "{repeat 1000 s}, {repeat 3 Enter}. Keys typed before the program goes idle\n"
+    "1000000), KEY being one character, {{, or a key name without braces:\n"
+    "{repeat 1000 s}, {repeat 3 Enter}, {repeat 2 {{}. A byte-order mark at the\n"
+    "start of a key file is skipped. Keys typed before the program goes idle\n"
     "may be dropped by \"Hit any key\": put {wait} before the key that answers it.\n"
     "\n"
     "Example: the blanks end the two title screens, 1 opens the simulation,\n"
@@ -91,18 +116,22 @@ constexpr std::string_view kUsageKeyScripts =
     "\n"
     "Output files are checked before the run (a missing folder, a folder, the\n"
     "title picture back.gif or the installed one the run reads, the key file,\n"
-    "one file for two options are refused) and each replaces its target whole\n"
-    "at the end, or leaves it as it was. One with nothing to hold (no frame\n"
-    "shown, no point plotted, no key received) is reported and not written.\n"
+    "one file for two options but a device such as /dev/null, a name too long\n"
+    "for the temporary NAME.part are refused). Each is written into NAME.part\n"
+    "and replaces its target whole at the end, or leaves it as it was. One with\n"
+    "nothing to hold (no frame shown, no point plotted, no key received) is\n"
+    "reported and not written.\n"
     "\n"
     "Exit status: 0 normal end; 1 after a run-time failure, a refused picture or\n"
     "an output that could not be written; 130 after *Break* or SIGINT, 143 after\n"
     "SIGTERM, 129 after SIGHUP; 2 bad command line, refused output, no display or\n"
     "the display lost; 3 the key script ran out (--headless).\n";
 
-// The whole help: the options, then the key scripts with every key name.
+// The whole help: how to play, the options, then the key scripts with
+// every key name.
 std::string usageText() {
-    std::string text(kUsageOptions);
+    std::string text(kHowToPlay);
+    text += kUsageOptions;
     std::string line = "Key scripts: characters are typed as themselves, and these name keys:";
     text += line + "\n";
     line.clear();
@@ -140,6 +169,13 @@ struct NamedOutput {
     std::string path;
 };
 
+// Whether the path names a character device (/dev/null, a terminal), which
+// every output writing to it writes straight through: one may take many.
+bool isCharacterDevice(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISCHR(status.st_mode);
+}
+
 // Whether writing `output` would replace the file the run reads at `read`,
 // named directly or through links.
 bool replacesFileRead(const std::string& output, const std::string& read) {
@@ -165,7 +201,8 @@ std::optional<CommandLine> refusedAmongOutputs(const std::vector<NamedOutput>& o
             return refusedOutput(output.option, output.path + " is the key file being read");
         }
         for (std::size_t j = 0; j < i; ++j) {
-            if (outputs[j].option != output.option && namesSameFile(outputs[j].path, output.path)) {
+            if (outputs[j].option != output.option && namesSameFile(outputs[j].path, output.path) &&
+                !isCharacterDevice(output.path)) {
                 return refusedOutput(output.option, output.path + " is also written by " + std::string(outputs[j].option));
             }
         }
@@ -299,11 +336,16 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                     return usageError("cannot read key file " + error);
                 }
                 source = std::move(*text);
+                // Editors that save "UTF-8 with BOM" put one first: it is
+                // no key.
+                if (source.starts_with(kByteOrderMark)) {
+                    source.erase(0, kByteOrderMark.size());
+                }
                 where = argument;
                 keyFile = argument;
             }
             std::string error;
-            std::optional<KeyScript> script = parseKeyScript(source, error);
+            std::optional<KeyScript> script = parseKeyScript(std::move(source), error, kScriptShots);
             if (!script) {
                 return usageError(where + ": " + error);
             }

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "app/OutputFile.h"
+#include "app/FileReports.h"
 #include "app/ScreenshotPng.h"
 #include "app/TextDump.h"
-#include "host/TerminalText.h"
 
 namespace foodweb {
 
@@ -50,23 +50,21 @@ bool Exports::frameWasShown(std::string_view requestedBy, const std::string& pat
 }
 
 void Exports::complain(std::string_view requestedBy, const std::string& reason) {
-    failures_.note();
-    backEnd_.writeDiagnostic("foodweb: " + std::string(requestedBy) + ": " + reason + "\n");
+    reportOutputFailure(backEnd_, failures_, requestedBy, reason);
 }
 
 void Exports::saveNumberedScreenshot() {
     if (!frame_.shown) {
-        complain("F12", "no graphics frame was shown");
+        reportHostKeyFailure(backEnd_, failures_, "F12", "no graphics frame was shown");
         return;
     }
     std::string name;
     std::string error;
     if (!writeNumberedScreenshotPng(kNumberedScreenshotStem, frame_.pixels, frame_.palette, name, error)) {
-        complain("F12", error);
+        reportHostKeyFailure(backEnd_, failures_, "F12", error);
         return;
     }
-    writeStandardOutput(name + "\n");
-    backEnd_.showNotice("saved " + name);
+    announceSavedFile(backEnd_, name);
 }
 
 }  // namespace foodweb

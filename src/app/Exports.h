@@ -6,12 +6,12 @@
 //   - {shot FILE.png} in a key script: the same frame, when the script
 //     reaches it;
 //   - the host command SaveScreenshot (F12 in a window): the frame under
-//     the next free name foodweb-NNN.png in the working directory, named on
-//     standard output and in a notice.
+//     the next free name foodweb-NNN.png in the working directory, named
+//     with its full path on standard output and in a notice.
 // The GIF recording starts from this frame too. Each file is written as an
 // output file (OutputFile.h); one that cannot be written (no graphics frame
 // was shown, the disk is full) is reported on standard error in one line
-// and noted in the run's OutputFailures.
+// and noted in the run's OutputFailures, F12's at once in a notice too.
 #pragma once
 
 #include <string>

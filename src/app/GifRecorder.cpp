@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "host/TerminalText.h"
+#include "app/FileReports.h"
 
 namespace foodweb {
 
@@ -40,6 +40,7 @@ void GifRecorder::recordFrameStoppedAt() {
     }
     if (numbered_) {
         numbered_->addFrame(frame_.pixels, frame_.palette, unrecorded_);
+        stopNumberedRecordingIfFailed();
     }
     unrecorded_ = {0, false};
     frameUnrecorded_ = false;
@@ -74,19 +75,28 @@ void GifRecorder::toggleNumberedRecording() {
         return;
     }
     if (!frame_.shown) {
-        complain("F9", "no graphics frame was shown");
+        reportHostKeyFailure(backEnd_, failures_, "F9", "no graphics frame was shown");
         return;
     }
     std::string error;
     std::unique_ptr<OutputStream> file = OutputStream::openNumbered(kNumberedRecordingStem, kRecordingExtension, error);
     if (!file) {
-        complain("F9", error);
+        reportHostKeyFailure(backEnd_, failures_, "F9", error);
         return;
     }
     recordFrameStoppedAt();
     const std::string name = file->name();
     numbered_.emplace(std::move(file), timing_, frame_.pixels, frame_.palette);
-    backEnd_.showNotice("recording " + name);
+    showFileNotice(backEnd_, "recording", name);
+    stopNumberedRecordingIfFailed();
+}
+
+void GifRecorder::stopNumberedRecordingIfFailed() {
+    // The user watches the title while recording: a full disk is said
+    // there at once, not at the end of the run.
+    if (numbered_->failed()) {
+        finishNumberedRecording();
+    }
 }
 
 void GifRecorder::finishNumberedRecording() {
@@ -96,18 +106,16 @@ void GifRecorder::finishNumberedRecording() {
     const std::string path = numbered_->path();
     std::string error;
     if (numbered_->finish(error)) {
-        writeStandardOutput(path + "\n");
-        backEnd_.showNotice("saved " + path);
+        announceSavedFile(backEnd_, path);
         backEnd_.offerFile(path);
     } else {
-        complain("F9", error);
+        reportHostKeyFailure(backEnd_, failures_, "F9", error);
     }
     numbered_.reset();
 }
 
 void GifRecorder::complain(std::string_view requestedBy, const std::string& reason) {
-    failures_.note();
-    backEnd_.writeDiagnostic("foodweb: " + std::string(requestedBy) + ": " + reason + "\n");
+    reportOutputFailure(backEnd_, failures_, requestedBy, reason);
 }
 
 }  // namespace foodweb

@@ -3,11 +3,13 @@
 //     the end of the session (whatever its end);
 //   - the host command ToggleGifRecording (F9 in a window): starts a
 //     recording of the screen as it is under the next free name
-//     foodweb-NNN.gif in the working directory, and stops it; the name is
-//     printed on standard output when it is finished, and shown as notices.
+//     foodweb-NNN.gif in the working directory, and stops it; its full path
+//     is shown as notices and printed on standard output when it is
+//     finished.
 // Each is an output file written as it goes (OutputStream); one that
 // cannot be written is reported in one line on standard error and noted in
-// the run's OutputFailures.
+// the run's OutputFailures. An F9 recording that fails is also said at once
+// in a notice ("F9 failed: ..."), and stopped there.
 // Both get every frame shown from then on (GifRecording.h) that the program
 // stopped at: one it waits on (idle, IdleWatch.h, as a {shot} takes it) or
 // one it read a key on. The frames it hands over on the way while it goes
@@ -53,6 +55,7 @@ private:
     bool recording() const { return !finished_ && (wholeRunFile_ || wholeRun_ || numbered_); }
     void recordFrameStoppedAt();
     void finishNumberedRecording();
+    void stopNumberedRecordingIfFailed();
     void complain(std::string_view requestedBy, const std::string& reason);
 
     GifRecording::Timing timing_;

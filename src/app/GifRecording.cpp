@@ -28,31 +28,62 @@ std::string_view asText(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 GifRecording::GifRecording(std::unique_ptr<OutputStream> file, Timing timing, const ScreenMemory& pixels,
-                           const Palette& palette)
+                           const Palette& palette, Clock::time_point now)
     : file_(std::move(file)), timing_(timing), compressor_(kAnimationCodeSize), globalMap_(colourMapOf(palette)),
-      pendingSince_(Clock::now()) {
+      held_(pixels), heldPalette_(palette), heldSince_(now) {
     file_->write(asText(gifencoder::animationHeader(kScreenWidth, kScreenHeight, globalMap_)));
-    encodeFrame(pixels, palette, true, {});
+    const char trailer = static_cast<char>(gifencoder::kGifTrailer);
+    file_->setTail(std::string_view(&trailer, 1));
 }
 
-void GifRecording::addFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) {
+void GifRecording::addFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change,
+                            Clock::time_point now) {
     if (finished_ || file_->failed()) {
         return;
     }
-    writePending(Clock::now());
-    const bool whole = palette != previousPalette_;
-    encodeFrame(pixels, palette, whole, whole ? Rectangle{} : changedRectangle(pixels, change));
+    if (heldCentiseconds(now) >= kShortestDelayCentiseconds) {
+        writeHeld(now);
+        heldSince_ = now;
+        heldChange_ = change;
+    } else {
+        // Too soon after the held frame: this one takes its place and its
+        // start, and the bands either changed may differ.
+        heldChange_.bands |= change.bands;
+        heldChange_.palette = heldChange_.palette || change.palette;
+    }
+    copyChangedBands(pixels, change, held_);
+    heldPalette_ = palette;
 }
 
-bool GifRecording::finish(std::string& error) {
+bool GifRecording::finish(std::string& error, Clock::time_point now) {
     if (finished_) {
         return true;
     }
     finished_ = true;
-    writePending(Clock::now());
-    const char trailer = static_cast<char>(gifencoder::kGifTrailer);
-    file_->write(std::string_view(&trailer, 1));
+    writeHeld(now);
     return file_->finish(error);
+}
+
+double GifRecording::heldFor(Clock::time_point now) const {
+    if (timing_ == Timing::FixedFrameRate) {
+        return 100.0 / kFixedFramesPerSecond;
+    }
+    return 100 * std::chrono::duration<double>(std::min<Clock::duration>(now - heldSince_, kLongestDelay)).count();
+}
+
+int GifRecording::heldCentiseconds(Clock::time_point now) const {
+    return static_cast<int>(std::llround(elapsedCentiseconds_ + heldFor(now)) - writtenCentiseconds_);
+}
+
+void GifRecording::writeHeld(Clock::time_point now) {
+    // The last frame may have stood less than the shortest delay; it gets
+    // that much, the only time a recording runs longer than the run.
+    const int delay = std::max(heldCentiseconds(now), kShortestDelayCentiseconds);
+    elapsedCentiseconds_ += heldFor(now);
+    writtenCentiseconds_ += delay;
+    encodeHeld();
+    gifencoder::setAnimationImageDelay(encoded_, delay);
+    file_->write(asText(encoded_));
 }
 
 GifRecording::Rectangle GifRecording::changedRectangle(const ScreenMemory& pixels, const FrameChange& change) const {
@@ -62,7 +93,7 @@ GifRecording::Rectangle GifRecording::changedRectangle(const ScreenMemory& pixel
             continue;
         }
         for (int y = band * kBandHeight; y < (band + 1) * kBandHeight; ++y) {
-            const std::uint8_t* before = &previous_[static_cast<std::size_t>(y * kScreenWidth)];
+            const std::uint8_t* before = &written_[static_cast<std::size_t>(y * kScreenWidth)];
             const std::uint8_t* now = &pixels[static_cast<std::size_t>(y * kScreenWidth)];
             if (std::memcmp(before, now, kScreenWidth) == 0) {
                 continue;
@@ -84,7 +115,9 @@ GifRecording::Rectangle GifRecording::changedRectangle(const ScreenMemory& pixel
     return changed;
 }
 
-void GifRecording::encodeFrame(const ScreenMemory& pixels, const Palette& palette, bool whole, Rectangle changed) {
+void GifRecording::encodeHeld() {
+    const bool whole = !firstWritten_ || heldPalette_ != writtenPalette_;
+    Rectangle changed = whole ? Rectangle{} : changedRectangle(held_, heldChange_);
     if (whole) {
         changed = {0, 0, kScreenWidth - 1, kScreenHeight - 1};
     } else if (changed.right < changed.left) {
@@ -100,8 +133,8 @@ void GifRecording::encodeFrame(const ScreenMemory& pixels, const Palette& palett
     for (int y = changed.top; y <= changed.bottom; ++y) {
         for (int x = changed.left; x <= changed.right; ++x) {
             const auto at = static_cast<std::size_t>(y * kScreenWidth + x);
-            if (whole || pixels[at] != previous_[at]) {
-                used[pixels[at]] = true;
+            if (whole || held_[at] != written_[at]) {
+                used[held_[at]] = true;
             }
         }
     }
@@ -116,33 +149,22 @@ void GifRecording::encodeFrame(const ScreenMemory& pixels, const Palette& palett
     for (int y = changed.top; y <= changed.bottom; ++y) {
         for (int x = changed.left; x <= changed.right; ++x) {
             const auto at = static_cast<std::size_t>(y * kScreenWidth + x);
-            *out++ = transparent && pixels[at] == previous_[at] ? *transparent : pixels[at];
+            *out++ = transparent && held_[at] == written_[at] ? *transparent : held_[at];
         }
-        std::memcpy(&previous_[static_cast<std::size_t>(y * kScreenWidth + changed.left)],
-                    &pixels[static_cast<std::size_t>(y * kScreenWidth + changed.left)], static_cast<std::size_t>(width));
+        std::memcpy(&written_[static_cast<std::size_t>(y * kScreenWidth + changed.left)],
+                    &held_[static_cast<std::size_t>(y * kScreenWidth + changed.left)], static_cast<std::size_t>(width));
     }
-    previousPalette_ = palette;
+    writtenPalette_ = heldPalette_;
+    firstWritten_ = true;
 
-    frameMap_ = colourMapOf(palette);
+    frameMap_ = colourMapOf(heldPalette_);
     const bool ownMap = frameMap_ != globalMap_;
-    pending_.clear();
-    gifencoder::appendAnimationImage(pending_,
+    encoded_.clear();
+    gifencoder::appendAnimationImage(encoded_,
                                      {changed.left, changed.top, width, height, rectangle_, 0, transparent,
                                       ownMap ? std::span<const std::uint8_t>(frameMap_) : std::span<const std::uint8_t>()},
                                      compressor_);
 }
 
-void GifRecording::writePending(Clock::time_point now) {
-    double centiseconds = 100.0 / kFixedFramesPerSecond;
-    if (timing_ == Timing::RealTime) {
-        centiseconds = 100 * std::chrono::duration<double>(std::min<Clock::duration>(now - pendingSince_, kLongestDelay)).count();
-    }
-    pendingSince_ = now;
-    elapsedCentiseconds_ += centiseconds;
-    const long long total = std::llround(elapsedCentiseconds_);
-    gifencoder::setAnimationImageDelay(pending_, static_cast<int>(total - writtenCentiseconds_));
-    writtenCentiseconds_ = total;
-    file_->write(asText(pending_));
-}
 
 }  // namespace foodweb

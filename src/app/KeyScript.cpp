@@ -33,11 +33,19 @@ const std::vector<NamedStep>& namedSteps() {
     return steps;
 }
 
-constexpr std::string_view kShotPrefix = "shot ";
-constexpr std::string_view kRepeatPrefix = "repeat ";
+constexpr std::string_view kShotPrefix = "shot";
+constexpr std::string_view kRepeatPrefix = "repeat";
+constexpr std::string_view kLiteralBrace = "{{";
 
 bool isLineBreak(char character) {
     return character == '\n' || character == '\r';
+}
+
+std::size_t skipLineBreaks(std::string_view source, std::size_t offset) {
+    while (offset < source.size() && isLineBreak(source[offset])) {
+        ++offset;
+    }
+    return offset;
 }
 
 // "column 7", or "line 2, column 7" when the script spans lines.
@@ -66,60 +74,136 @@ std::optional<KeyScriptStep> keyNamed(std::string_view name) {
     return std::nullopt;
 }
 
-// "repeat N KEY": N from 1 to kMaxKeyRepeat, KEY one character or a key name.
-std::optional<KeyScriptStep> repeatNamed(std::string_view body) {
-    const std::size_t blank = body.find(' ');
-    if (blank == std::string_view::npos || blank == 0 || blank + 1 == body.size()) {
-        return std::nullopt;
+// A braced name's first word, and what follows the blank after it.
+struct Words {
+    std::string_view first;
+    std::string_view rest;
+    bool blank = false;  // whether a blank followed the first word
+};
+
+Words splitName(std::string_view name) {
+    const std::size_t blank = name.find(' ');
+    if (blank == std::string_view::npos) {
+        return {name, {}, false};
     }
-    std::uint32_t count = 0;
-    const std::string_view digits = body.substr(0, blank);
-    const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
-    if (failure != std::errc{} || end != digits.data() + digits.size() || count < 1 || count > kMaxKeyRepeat) {
-        return std::nullopt;
-    }
-    const std::string_view key = body.substr(blank + 1);
-    std::optional<KeyScriptStep> step = key.size() == 1 ? KeyScriptStep::key(key) : keyNamed(key);
-    if (!step || (step->kind != Kind::Key && step->kind != Kind::Break)) {
-        return std::nullopt;
-    }
-    step->repeat = count;
-    return step;
+    return {name.substr(0, blank), name.substr(blank + 1), true};
 }
 
-// The step a braced name stands for; a {shot} adds its file name to the
-// script's. A shot whose name is blank names no file.
-std::optional<KeyScriptStep> stepNamed(std::string_view name, KeyScript& script) {
-    if (std::optional<KeyScriptStep> step = keyNamed(name)) {
-        return step;
-    }
-    if (name.starts_with(kRepeatPrefix)) {
-        return repeatNamed(name.substr(kRepeatPrefix.size()));
-    }
-    if (name.starts_with(kShotPrefix) && name.find_first_not_of(' ', kShotPrefix.size()) != std::string_view::npos) {
-        script.shotPaths.emplace_back(name.substr(kShotPrefix.size()));
-        return KeyScriptStep{Kind::Shot};
-    }
-    return std::nullopt;
-}
-
-// How many steps the source holds at most: one per character outside
-// braces, one per braced name. Reserving that much up front keeps a long
-// script from being copied as its table grows.
-std::size_t stepCountBound(std::string_view source) {
-    std::size_t count = 0;
-    bool inBraces = false;
-    for (const char character : source) {
-        if (inBraces) {
-            inBraces = character != '}';
-        } else if (character == '{') {
-            inBraces = true;
-            ++count;
-        } else if (!isLineBreak(character)) {
-            ++count;
+// "{{" inside braces stands for "{".
+std::string unescapeBraces(std::string_view text) {
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        plain += text[i];
+        if (text.substr(i, 2) == kLiteralBrace) {
+            ++i;
         }
     }
-    return count;
+    return plain;
+}
+
+// A braced name's step, or what is wrong with it ("" when the name is
+// simply unknown). A {shot}'s file name is put in `shotPath`.
+struct Named {
+    std::optional<KeyScriptStep> step;
+    std::string problem;
+};
+
+Named repeatNamed(std::string_view body) {
+    const std::string limits = "the count must be a whole number from 1 to " + std::to_string(kMaxKeyRepeat);
+    const Words words = splitName(body);
+    std::uint32_t count = 0;
+    const auto [end, failure] = std::from_chars(words.first.data(), words.first.data() + words.first.size(), count);
+    if (words.first.empty() || failure != std::errc{} || end != words.first.data() + words.first.size() ||
+        count < 1 || count > kMaxKeyRepeat) {
+        return {std::nullopt, words.first.empty() ? "no count: " + limits : limits};
+    }
+    const std::string_view key = words.rest;
+    if (key.empty()) {
+        return {std::nullopt, "no key after the count (a \"}\" cannot be repeated)"};
+    }
+    std::optional<KeyScriptStep> step;
+    if (key == kLiteralBrace) {
+        step = KeyScriptStep::key("{");
+    } else if (key.size() == 1 && key != "{") {
+        step = KeyScriptStep::key(key);
+    } else {
+        step = keyNamed(key);
+    }
+    if (!step) {
+        return {std::nullopt, "\"" + std::string(key) + "\" is no key: one character or a key's name, such as Enter"};
+    }
+    if (step->kind != Kind::Key && step->kind != Kind::Break) {
+        return {std::nullopt, "{" + std::string(key) + "} cannot be repeated"};
+    }
+    step->repeat = count;
+    return {step, ""};
+}
+
+Named stepNamed(std::string_view name, std::string& shotPath) {
+    if (std::optional<KeyScriptStep> step = keyNamed(name)) {
+        return {step, ""};
+    }
+    const Words words = splitName(name);
+    if (words.first == kRepeatPrefix) {
+        return repeatNamed(words.rest);
+    }
+    if (words.first == kShotPrefix) {
+        if (words.rest.find_first_not_of(' ') == std::string_view::npos) {
+            return {std::nullopt, "no file name: {shot FILE.png}"};
+        }
+        shotPath = unescapeBraces(words.rest);
+        return {KeyScriptStep{Kind::Shot}, ""};
+    }
+    return {std::nullopt, ""};
+}
+
+// Where the braces opened at `open` close, "{{" inside standing for "{";
+// npos when they do not close on that line.
+std::size_t closingBrace(std::string_view source, std::size_t open) {
+    for (std::size_t at = open + 1; at < source.size(); ++at) {
+        if (source[at] == '}') {
+            return at;
+        }
+        if (isLineBreak(source[at])) {
+            break;
+        }
+        if (source[at] == '{') {
+            if (source.substr(at, 2) != kLiteralBrace) {
+                break;
+            }
+            ++at;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// One step of the source, from `offset` (no line break there): the step,
+// and where the next begins; on a syntax error nullopt and the message.
+std::optional<KeyScriptStep> readStep(std::string_view source, std::size_t& offset, std::string& shotPath,
+                                      std::string& error) {
+    const char character = source[offset];
+    if (character != '{') {
+        ++offset;
+        return KeyScriptStep::key(std::string_view(&character, 1));
+    }
+    if (source.substr(offset, 2) == kLiteralBrace) {
+        offset += 2;
+        return KeyScriptStep::key("{");
+    }
+    const std::size_t close = closingBrace(source, offset);
+    if (close == std::string_view::npos) {
+        error = "\"{\" without a closing \"}\" at " + positionText(source, offset);
+        return std::nullopt;
+    }
+    const std::string_view name = source.substr(offset + 1, close - offset - 1);
+    const Named named = stepNamed(name, shotPath);
+    if (!named.step) {
+        const std::string token = "\"{" + std::string(name) + "}\" at " + positionText(source, offset);
+        error = named.problem.empty() ? "unknown key name " + token : token + ": " + named.problem;
+        return std::nullopt;
+    }
+    offset = close + 1;
+    return named.step;
 }
 
 }  // namespace
@@ -140,37 +224,40 @@ std::string KeyScriptStep::keyText() const {
     return character != '\0' ? std::string(1, character) : std::string{'\0', static_cast<char>(scanCode)};
 }
 
-std::optional<KeyScript> parseKeyScript(std::string_view source, std::string& error) {
+bool KeyScript::empty() const {
+    return source.find_first_not_of("\r\n") == std::string::npos;
+}
+
+std::optional<KeyScript> parseKeyScript(std::string source, std::string& error, ShotSteps shots) {
     KeyScript script;
-    script.steps.reserve(stepCountBound(source));
-    std::size_t offset = 0;
-    while (offset < source.size()) {
-        const char character = source[offset];
-        if (isLineBreak(character)) {
-            ++offset;
-        } else if (character != '{') {
-            script.steps.push_back(KeyScriptStep::key(std::string_view(&character, 1)));
-            ++offset;
-        } else if (offset + 1 < source.size() && source[offset + 1] == '{') {
-            script.steps.push_back(KeyScriptStep::key("{"));
-            offset += 2;
-        } else {
-            const std::size_t close = source.find_first_of("{}\n\r", offset + 1);
-            if (close == std::string_view::npos || source[close] != '}') {
-                error = "\"{\" without a closing \"}\" at " + positionText(source, offset);
-                return std::nullopt;
-            }
-            const std::string_view name = source.substr(offset + 1, close - offset - 1);
-            std::optional<KeyScriptStep> step = stepNamed(name, script);
-            if (!step) {
-                error = "unknown key name \"{" + std::string(name) + "}\" at " + positionText(source, offset);
-                return std::nullopt;
-            }
-            script.steps.push_back(*step);
-            offset = close + 1;
+    script.shots = shots;
+    std::string shotPath;
+    for (std::size_t offset = skipLineBreaks(source, 0); offset < source.size();
+         offset = skipLineBreaks(source, offset)) {
+        const std::optional<KeyScriptStep> step = readStep(source, offset, shotPath, error);
+        if (!step) {
+            return std::nullopt;
+        }
+        if (step->kind == Kind::Shot && shots == ShotSteps::Save) {
+            script.shotPaths.push_back(std::move(shotPath));
         }
     }
+    script.source = std::move(source);
     return script;
+}
+
+std::optional<KeyScriptStep> readKeyScriptStep(const KeyScript& script, std::size_t& offset) {
+    offset = skipLineBreaks(script.source, offset);
+    if (offset >= script.source.size()) {
+        return std::nullopt;
+    }
+    std::string shotPath;  // the script's own list holds the names
+    std::string error;     // a parsed script has none
+    std::optional<KeyScriptStep> step = readStep(script.source, offset, shotPath, error);
+    if (step && step->kind == Kind::Shot && script.shots == ShotSteps::WaitOnly) {
+        return KeyScriptStep::wait();
+    }
+    return step;
 }
 
 namespace {
@@ -200,19 +287,27 @@ std::string formatKeyScriptStep(const KeyScriptStep& step, std::string_view shot
         KeyScriptStep once = step;
         once.repeat = 1;
         std::string key = formatKeyScriptStep(once);
-        if (key.size() > 1) {
-            key = key.substr(1, key.size() - 2);  // {Name} gives Name; "{{" gives "", which cannot repeat
+        if (key.size() > 2 && key.front() == '{') {
+            key = key.substr(1, key.size() - 2);  // {Name} gives Name; "{{" stays
         }
         if (key.empty() || key == "}") {
             return "";
         }
-        return braced(kRepeatPrefix, std::to_string(step.repeat) + " " + key);
+        return braced(kRepeatPrefix, " " + std::to_string(step.repeat) + " " + key);
     }
     switch (step.kind) {
     case Kind::Wait:
         return "{wait}";
-    case Kind::Shot:
-        return braced(kShotPrefix, shotPath);
+    case Kind::Shot: {
+        if (shotPath.find('}') != std::string_view::npos) {
+            return "";
+        }
+        std::string escaped = " ";
+        for (const char character : shotPath) {
+            escaped += character == '{' ? kLiteralBrace : std::string_view(&character, 1);
+        }
+        return braced(kShotPrefix, escaped);
+    }
     case Kind::Break:
         return braced(keys::kBreakName);
     case Kind::Key:
@@ -224,7 +319,7 @@ std::string formatKeyScriptStep(const KeyScriptStep& step, std::string_view shot
         }
     }
     if (step.character == '{') {
-        return "{{";
+        return std::string(kLiteralBrace);
     }
     if (step.character != '\0' && !isLineBreak(step.character)) {
         return std::string(1, step.character);

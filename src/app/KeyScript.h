@@ -1,11 +1,16 @@
 // Key scripts: keys to type, written as text. Plain characters are typed
 // as themselves; the keys of host/Keys.h by their names in braces ({Enter},
-// {F1}, {Ctrl-C}) and {Ctrl-Break}; "{{" is a literal "{". {wait} waits until the program
-// has polled twice in a row without changing the screen; {shot FILE.png}
-// waits the same way, then writes a screenshot (a blank name is refused).
-// {repeat N KEY} types one key N times: KEY is one character other than a
-// brace, or a key's name without its braces ({repeat 1000 s}, {repeat 2
-// Enter}). Line breaks are skipped, so a script can be wrapped over lines.
+// {F1}, {Ctrl-C}) and {Ctrl-Break}; "{{" is a literal "{", in braces too.
+// {wait} waits until the program has polled twice in a row without
+// changing the screen; {shot FILE.png} waits the same way, then writes a
+// screenshot. {repeat N KEY} types one key N times: KEY is one character
+// other than a brace, "{{", or a key's name without its braces ({repeat
+// 1000 s}, {repeat 2 Enter}, {repeat 3 {{}). Line breaks are skipped, so a
+// script can be wrapped over lines.
+//
+// A parsed script keeps its text and nothing per key: its steps are read
+// from the text as they are played (readKeyScriptStep), so a script of
+// ten million keys costs ten megabytes.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +23,7 @@
 
 namespace foodweb {
 
-// One step, packed in 8 bytes so that a long script costs little: a
-// 10-million-key script holds 80 MB at most.
+// One step of a script.
 struct KeyScriptStep {
     enum class Kind : std::uint8_t { Key, Break, Wait, Shot };
     Kind kind = Kind::Key;
@@ -37,20 +41,32 @@ struct KeyScriptStep {
 
     friend bool operator==(const KeyScriptStep&, const KeyScriptStep&) = default;
 };
-static_assert(sizeof(KeyScriptStep) <= 8, "a queued key costs at most 8 bytes");
-
 inline constexpr std::uint32_t kMaxKeyRepeat = 1'000'000;
 
+// What a {shot FILE} is in a script: a screenshot, or (for a script that
+// may only type keys, such as one from the page's address) a {wait}, its
+// name neither checked nor kept.
+enum class ShotSteps { Save, WaitOnly };
+
 struct KeyScript {
-    std::vector<KeyScriptStep> steps;
+    // The script's text, checked: every step in it reads.
+    std::string source;
+    ShotSteps shots = ShotSteps::Save;
     // The {shot} file names, one for each Shot step, in the order of the steps.
     std::vector<std::string> shotPaths;
 
-    bool empty() const { return steps.empty(); }
+    // Whether it has no step (no text but line breaks).
+    bool empty() const;
 };
 
-// Parses a script; on a syntax error returns nullopt and a one-line message.
-std::optional<KeyScript> parseKeyScript(std::string_view source, std::string& error);
+// Parses a script, keeping its text; on a syntax error returns nullopt and
+// a one-line message saying what is wrong where.
+std::optional<KeyScript> parseKeyScript(std::string source, std::string& error,
+                                        ShotSteps shots = ShotSteps::Save);
+
+// The step at `offset` in a parsed script's text (line breaks before it
+// skipped), moving `offset` past it; nullopt after the last step.
+std::optional<KeyScriptStep> readKeyScriptStep(const KeyScript& script, std::size_t& offset);
 
 // The braced names of the script's special keys, in the order of the
 // help: "{Enter}", ..., "{Ctrl-Break}".

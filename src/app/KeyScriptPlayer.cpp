@@ -5,17 +5,23 @@
 namespace foodweb {
 
 KeyScriptPlayer::KeyScriptPlayer(KeyScript script, ShotTaker takeShot)
-    : script_(std::move(script)), takeShot_(std::move(takeShot)) {}
+    : script_(std::move(script)), takeShot_(std::move(takeShot)) {
+    advance();
+}
+
+void KeyScriptPlayer::advance() {
+    step_ = readKeyScriptStep(script_, nextOffset_);
+    typedOfStep_ = 0;
+}
 
 std::optional<InputEvent> KeyScriptPlayer::nextKey(const SessionPoll& poll) {
-    while (!playedOut()) {
-        const KeyScriptStep& step = script_.steps[next_];
+    while (step_) {
+        const KeyScriptStep step = *step_;
         switch (step.kind) {
         case KeyScriptStep::Kind::Key:
         case KeyScriptStep::Kind::Break:
             if (++typedOfStep_ >= step.repeat) {
-                typedOfStep_ = 0;
-                ++next_;
+                advance();
             }
             if (step.kind == KeyScriptStep::Kind::Break) {
                 return InputEvent{InputKind::Break, ""};
@@ -26,7 +32,7 @@ std::optional<InputEvent> KeyScriptPlayer::nextKey(const SessionPoll& poll) {
             if (!poll.idle) {
                 return InputEvent{};
             }
-            ++next_;
+            advance();
             if (step.kind == KeyScriptStep::Kind::Shot) {
                 takeShot_(script_.shotPaths[shotsReached_++]);
             }
@@ -39,11 +45,10 @@ std::optional<InputEvent> KeyScriptPlayer::nextKey(const SessionPoll& poll) {
 }
 
 void KeyScriptPlayer::discardTypedAhead() {
-    typedOfStep_ = 0;
-    while (!playedOut() && (script_.steps[next_].kind == KeyScriptStep::Kind::Key ||
-                            script_.steps[next_].kind == KeyScriptStep::Kind::Break)) {
-        ++next_;
+    while (step_ && (step_->kind == KeyScriptStep::Kind::Key || step_->kind == KeyScriptStep::Kind::Break)) {
+        advance();
     }
+    typedOfStep_ = 0;
 }
 
 }  // namespace foodweb

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/KeyScript.h"
@@ -31,13 +32,17 @@ public:
     // typed before the program went idle.
     void discardTypedAhead() override;
 
-    bool playedOut() const { return next_ == script_.steps.size(); }
+    bool playedOut() const { return !step_; }
 
 private:
+    // Moves on to the next step of the script's text.
+    void advance();
+
     KeyScript script_;
     ShotTaker takeShot_;
-    std::size_t next_ = 0;
-    std::uint32_t typedOfStep_ = 0;  // times the step at next_ was typed, for a repeat
+    std::optional<KeyScriptStep> step_;  // the step being played; none once played out
+    std::size_t nextOffset_ = 0;         // where the step after it begins in the text
+    std::uint32_t typedOfStep_ = 0;      // times step_ was typed, for a repeat
     std::size_t shotsReached_ = 0;   // Shot steps passed, which index the script's shot paths
 };
 

@@ -1,12 +1,13 @@
 #include "app/OutputFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -19,6 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kTemporarySuffix = ".part";
+// The longest file name when the file system does not say (the usual one).
+constexpr std::size_t kDefaultNameMax = 255;
 
 std::string reasonFor(const std::string& path, int errorNumber) {
     return path + ": " + std::strerror(errorNumber);
@@ -88,8 +91,79 @@ void syncFolder(const std::string& folder) {
     }
 }
 
+// The temporary file an output is written into before it takes the
+// target's place: always the same name, so that a run killed outright
+// leaves what it wrote where the next run with that output finds it (and
+// starts afresh).
+std::string temporaryNameOf(const std::string& path) {
+    return path + std::string(kTemporarySuffix);
+}
+
+bool sameFile(int descriptor, const std::string& path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(descriptor, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Creates the temporary file anew and returns it locked for this run (an
+// advisory lock, released when the descriptor is closed). A file of that
+// name that no run holds was left by one killed on the way: it is removed
+// first. One that a running program holds is left to it, and this output
+// refused.
+// Failures the system gives name the target, which is what the user named.
+int createTemporary(const std::string& target, const std::string& temporary, mode_t mode, std::string& error) {
+    // Each turn either takes the name or removes a file left there; a few
+    // are enough unless other runs keep taking the name in between.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int descriptor =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (descriptor >= 0) {
+            // Another run may have taken it for a leftover and removed it
+            // between the two calls; then it is not ours to write.
+            if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && sameFile(descriptor, temporary)) {
+                ::fchmod(descriptor, mode);
+                return descriptor;
+            }
+            ::close(descriptor);
+            continue;
+        }
+        if (errno != EEXIST) {
+            error = reasonFor(target, errno);
+            return -1;
+        }
+        const int leftover = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (leftover < 0) {
+            if (errno == ENOENT) {
+                continue;  // gone since: try again
+            }
+            error = errno == ELOOP ? temporary + " is in the way (a link)" : reasonFor(target, errno);
+            return -1;
+        }
+        struct stat status {};
+        if (::fstat(leftover, &status) != 0 || !S_ISREG(status.st_mode)) {
+            ::close(leftover);
+            error = temporary + " is in the way (not a file)";
+            return -1;
+        }
+        if (::flock(leftover, LOCK_EX | LOCK_NB) != 0) {
+            ::close(leftover);
+            error = temporary + " is being written by another run";
+            return -1;
+        }
+        if (sameFile(leftover, temporary) && ::unlink(temporary.c_str()) != 0) {
+            error = reasonFor(target, errno);
+            ::close(leftover);
+            return -1;
+        }
+        ::close(leftover);
+    }
+    error = temporary + " is being written by another run";
+    return -1;
+}
+
 // Opens the file a stream or a whole write goes into: a special file
-// itself, else a new temporary file beside the target. `temporary` gets
+// itself, else the temporary file beside the target. `temporary` gets
 // the temporary file's name, or stays empty.
 int openForOutput(const std::string& path, std::string& temporary, std::string& error) {
     temporary.clear();
@@ -104,14 +178,12 @@ int openForOutput(const std::string& path, std::string& temporary, std::string& 
         ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
         return descriptor;
     }
-    std::string pattern = path + ".XXXXXX" + std::string(kTemporarySuffix);
-    const int descriptor = ::mkostemps(pattern.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC);
+    const std::string name = temporaryNameOf(path);
+    const int descriptor = createTemporary(path, name, modeForReplacing(path), error);
     if (descriptor < 0) {
-        error = reasonFor(path, errno);
         return -1;
     }
-    ::fchmod(descriptor, modeForReplacing(path));
-    temporary = pattern;
+    temporary = name;
     return descriptor;
 }
 
@@ -130,16 +202,15 @@ using Placing = OutputStream::Placing;
 
 // Syncs (a file) and closes the descriptor and puts the file in place; on
 // failure removes what this run created. `writeErrno` is the first failed
-// write's errno, or 0.
+// write's errno, or 0. A temporary file is renamed, or removed, while the
+// descriptor still holds its lock, so that no other run takes it for a
+// leftover in between.
 bool closeOutput(int descriptor, Placing placing, const std::string& target, const std::string& temporary,
                  int writeErrno, std::string& error) {
     int failure = writeErrno;
     // What is written straight through (a terminal, a pipe) need not sync;
     // a file of our own must.
     if (failure == 0 && placing != Placing::StraightThrough && ::fsync(descriptor) != 0) {
-        failure = errno;
-    }
-    if (::close(descriptor) != 0 && failure == 0) {
         failure = errno;
     }
     if (failure == 0 && placing == Placing::RenameTemporary) {
@@ -155,6 +226,11 @@ bool closeOutput(int descriptor, Placing placing, const std::string& target, con
         } else if (placing == Placing::NewFile) {
             ::unlink(target.c_str());
         }
+    }
+    if (::close(descriptor) != 0 && failure == 0 && errno != EINTR) {
+        failure = errno;
+    }
+    if (failure != 0) {
         error = reasonFor(target, failure);
         return false;
     }
@@ -217,6 +293,24 @@ bool checkOutputPath(const std::string& path, std::string& reason) {
     }
     if (::access(folder.c_str(), W_OK | X_OK) != 0) {
         reason = "cannot create files in the folder " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    // The temporary file's name is the longer one, and must fit too.
+    const long longestName = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t nameRoom =
+        (longestName > 0 ? static_cast<std::size_t>(longestName) : kDefaultNameMax) - kTemporarySuffix.size();
+    const std::size_t pathRoom = PATH_MAX - 1 - kTemporarySuffix.size();
+    const bool nameTooLong = fs::path(path).filename().string().size() > nameRoom;
+    if (nameTooLong || path.size() > pathRoom) {
+        reason = path + ": the file " + (nameTooLong ? "name" : "path") + " is too long (at most " +
+                 std::to_string(nameTooLong ? nameRoom : pathRoom) + " bytes, leaving room for the temporary " +
+                 std::string(kTemporarySuffix) + " added while it is written)";
+        return false;
+    }
+    struct stat temporaryStatus {};
+    const std::string temporary = temporaryNameOf(path);
+    if (::lstat(temporary.c_str(), &temporaryStatus) == 0 && !S_ISREG(temporaryStatus.st_mode)) {
+        reason = temporary + " is in the way (not a file)";
         return false;
     }
     // A file made read-only is kept so, although the folder would let a
@@ -297,12 +391,52 @@ void OutputStream::write(std::string_view bytes) {
     empty_ = empty_ && bytes.empty();
     if (!writeAll(descriptor_, bytes)) {
         firstErrno_ = errno;
+        return;
+    }
+    end_ += bytes.size();
+    writeTail();
+}
+
+void OutputStream::setTail(std::string_view bytes) {
+    if (finished_ || firstErrno_ != 0) {
+        return;
+    }
+    const bool shorter = bytes.size() < tail_.size();
+    tail_ = bytes;
+    writeTail();
+    // A shorter tail leaves the end of the longer one behind it.
+    if (shorter && placing_ != Placing::StraightThrough &&
+        ::ftruncate(descriptor_, static_cast<off_t>(end_ + tail_.size())) != 0) {
+        firstErrno_ = errno;
+    }
+}
+
+void OutputStream::writeTail() {
+    if (tail_.empty() || placing_ == Placing::StraightThrough) {
+        return;  // a pipe's comes at finish()
+    }
+    std::string_view rest = tail_;
+    auto at = static_cast<off_t>(end_);
+    while (!rest.empty()) {
+        const ssize_t written = ::pwrite(descriptor_, rest.data(), rest.size(), at);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            firstErrno_ = errno;
+            return;
+        }
+        rest.remove_prefix(static_cast<std::size_t>(written));
+        at += written;
     }
 }
 
 bool OutputStream::finish(std::string& error) {
     if (finished_) {
         return true;
+    }
+    if (placing_ == Placing::StraightThrough && !tail_.empty() && firstErrno_ == 0 && !writeAll(descriptor_, tail_)) {
+        firstErrno_ = errno;
     }
     finished_ = true;
     return closeOutput(descriptor_, placing_, target_, temporary_, firstErrno_, error);
@@ -313,12 +447,12 @@ void OutputStream::discard() {
         return;
     }
     finished_ = true;
-    ::close(descriptor_);
     if (placing_ == Placing::RenameTemporary) {
         ::unlink(temporary_.c_str());
     } else if (placing_ == Placing::NewFile) {
         ::unlink(target_.c_str());
     }
+    ::close(descriptor_);
 }
 
 int OutputFailures::exitStatusAfter(int exitStatus) const {

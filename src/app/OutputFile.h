@@ -3,10 +3,11 @@
 // that none of them is ever left cut short or written somewhere unexpected.
 //
 //   - checkOutputPath, before the run: a path that cannot work is refused
-//     with its reason while nothing has run yet.
+//     with its reason while nothing has run yet (its name too long to take
+//     the temporary file's ".part" included).
 //   - writeFileAtomically: the bytes go to a new temporary file in the
-//     target's folder, are flushed and synced, and the temporary file is
-//     renamed over the target. An existing file is kept whole or replaced
+//     target's folder, TARGET.part, are flushed and synced, and the
+//     temporary file is renamed over the target. An existing file is kept whole or replaced
 //     whole; a symbolic link at the target is replaced by the new file and
 //     the file it pointed to is left alone.
 //   - createNumberedFile: STEM-NNN.EXT at the next free number, created with
@@ -23,6 +24,7 @@
 // "out/shot.png: No space left on device".
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,7 +33,8 @@ namespace foodweb {
 
 // Refuses, with a one-line reason, a path that cannot be written as an
 // output: an empty one, a folder, one in a folder that does not exist or
-// takes no new files, an existing file that is read-only.
+// takes no new files, an existing file that is read-only, a name with no
+// room for ".part", a TARGET.part that is no file.
 bool checkOutputPath(const std::string& path, std::string& reason);
 
 // Whether two paths name the same file, existing or still to be created:
@@ -51,10 +54,12 @@ bool writeNumberedFile(std::string_view stem, std::string_view extension, std::s
 // A file written as the run goes.
 //
 // Atomicity: the stream writes into a new temporary file beside the target,
-// TARGET.XXXXXX.part, straight through to the system with every write (no
-// buffer in the process), so a process killed outright leaves what was
-// written so far in that file. finish() syncs it and renames it over the
-// target: until then the target is what it was before the run. A stream
+// TARGET.part, straight through to the system with every write (no buffer
+// in the process), so a process killed outright leaves what was written so
+// far in that file; the next run with that output starts it afresh (while
+// a run writes it, it holds a lock on it, and no other run takes it over).
+// finish() syncs it and renames it over the target: until then the target
+// is what it was before the run. A stream
 // whose write failed removes its temporary file at finish() and leaves the
 // target as it was. A numbered stream writes into its own new numbered file
 // directly (there is nothing there to keep).
@@ -76,6 +81,13 @@ public:
     // Writes the bytes through. After a failure, later writes are dropped
     // and finish() reports the first failure.
     void write(std::string_view bytes);
+
+    // Bytes that end the file as it stands (a GIF's trailer), written
+    // after everything so far and again after every later write, which
+    // goes over them: a file of ours is then whole at every moment, even
+    // when the process is killed outright. Written through to a pipe or a
+    // device, which cannot be gone back over, they come once, at finish().
+    void setTail(std::string_view bytes);
 
     // Whether a write failed; finish() then reports it.
     bool failed() const { return firstErrno_ != 0; }
@@ -100,11 +112,14 @@ public:
 
 private:
     OutputStream(int descriptor, Placing placing, std::string target, std::string temporary);
+    void writeTail();
 
     int descriptor_;
     Placing placing_;
     std::string target_;
     std::string temporary_;  // empty when writing into the target itself
+    std::string tail_;
+    std::uint64_t end_ = 0;  // the bytes written by write(), which the tail follows
     int firstErrno_ = 0;
     bool empty_ = true;
     bool finished_ = false;

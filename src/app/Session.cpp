@@ -163,8 +163,19 @@ InputEvent Session::pollInput() {
             observer->keyTaken(event, poll.idle);
         }
         idleWatch_.noteKeyHandedOver();
+        noteKeyCase(event, poll);
     }
     return event;
+}
+
+void Session::noteKeyCase(const InputEvent& key, const SessionPoll& poll) {
+    // The simulation screen shows its commands in capitals ("G graph") but
+    // reads only small letters: with Caps Lock on, nothing would seem to
+    // happen.
+    if (poll.waitKind == WaitKind::CommandPoll && key.text.size() == 1 && key.text[0] >= 'A' &&
+        key.text[0] <= 'Z') {
+        backEnd_->showNotice("keys are lower case");
+    }
 }
 
 InputEvent Session::nextEvent(const SessionPoll& poll) {
@@ -215,7 +226,9 @@ void Session::run(HostCommand command) {
         case HostCommand::SaveScreenshot: exports_.saveNumberedScreenshot(); break;
         case HostCommand::ToggleAutoRun: autoRun_.toggle(); break;
         case HostCommand::ToggleGifRecording: gifRecorder_.toggleNumberedRecording(); break;
-        case HostCommand::ToggleFullScreen: backEnd_->toggleFullScreen(); break;
+        case HostCommand::ToggleFullScreen:
+            backEnd_->showNotice(backEnd_->toggleFullScreen() ? "full screen on" : "full screen off");
+            break;
     }
 }
 

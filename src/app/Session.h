@@ -12,7 +12,9 @@
 //     typed meanwhile behind it; the keys typed on the back end
 //     (TypedKeys); auto-run (AutoRun), which any key from the others stops.
 //     The back end may sleep only when the program sits idle and no source
-//     has a key due.
+//     has a key due. Each host key's outcome is a notice ("full screen
+//     on", "saved PATH", ...), and a capital letter at the simulation
+//     screen's command poll gets "keys are lower case".
 //   - Observers (SessionObserver.h), told of each frame shown and each key
 //     the program took: the exports (the one copy of the frame, kept only
 //     in runs that may ask for it), the GIF recording, the key recording.
@@ -88,6 +90,9 @@ private:
     InputEvent nextEvent(const SessionPoll& poll);
     PollWait backEndWait(const SessionPoll& poll) const;
     void run(HostCommand command);
+    // Says "keys are lower case" for a capital letter at the simulation
+    // screen's command poll.
+    void noteKeyCase(const InputEvent& key, const SessionPoll& poll);
 
     OutputFailures failures_;          // noted into by every output below
     std::unique_ptr<BackEnd> backEnd_;  // outlives everything that reports through it

@@ -370,13 +370,8 @@ void Console::fillScreen(std::uint8_t colour) {
     cellsOffFill_.fill(0);
 }
 
-void Console::drawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour) {
-    // The graph's axes and segments are all horizontal or vertical: those
-    // are a clipped box one pixel wide, filled a row at a time.
-    if (x1 == x2 || y1 == y2) {
-        drawFilledBox(x1, y1, x2, y2, colour);
-        return;
-    }
+void Console::drawSlantedLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                              std::int16_t colour) {
     paintPendingCells();  // the line goes over the text printed before it
     const std::uint8_t index = lowByte(colour);
     int x = x1;

@@ -103,7 +103,16 @@ public:
     // whole screen stores only into the cells drawn on since the screen was
     // last all of one colour, when it is that colour (the loader fills the
     // whole screen with the background before every picture).
-    void drawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour);
+    // The graph's axes and segments are all horizontal or vertical: those
+    // are a clipped box one pixel wide, filled a row at a time (inline: the
+    // graph draws six on every generation).
+    void drawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour) {
+        if (x1 == x2 || y1 == y2) {
+            drawFilledBox(x1, y1, x2, y2, colour);
+        } else {
+            drawSlantedLine(x1, y1, x2, y2, colour);
+        }
+    }
     void drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour);
 
     // The palette registers: 0x3C8 sets the write index, three writes to
@@ -191,6 +200,8 @@ private:
     // Text from the cursor on, a character due after column 40 going to
     // column 1 of the next row.
     void putCharacters(std::string_view text);
+    // A line neither horizontal nor vertical, a pixel at a time.
+    void drawSlantedLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour);
     // Enters characters into the cells of one row from this column on, to
     // be painted when the pixels are next needed.
     void queueCells(int row, int column, std::string_view characters);

@@ -1,23 +1,12 @@
 #include "console/Numbers.h"
 
 #include <charconv>
-#include <cmath>
-#include <limits>
 
 #include "console/RuntimeFailure.h"
 
 namespace foodweb {
 
-// std::nearbyint rounds in the current mode, which is round-to-nearest with
-// halves to even unless someone changed it; nothing in this program does.
-std::int16_t roundToInteger(double value) {
-    const double rounded = std::nearbyint(value);
-    if (!(rounded >= static_cast<double>(std::numeric_limits<std::int16_t>::min()) &&
-          rounded <= static_cast<double>(std::numeric_limits<std::int16_t>::max()))) {
-        throw RuntimeFailure(FailureNumber::Overflow);
-    }
-    return static_cast<std::int16_t>(rounded);
-}
+void failWithOverflow() { throw RuntimeFailure(FailureNumber::Overflow); }
 
 void appendNumberText(std::string& text, std::int16_t value) {
     const int wide = value;

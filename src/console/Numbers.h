@@ -13,9 +13,28 @@
 
 namespace foodweb {
 
+// Raises the "Overflow" run-time failure.
+[[noreturn]] void failWithOverflow();
+
 // Nearest integer, halves to the even neighbour. A rounded value outside
-// -32768..32767 (or a NaN) raises the "Overflow" run-time failure.
-std::int16_t roundToInteger(double value);
+// -32768..32767 (or a NaN) raises the "Overflow" run-time failure. Inline,
+// and without a call to the library's rounding: the graph rounds ten
+// values on every generation.
+inline std::int16_t roundToInteger(double value) {
+    // Added to a value below 2^51 in size, 1.5 * 2^52 leaves no bit below
+    // the units, so the sum is rounded to an integer as every double sum
+    // is: to the nearest, halves to even (the floating-point mode nothing in
+    // this program changes). Taking it away again is exact.
+    constexpr double kRoundingShift = 6755399441055744.0;
+    if (!(value > -65536.0 && value < 65536.0)) {
+        failWithOverflow();  // NaN included
+    }
+    const double rounded = (value + kRoundingShift) - kRoundingShift;
+    if (rounded < -32768.0 || rounded > 32767.0) {
+        failWithOverflow();
+    }
+    return static_cast<std::int16_t>(rounded);
+}
 
 // A decimal constant at its exact single-precision value.
 constexpr double fromSingle(float value) { return static_cast<double>(value); }

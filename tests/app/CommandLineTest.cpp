@@ -55,7 +55,7 @@ TEST(CommandLine, EveryOptionSetsItsField) {
                                     "a.csv", "--record-gif", "a.gif", "--run-rate", "1000"});
     ASSERT_EQ(line.action, CommandLine::Action::Run) << line.message;
     EXPECT_TRUE(line.options.headless);
-    EXPECT_EQ(line.options.keys.steps.size(), 4u);
+    EXPECT_EQ(line.options.keys.source, "1{Enter}\n3{Enter}\n");
     EXPECT_EQ(line.options.screenshotPath, "a.png");
     EXPECT_EQ(line.options.textDumpPath, "a.txt");
     EXPECT_EQ(line.options.recordKeysPath, "rec.txt");
@@ -67,8 +67,7 @@ TEST(CommandLine, EveryOptionSetsItsField) {
 
     const CommandLine inlineScript = parse({"--keys", "s{wait}q", "--scale", "1"});
     ASSERT_EQ(inlineScript.action, CommandLine::Action::Run) << inlineScript.message;
-    ASSERT_EQ(inlineScript.options.keys.steps.size(), 3u);
-    EXPECT_EQ(inlineScript.options.keys.steps[1].kind, KeyScriptStep::Kind::Wait);
+    EXPECT_EQ(inlineScript.options.keys.source, "s{wait}q");
     EXPECT_EQ(inlineScript.options.scale, 1);
 
     struct Shape {
@@ -99,7 +98,21 @@ TEST(CommandLine, HelpAndVersionPrintAndExitWithStatus0) {
     const CommandLine help = parse({"--headless", "--help", "--bogus"});
     EXPECT_EQ(help.action, CommandLine::Action::PrintAndExit);
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_THAT(help.message, StartsWith("Usage: foodweb"));
+    // How to play comes first: the keys of every screen.
+    EXPECT_THAT(help.message,
+                StartsWith("foodweb, the food-web simulator: sunlight feeds Grass, Rabbits eat Grass,\n"
+                           "Foxes eat Rabbits. How to play:\n"
+                           "  title screens  any key goes on\n"
+                           "  menu           a number and Enter: 1 Basic Setup starts the simulation,\n"
+                           "                 2 shows the menu again, 3 quits\n"
+                           "  simulation     one key, lower case: s one generation, + or - sunlight up\n"
+                           "                 or down by 10, b the rate editor, g the graph only (for the\n"
+                           "                 rest of the run), q back to the menu\n"
+                           "  rate editor    a species number (0 Grass, 1 Rabbit, 2 Fox) and Enter,\n"
+                           "                 then b (birth rate) or d (death rate) and Enter; + and -\n"
+                           "                 then change that rate by one, q goes back\n"
+                           "\n"
+                           "Usage: foodweb [OPTION]...\n"));
     for (const char* option : {"--headless", "--keys SCRIPT", "--keys-file FILE", "--screenshot FILE.png",
                                "--text-dump FILE.txt", "--record-keys FILE", "--scale N", "--fullscreen",
                                "-h, --help", "-V, --version", "--csv FILE", "--record-gif FILE", "--run-rate N",
@@ -180,6 +193,26 @@ TEST(CommandLine, UsageErrorsAreOneLineWithStatus2) {
         EXPECT_EQ(line.message, c.message);
         EXPECT_EQ(line.exitStatus, c.message.starts_with("foodweb: ") ? 2 : 0);
     }
+}
+
+// A byte-order mark ("UTF-8 with BOM", as some editors save) begins a key
+// file but is no key; anywhere else its bytes are typed as they are.
+TEST(CommandLine, AByteOrderMarkStartingAKeyFileIsNotTyped) {
+    const test::ScratchDirectory scratch;
+    const std::string keyFile = scratch.file("keys.txt");
+    std::string error;
+    ASSERT_TRUE(writeFileAtomically(keyFile, "\xEF\xBB\xBF{wait}1{Enter}", error)) << error;
+    const CommandLine line = parse({"--keys-file", keyFile});
+    ASSERT_EQ(line.action, CommandLine::Action::Run) << line.message;
+    EXPECT_EQ(line.options.keys.source, "{wait}1{Enter}");
+}
+
+// A character device is written straight through by every output aimed at
+// it, so it may take many; a file, or a pipe, is one output's.
+TEST(CommandLine, ACharacterDeviceMayTakeTheOutputsOfManyOptions) {
+    const CommandLine line = parse({"--csv", "/dev/null", "--record-keys", "/dev/null", "--record-gif", "/dev/null",
+                                    "--screenshot", "/dev/null", "--keys", "{shot /dev/null}"});
+    EXPECT_EQ(line.action, CommandLine::Action::Run) << line.message;
 }
 
 }  // namespace

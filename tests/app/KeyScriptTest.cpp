@@ -63,15 +63,27 @@ const TokenCase kTokens[] = {
     {"{wait}", KeyScriptStep::wait()},
     {"{shot out/frame 1.png}", {Kind::Shot}, "out/frame 1.png"},
     {"{shot  x}", {Kind::Shot}, " x"},
+    {"{shot a{{b.png}", {Kind::Shot}, "a{b.png"},
     {"{repeat 1000 s}", key("s", 1000)},
     {"{repeat 2  }", key(" ", 2)},
     {"{repeat 3 Enter}", key("\r", 3)},
     {"{repeat 1000000 F5}", key(extended(keys::kF5), 1000000)},
     {"{repeat 4 Ctrl-Break}", {Kind::Break, '\0', 0, 4}},
+    {"{repeat 3 {{}", key("{", 3)},
 };
 
 bool sameStep(const KeyScriptStep& a, const KeyScriptStep& b) {
     return a == b;
+}
+
+// The steps as the player reads them from the script's text.
+std::vector<KeyScriptStep> stepsOf(const KeyScript& script) {
+    std::vector<KeyScriptStep> steps;
+    std::size_t offset = 0;
+    while (const std::optional<KeyScriptStep> step = readKeyScriptStep(script, offset)) {
+        steps.push_back(*step);
+    }
+    return steps;
 }
 
 TEST(KeyScript, EveryTokenParsesToItsStepAndFormatsBackToItself) {
@@ -80,8 +92,9 @@ TEST(KeyScript, EveryTokenParsesToItsStepAndFormatsBackToItself) {
         std::string error;
         const auto script = parseKeyScript(c.token, error);
         ASSERT_TRUE(script) << error;
-        ASSERT_EQ(script->steps.size(), 1u);
-        EXPECT_TRUE(sameStep(script->steps[0], c.step));
+        const std::vector<KeyScriptStep> steps = stepsOf(*script);
+        ASSERT_EQ(steps.size(), 1u);
+        EXPECT_TRUE(sameStep(steps[0], c.step));
         if (c.step.kind == Kind::Shot) {
             EXPECT_EQ(script->shotPaths, std::vector<std::string>{c.shotPath});
         }
@@ -94,9 +107,10 @@ TEST(KeyScript, StepsFollowInOrderAndLineBreaksAreSkipped) {
     const auto script = parseKeyScript("1{Enter}\n{wait}s\r\n{{x", error);
     ASSERT_TRUE(script) << error;
     const std::vector<KeyScriptStep> expected{key("1"), key("\r"), KeyScriptStep::wait(), key("s"), key("{"), key("x")};
-    ASSERT_EQ(script->steps.size(), expected.size());
+    const std::vector<KeyScriptStep> steps = stepsOf(*script);
+    ASSERT_EQ(steps.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_TRUE(sameStep(script->steps[i], expected[i])) << "step " << i;
+        EXPECT_TRUE(sameStep(steps[i], expected[i])) << "step " << i;
     }
 }
 
@@ -111,12 +125,14 @@ TEST(KeyScript, ControlCharactersOtherThanLineBreaksAreTypedAsThemselves) {
     std::string error;
     const auto script = parseKeyScript("\t\x03", error);
     ASSERT_TRUE(script) << error;
-    ASSERT_EQ(script->steps.size(), 2u);
-    EXPECT_TRUE(sameStep(script->steps[0], key("\t")));
-    EXPECT_TRUE(sameStep(script->steps[1], key("\x03")));
+    const std::vector<KeyScriptStep> steps = stepsOf(*script);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_TRUE(sameStep(steps[0], key("\t")));
+    EXPECT_TRUE(sameStep(steps[1], key("\x03")));
 }
 
 TEST(KeyScript, KeysWithoutASpellingFormatAsNothing) {
+    EXPECT_EQ(formatKeyScriptStep({Kind::Shot}, "a}.png"), "");
     EXPECT_EQ(formatKeyScriptStep(key("\n")), "");
     EXPECT_EQ(formatKeyScriptStep(key(std::string(1, '\0'))), "");
     EXPECT_EQ(formatKeyScriptStep(key(std::string{'\0', 15})), "");  // a scan code with no name
@@ -131,23 +147,29 @@ TEST(KeyScript, SyntaxErrorsAreRefusedWithOneLineNamingTheProblem) {
         {"ab{enter}", "unknown key name \"{enter}\" at column 3"},
         {"{}", "unknown key name \"{}\" at column 1"},
         {"{F13}", "unknown key name \"{F13}\" at column 1"},
-        {"{shot}", "unknown key name \"{shot}\" at column 1"},
-        {"{shot }", "unknown key name \"{shot }\" at column 1"},
-        {"{shot    }", "unknown key name \"{shot    }\" at column 1"},
+        {"{shot}", "\"{shot}\" at column 1: no file name: {shot FILE.png}"},
+        {"{shot }", "\"{shot }\" at column 1: no file name: {shot FILE.png}"},
+        {"{shot    }", "\"{shot    }\" at column 1: no file name: {shot FILE.png}"},
+        {"{shotx.png}", "unknown key name \"{shotx.png}\" at column 1"},
         {"{Wait}", "unknown key name \"{Wait}\" at column 1"},
         {"abc{Enter", "\"{\" without a closing \"}\" at column 4"},
         {"{Ent{Enter}", "\"{\" without a closing \"}\" at column 1"},
         {"x{\n}", "\"{\" without a closing \"}\" at line 1, column 2"},
         {"1{Enter}\n2{Bogus}", "unknown key name \"{Bogus}\" at line 2, column 2"},
         {"{", "\"{\" without a closing \"}\" at column 1"},
-        {"{repeat 0 s}", "unknown key name \"{repeat 0 s}\" at column 1"},
-        {"{repeat 1000001 s}", "unknown key name \"{repeat 1000001 s}\" at column 1"},
-        {"{repeat -2 s}", "unknown key name \"{repeat -2 s}\" at column 1"},
-        {"{repeat s}", "unknown key name \"{repeat s}\" at column 1"},
-        {"{repeat 2 }", "unknown key name \"{repeat 2 }\" at column 1"},
-        {"{repeat 2 wait}", "unknown key name \"{repeat 2 wait}\" at column 1"},
-        {"{repeat 2 ss}", "unknown key name \"{repeat 2 ss}\" at column 1"},
-        {"{repeat 2x s}", "unknown key name \"{repeat 2x s}\" at column 1"},
+        {"{repeat 0 s}", "\"{repeat 0 s}\" at column 1: the count must be a whole number from 1 to 1000000"},
+        {"{repeat 1000001 s}",
+         "\"{repeat 1000001 s}\" at column 1: the count must be a whole number from 1 to 1000000"},
+        {"{repeat -1 s}", "\"{repeat -1 s}\" at column 1: the count must be a whole number from 1 to 1000000"},
+        {"{repeat 2x s}", "\"{repeat 2x s}\" at column 1: the count must be a whole number from 1 to 1000000"},
+        {"{repeat s}", "\"{repeat s}\" at column 1: the count must be a whole number from 1 to 1000000"},
+        {"{repeat}", "\"{repeat}\" at column 1: no count: the count must be a whole number from 1 to 1000000"},
+        {"{repeat 5 }}", "\"{repeat 5 }\" at column 1: no key after the count (a \"}\" cannot be repeated)"},
+        {"{repeat 2 }", "\"{repeat 2 }\" at column 1: no key after the count (a \"}\" cannot be repeated)"},
+        {"{repeat 2 wait}", "\"{repeat 2 wait}\" at column 1: {wait} cannot be repeated"},
+        {"{repeat 2 ss}",
+         "\"{repeat 2 ss}\" at column 1: \"ss\" is no key: one character or a key's name, such as Enter"},
+        {"{repeat 2 {}", "\"{\" without a closing \"}\" at column 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
@@ -158,7 +180,6 @@ TEST(KeyScript, SyntaxErrorsAreRefusedWithOneLineNamingTheProblem) {
 }
 
 TEST(KeyScript, RepeatsOfKeysWithoutARepeatSpellingFormatAsNothing) {
-    EXPECT_EQ(formatKeyScriptStep(key("{", 3)), "");
     EXPECT_EQ(formatKeyScriptStep(key("}", 3)), "");
     EXPECT_EQ(formatKeyScriptStep(key("\n", 3)), "");
 }

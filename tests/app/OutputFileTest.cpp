@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -58,13 +60,25 @@ TEST(OutputPath, PathsThatCannotBeWrittenAreRefusedWithTheirReason) {
     fs::permissions("locked.txt", fs::perms::owner_read);
     fs::create_directory("closed");
     fs::permissions("closed", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::create_directory("taken.png.part");
     const bool root = ::geteuid() == 0;
+    // The longest name the folder takes, less the temporary file's ".part".
+    const std::size_t longest = static_cast<std::size_t>(::pathconf(".", _PC_NAME_MAX)) - 5;
+    const std::string longName(longest, 'n');
+    const std::string tooLong(longest + 1, 'n');
     struct Case {
         std::string path;
         std::string reason;  // empty: accepted
         bool skippedAsRoot = false;
     };
     const Case cases[] = {
+        {longName, ""},
+        {tooLong, tooLong + ": the file name is too long (at most " + std::to_string(longest) +
+                      " bytes, leaving room for the temporary .part added while it is written)"},
+        {"folder/" + tooLong, "folder/" + tooLong + ": the file name is too long (at most " +
+                                  std::to_string(longest) +
+                                  " bytes, leaving room for the temporary .part added while it is written)"},
+        {"taken.png", "taken.png.part is in the way (not a file)"},
         {"", "the file name is empty"},
         {"folder", "folder is a folder"},
         {"folder/", "folder/ is a folder"},
@@ -247,6 +261,70 @@ TEST(OutputStream, ADiscardedStreamLeavesTheTargetAsItWasAndNothingBeside) {
     EXPECT_EQ(readAll("keys.txt"), "before");
     EXPECT_FALSE(fs::exists("run-001.gif"));
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1) << "only keys.txt is left";
+}
+
+// The temporary file has one name, TARGET.part: what a run killed outright
+// left there is taken over by the next run with that output, and what a
+// running one holds is left to it.
+TEST(OutputStream, TheTemporaryFileALiveRunHoldsIsLeftToItAndALeftoverIsStartedAfresh) {
+    const test::ScratchDirectory scratch;
+    const fs::path target = scratch.file("series.csv");
+    const fs::path temporary = scratch.file("series.csv.part");
+    writeAll(target, "before");
+    writeAll(temporary, "rows of a killed run");
+    std::string error;
+    std::unique_ptr<OutputStream> running = OutputStream::open(target, error);
+    ASSERT_TRUE(running) << error;
+    EXPECT_EQ(readAll(temporary), "") << "the leftover is started afresh";
+    running->write("rows");
+
+    EXPECT_FALSE(OutputStream::open(target, error));
+    EXPECT_EQ(error, temporary.string() + " is being written by another run");
+    EXPECT_FALSE(writeFileAtomically(target, "whole", error));
+    EXPECT_EQ(readAll(temporary), "rows") << "the running stream's file is untouched";
+
+    ASSERT_TRUE(running->finish(error)) << error;
+    EXPECT_EQ(readAll(target), "rows");
+    EXPECT_TRUE(leftOvers(scratch.file("")).empty());
+    ASSERT_TRUE(writeFileAtomically(target, "whole", error)) << error;
+    EXPECT_EQ(readAll(target), "whole");
+}
+
+// A tail (a GIF's trailer) ends the file after every write, so the file is
+// whole when the process is killed at any point; through a pipe, which
+// cannot be gone back over, it comes once at the end.
+TEST(OutputStream, ATailEndsTheFileAfterEveryWriteAndAPipeGetsItOnceAtTheEnd) {
+    const test::ScratchDirectory scratch;
+    const fs::path target = scratch.file("run.gif");
+    std::string error;
+    std::unique_ptr<OutputStream> file = OutputStream::open(target, error);
+    ASSERT_TRUE(file) << error;
+    const fs::path temporary = scratch.file("run.gif.part");
+    file->write("head");
+    file->setTail(";;");
+    EXPECT_EQ(readAll(temporary), "head;;");
+    file->write("a");
+    EXPECT_EQ(readAll(temporary), "heada;;");
+    file->write("frame");
+    file->setTail(";");
+    EXPECT_EQ(readAll(temporary), "headaframe;");
+    ASSERT_TRUE(file->finish(error)) << error;
+    EXPECT_EQ(readAll(target), "headaframe;");
+
+    const fs::path fifo = scratch.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::unique_ptr<OutputStream> pipe = OutputStream::open(fifo, error);
+    ASSERT_TRUE(pipe) << error;
+    pipe->write("head");
+    pipe->setTail(";");
+    pipe->write("frame");
+    ASSERT_TRUE(pipe->finish(error)) << error;
+    char received[32] = {};
+    const ssize_t count = ::read(reader, received, sizeof received);
+    ::close(reader);
+    EXPECT_EQ(std::string(received, static_cast<std::size_t>(std::max<ssize_t>(count, 0))), "headframe;");
 }
 
 TEST(OutputFailures, TurnOnlyANormalEndOrTheScriptsEndIntoAFailure) {

@@ -5,13 +5,17 @@
 #include "app/Session.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "support/FakeBackEnd.h"
+#include "support/ScratchDirectory.h"
 
 namespace foodweb {
 namespace {
@@ -99,7 +103,37 @@ TEST_F(SessionAround, HostKeysAreCommandsThatNeverReachTheProgram) {
     backEnd->queueCommand(HostCommand::ToggleAutoRun);
     EXPECT_EQ(polls(5), "- k - - -");
     EXPECT_FALSE(backEnd->fullScreen) << "toggled twice";
-    EXPECT_EQ(backEnd->notices, "auto-run 30/s\nauto-run off\n");
+    EXPECT_EQ(backEnd->notices, "full screen on\nfull screen off\nauto-run 30/s\nauto-run off\n");
+}
+
+// The program itself reads capitals as it always did; only the notice is new.
+TEST_F(SessionAround, ACapitalLetterAtTheCommandPollSaysKeysAreLowerCase) {
+    struct Case {
+        WaitKind wait;
+        const char* keys;
+        const char* notices;
+    };
+    const Case cases[] = {
+        {WaitKind::CommandPoll, "G", "keys are lower case\n"},
+        {WaitKind::CommandPoll, "gB+", "keys are lower case\n"},
+        {WaitKind::CommandPoll, "gs+-q", ""},
+        {WaitKind::LineInput, "ABC", ""},
+        {WaitKind::Other, "T", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        start();
+        session->noteWait(c.wait);
+        backEnd->typeKeys(c.keys);
+        EXPECT_EQ(polls(static_cast<int>(std::string(c.keys).size())), [&] {
+            std::string typed;
+            for (const char key : std::string(c.keys)) {
+                typed += (typed.empty() ? "" : " ") + std::string(1, key);
+            }
+            return typed;
+        }()) << "the keys reach the program as typed";
+        EXPECT_EQ(backEnd->notices, c.notices);
+    }
 }
 
 TEST_F(SessionAround, ANotedSignalAnswersBeforeTheBackEndIsPolled) {
@@ -173,6 +207,78 @@ TEST_F(SessionAround, WhileAutoRunTypesTheBackEndNeverSleepsUntilAKey) {
     for (const PollState& state : backEnd->polls) {
         EXPECT_NE(state.wait, PollWait::MayWait);
     }
+}
+
+// The user waits in the window for the file a host key writes: when there
+// is none, the title says so at once, besides the line on standard error,
+// and the run's status then tells of it.
+TEST_F(SessionAround, AHostKeysFileThatCannotBeWrittenIsSaidAtOnceInTheTitle) {
+    start();
+    backEnd->queueCommand(HostCommand::SaveScreenshot);
+    backEnd->queueCommand(HostCommand::ToggleGifRecording);
+    polls(2);
+    EXPECT_EQ(backEnd->notices, "F12 failed: no graphics frame was shown\nF9 failed: no graphics frame was shown\n");
+
+    const ScreenMemory frame{};
+    session->showFrame(frame, Palette{}, FrameChange{});
+    backEnd->notices.clear();
+    backEnd->diagnostics.clear();
+    // A folder that takes no new file, whoever runs the test.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path("/proc");
+    backEnd->queueCommand(HostCommand::SaveScreenshot);
+    backEnd->queueCommand(HostCommand::ToggleGifRecording);
+    polls(2);
+    std::filesystem::current_path(before);
+    const std::string notices = backEnd->notices;
+    EXPECT_EQ(notices.rfind("F12 failed: ", 0), 0u) << notices;
+    EXPECT_NE(notices.find("\nF9 failed: "), std::string::npos) << notices;
+    EXPECT_EQ(std::count(notices.begin(), notices.end(), '\n'), 2) << notices;
+    EXPECT_EQ(backEnd->diagnostics.rfind("foodweb: F12: ", 0), 0u) << backEnd->diagnostics;
+    EXPECT_NE(backEnd->diagnostics.find("\nfoodweb: F9: "), std::string::npos) << backEnd->diagnostics;
+    EXPECT_EQ(session->end(0), 1);
+}
+
+// A recording that runs into the end of the disk (here a file-size limit)
+// is said in the title at once and stopped, not at the end of the run.
+TEST_F(SessionAround, AnF9RecordingWhoseWriteFailsIsStoppedAndSaidAtOnce) {
+    const test::ScratchDirectory scratch;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.file(""));
+    start();
+    ScreenMemory frame{};
+    session->showFrame(frame, Palette{}, FrameChange{});
+    polls(2);
+    backEnd->queueCommand(HostCommand::ToggleGifRecording);
+    polls(1);
+    ASSERT_EQ(backEnd->notices.rfind("recording ", 0), 0u) << backEnd->notices;
+    backEnd->notices.clear();
+
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const struct rlimit small = {4096, limit.rlim_max};
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    std::uint32_t noise = 1;
+    for (int shown = 0; shown < 4 && backEnd->notices.empty(); ++shown) {
+        for (std::uint8_t& pixel : frame) {
+            noise = noise * 1103515245u + 12345u;
+            pixel = static_cast<std::uint8_t>(noise >> 24);
+        }
+        session->showFrame(frame, Palette{}, FrameChange{});
+        polls(3);  // the frame stands: it is recorded
+    }
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previousHandler);
+    std::filesystem::current_path(before);
+
+    EXPECT_EQ(backEnd->notices.rfind("F9 failed: ", 0), 0u) << backEnd->notices;
+    EXPECT_EQ(backEnd->diagnostics.rfind("foodweb: F9: ", 0), 0u) << backEnd->diagnostics;
+    backEnd->notices.clear();
+    backEnd->queueCommand(HostCommand::ToggleGifRecording);
+    polls(1);
+    EXPECT_EQ(backEnd->notices.rfind("recording ", 0), 0u) << "F9 starts a new recording: the failed one was stopped";
+    EXPECT_EQ(session->end(0), 1);
 }
 
 TEST(Session, WithoutAWindowTheMessageSaysToRunHeadless) {

@@ -20,6 +20,9 @@ TEST(RoundToInteger, RoundsToNearestWithHalvesToEven) {
         {1.5, 2},       {2.4999, 2},       {2.5001, 3},     {378.5, 378},     {379.5, 380},
         {-0.4, 0},      {32767.0, 32767},  {32767.49, 32767}, {-32768.5, -32768}, {-32768.0, -32768},
         {375 + 17500.0 / 5000, 378}, {376 + 17500.0 / 5000, 380},
+        // The doubles next to the halves, and a fraction of the last bit.
+        {0.49999999999999994, 0}, {-0.49999999999999994, 0}, {2.5000000000000004, 3}, {-2.5000000000000004, -3},
+        {1e-300, 0}, {-32768.49999999999, -32768},
     };
     for (const RoundCase& c : cases) {
         EXPECT_EQ(roundToInteger(c.value), c.expected) << c.value;
@@ -27,7 +30,7 @@ TEST(RoundToInteger, RoundsToNearestWithHalvesToEven) {
 }
 
 TEST(RoundToInteger, OutOfRangeIsOverflow) {
-    for (const double value : {32767.5, 32768.0, -32768.51, -32769.0, 1e300,
+    for (const double value : {32767.5, 32768.0, -32768.51, -32769.0, 65535.9, -65536.0, 1e300, -1e300,
                                std::numeric_limits<double>::infinity(),
                                std::numeric_limits<double>::quiet_NaN()}) {
         try {

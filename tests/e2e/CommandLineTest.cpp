@@ -31,8 +31,8 @@ TEST(CommandLine, HelpAndVersionPrintOnStandardOutputWithStatus0) {
         bool whole;                // and is, when set
     };
     const Case cases[] = {
-        {"--help", "Usage: foodweb", false},
-        {"-h", "Usage: foodweb", false},
+        {"--help", "foodweb, the food-web simulator: ", false},  // how to play first
+        {"-h", "foodweb, the food-web simulator: ", false},
         {"--version", "foodweb 1.0.0\n", true},
         {"-V", "foodweb 1.0.0\n", true},
     };
@@ -80,6 +80,58 @@ TEST(CommandLine, BadInputIsOneLineOnStandardErrorWithStatus2AndNothingWritten) 
 // picture, and are ignored by the menu's number entry when there is none.
 constexpr const char* kSession =
     "{wait} {wait} 1{Enter}{wait}ss+s{wait}b1{Enter}{wait}b{Enter}{wait}++q{wait}-s{wait}gs{wait}q{wait}2{Enter}{wait}";
+
+// A headless run has no keyboard: when its script runs out while the
+// program waits for a key, the run ends with status 3 and says so in one
+// line, whatever screen it is on; a script that quits says nothing.
+TEST(CommandLine, AHeadlessScriptThatRunsOutSaysSoInOneLine) {
+    struct Case {
+        std::string keys;
+        int status;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"", 3, kScriptEndedLine},                                      // at the first title screen
+        {afterTitleScreens(""), 3, kScriptEndedLine},                   // at the menu
+        {"{wait} {wait} 1{Enter}{wait}s{wait}", 3, kScriptEndedLine},  // --help's example
+        {afterTitleScreens("1{Enter}b"), 3, kScriptEndedLine},          // at a prompt of the rate editor
+        {afterTitleScreens("3{Enter}"), 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ProgramRun program;
+        ASSERT_TRUE(program.copyBackGif());
+        const RunResult result = program.run({"--headless", "--keys", c.keys});
+        EXPECT_EQ(result.exitStatus, c.status);
+        EXPECT_EQ(result.standardError, c.error);
+    }
+}
+
+// A key script costs its text and little more: ten million keys, read in
+// whole and checked before the run, take no more memory at their peak than
+// the file's size and a few megabytes besides. (Under the sanitizers every
+// byte has its shadow, and the figure says nothing.)
+TEST(CommandLine, AKeyFileCostsItsSizeInMemoryAndNoMore) {
+#ifdef FOODWEB_SANITIZED
+    GTEST_SKIP() << "the sanitizers' shadow memory hides what the script costs";
+#endif
+    constexpr std::size_t kKeys = 10'000'000;
+    constexpr long kAllowanceKilobytes = 8 * 1024;
+    ProgramRun program;
+    ASSERT_TRUE(program.copyBackGif());
+    // The menu's 3 ends the run before the held keys are typed: what is
+    // measured is the script read and checked.
+    std::string keys = afterTitleScreens("3{Enter}");
+    for (std::size_t i = 0; i < kKeys; i += 2) {
+        keys += "x{Up}";
+    }
+    program.writeFile("long.keys", keys);
+    const RunResult result = program.run({"--headless", "--keys-file", "long.keys"});
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    const long fileKilobytes = static_cast<long>(keys.size() / 1024);
+    EXPECT_LE(result.peakMemoryKilobytes, fileKilobytes + kAllowanceKilobytes)
+        << "a file of " << fileKilobytes << " KiB";
+}
 
 TEST(CommandLine, ARecordedSessionReplaysToTheSameFinalScreen) {
     ProgramRun original;

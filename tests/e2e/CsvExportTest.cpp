@@ -191,7 +191,7 @@ TEST_F(CsvExport, AFailedWriteIsReportedInOneLineAndTurnsTheStatusIntoAFailure) 
     const RunResult result =
         program.run({"--headless", "--keys", afterTitleScreens("1{Enter}s"), "--csv", "/dev/full"});
     EXPECT_EQ(result.exitStatus, 1) << "instead of 3, the script's end";
-    EXPECT_EQ(result.standardError, "foodweb: --csv: /dev/full: No space left on device\n");
+    EXPECT_EQ(result.standardError, std::string(kScriptEndedLine) + "foodweb: --csv: /dev/full: No space left on device\n");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ struct RunResult {
     bool timedOut = false;
     std::string standardOutput;
     std::string standardError;
+    long peakMemoryKilobytes = 0;  // the process's peak resident set
 };
 
 struct Rgb8 {
@@ -112,6 +113,10 @@ private:
     ProgramRun folder_;
     std::filesystem::path path_;
 };
+
+// What a headless run says on standard error when its script runs out
+// (status 3).
+inline constexpr const char* kScriptEndedLine = "foodweb: the key script ended while the program waited for a key\n";
 
 // The keys that dismiss the two title screens, followed by `keys`.
 std::string afterTitleScreens(const std::string& keys);

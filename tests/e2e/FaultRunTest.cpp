@@ -44,7 +44,7 @@ std::string endingOf(const RunResult& result) {
     if (result.exitStatus < 0) {
         return "killed by a signal";
     }
-    if (result.exitStatus == 3 && result.standardOutput.empty() && result.standardError.empty()) {
+    if (result.exitStatus == 3 && result.standardOutput.empty() && result.standardError == kScriptEndedLine) {
         return "shown";
     }
     if (result.exitStatus == 1) {
@@ -230,6 +230,11 @@ std::map<fs::path, FileState> snapshotOf(const fs::path& folder) {
 // nothing new appears but the named output.
 TEST(FaultRun, OutputsAimedAtBadTargetsChangeNoOtherFile) {
     const std::string keys = afterTitleScreens("1{Enter}{wait}s{wait}");
+    // One byte longer than a name the temporary file NAME.part leaves room for.
+    const std::string tooLong(static_cast<std::size_t>(::pathconf(fs::temp_directory_path().c_str(), _PC_NAME_MAX)) - 4, 'n');
+    const std::string tooLongError = tooLong + ": the file name is too long (at most " +
+                                     std::to_string(tooLong.size() - 1) +
+                                     " bytes, leaving room for the temporary .part added while it is written)\n";
     struct Case {
         std::vector<std::string> arguments;
         int status;
@@ -237,6 +242,8 @@ TEST(FaultRun, OutputsAimedAtBadTargetsChangeNoOtherFile) {
         std::string output = "";  // the one file the run may write
     };
     const std::vector<Case> cases = {
+        {{"--screenshot", tooLong}, 2, "foodweb: --screenshot: " + tooLongError},
+        {{"--keys", keys + "{shot " + tooLong + "}"}, 2, "foodweb: {shot}: " + tooLong + ": " + tooLongError},
         {{"--screenshot", "back.gif"}, 2, "foodweb: --screenshot: back.gif is the title picture\n"},
         {{"--text-dump", "./back.gif"}, 2, "foodweb: --text-dump: ./back.gif is the title picture\n"},
         {{"--record-keys", "picture-link.gif"}, 0, "", "picture-link.gif"},  // the link is replaced
@@ -255,7 +262,7 @@ TEST(FaultRun, OutputsAimedAtBadTargetsChangeNoOtherFile) {
         {{"--screenshot", "folder"}, 2, "foodweb: --screenshot: folder is a folder\n"},
         {{"--text-dump", "missing/dump.txt"}, 2, "foodweb: --text-dump: the folder missing does not exist\n"},
         {{"--record-keys", "old.png/keys"}, 2, "foodweb: --record-keys: old.png is not a folder\n"},
-        {{"--keys", "{shot   }"}, 2, "foodweb: --keys: unknown key name \"{shot   }\" at column 1 (see --help)\n"},
+        {{"--keys", "{shot   }"}, 2, "foodweb: --keys: \"{shot   }\" at column 1: no file name: {shot FILE.png} (see --help)\n"},
         {{"--screenshot", "/dev/full"}, 1, "foodweb: --screenshot: /dev/full: No space left on device\n"},
         {{"--text-dump", "/dev/full"}, 1, "foodweb: --text-dump: /dev/full: No space left on device\n"},
         {{"--record-keys", "/dev/full"}, 1, "foodweb: --record-keys: /dev/full: No space left on device\n"},
@@ -290,10 +297,10 @@ TEST(FaultRun, OutputsAimedAtBadTargetsChangeNoOtherFile) {
         }
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const RunResult result = program.run(arguments, kHangGuard);
-        // A run that ends by itself here is the script running out (3), or a
-        // failed write turning that into 1.
+        // A run that ends by itself here is the script running out (3, and
+        // its line), or a failed write turning that into 1.
         EXPECT_EQ(result.exitStatus, c.status == 0 ? 3 : c.status);
-        EXPECT_EQ(result.standardError, c.error);
+        EXPECT_EQ(result.standardError, c.status == 2 ? c.error : kScriptEndedLine + c.error);
         if (c.status == 2) {
             EXPECT_EQ(result.standardOutput, "") << "nothing runs after a refusal";
         }
@@ -336,8 +343,9 @@ TEST(FaultRun, AnOutputWithNothingToHoldKeepsTheFileItWasToReplace) {
              "foodweb: --text-dump: no graphics frame was shown, so dump.txt was not written\n",
          {"series.csv", "session.keys", "shot.png", "dump.txt", "run.gif"}},
         {"the menu left at once", "", afterTitleScreens("3{Enter}"), 1, csvKept, {"series.csv"}},
-        {"a script that ends at the title", "", "{wait}", 1, csvKept + keysKept, {"series.csv", "session.keys"}},
-        {"one point plotted", "", afterTitleScreens("1{Enter}{wait}"), 3, "", {}},
+        {"a script that ends at the title", "", "{wait}", 1, kScriptEndedLine + csvKept + keysKept,
+         {"series.csv", "session.keys"}},
+        {"one point plotted", "", afterTitleScreens("1{Enter}{wait}"), 3, kScriptEndedLine, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -422,9 +430,9 @@ TEST(FaultRun, AClosedStandardOutputCostsNoOtherOutput) {
     };
     const std::vector<Case> cases = {
         {"the series to standard output", "", {"--keys", keys, "--csv", "/dev/stdout"}, 1,
-         "foodweb: --csv: /dev/stdout: Broken pipe\n"},
+         kScriptEndedLine + std::string("foodweb: --csv: /dev/stdout: Broken pipe\n")},
         {"the text dump to standard output", "", {"--keys", keys, "--text-dump", "/dev/stdout"}, 1,
-         "foodweb: --text-dump: /dev/stdout: Broken pipe\n"},
+         kScriptEndedLine + std::string("foodweb: --text-dump: /dev/stdout: Broken pipe\n")},
         {"the refusal's text", "not a picture", {}, 1, "foodweb: standard output was closed\nNot a GIF87a file.\n"},
     };
     for (const Case& c : cases) {

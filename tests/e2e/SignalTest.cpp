@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "BackgroundProgram.h"
 #include "E2eHarness.h"
@@ -32,15 +34,12 @@ std::string repeated(const std::string& key, int count) {
     return keys;
 }
 
-// Whether a recording in progress (its temporary file) holds more than
-// `bytes` yet.
+// Whether the key recording in progress (its temporary file) holds more
+// than `bytes` yet.
 bool recordingHolds(const fs::path& folder, std::uintmax_t bytes) {
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().extension() == ".part" && fs::file_size(entry.path()) > bytes) {
-            return true;
-        }
-    }
-    return false;
+    std::error_code absent;
+    const std::uintmax_t size = fs::file_size(folder / "received.keys.part", absent);
+    return !absent && size > bytes;
 }
 
 bool anyTemporaryFileLeft(const fs::path& folder) {
@@ -122,12 +121,7 @@ TEST(Signal, AfterSIGKILLTheKeysReadSoFarAreInTheRecordingsTemporaryFile) {
     ASSERT_EQ(program.waitForExit(std::chrono::seconds(30)), -1);
 
     EXPECT_FALSE(fs::exists(run.file("received.keys")));
-    std::string partial;
-    for (const auto& entry : fs::directory_iterator(run.directory())) {
-        if (entry.path().extension() == ".part") {
-            partial = readAll(entry.path());
-        }
-    }
+    const std::string partial = readAll(run.file("received.keys.part"));
     // Each "x" is recorded as "x", or as "{wait}x" where the program sat
     // idle before it, in one write.
     const std::string leading = "tt1{Enter}\n";
@@ -144,16 +138,20 @@ TEST(Signal, AfterSIGKILLTheKeysReadSoFarAreInTheRecordingsTemporaryFile) {
 
 // The CSV series is written through row by row in the same way: killed
 // outright after a step, the run leaves the header and both rows, whole,
-// in the series' temporary file, and the target as it was.
-TEST(Signal, AfterSIGKILLEveryCsvRowSoFarIsInTheSeriesTemporaryFile) {
+// in the series' temporary file, and the target as it was; the GIF
+// recording's temporary file is a whole GIF. The next run with the same
+// outputs starts those files afresh and leaves none behind.
+TEST(Signal, AfterSIGKILLEveryCsvRowSoFarIsInTheSeriesTemporaryFileUntilTheNextRun) {
     ProgramRun run;
     ASSERT_TRUE(run.copyBackGif());
     run.writeFile("series.csv", "an earlier series\n");
     const std::string keys = afterTitleScreens("1{Enter}{wait}s{wait}" + repeated("x", kHoldingKeys));
     run.writeFile("hold.keys", keys);
-    BackgroundProgram program({FOODWEB_BINARY, "--headless", "--keys-file", "hold.keys", "--record-keys",
-                               "received.keys", "--csv", "series.csv"},
-                              run.directory());
+    const std::vector<std::string> outputs = {"--record-keys", "received.keys", "--csv", "series.csv",
+                                              "--record-gif", "run.gif"};
+    std::vector<std::string> arguments = {FOODWEB_BINARY, "--headless", "--keys-file", "hold.keys"};
+    arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+    BackgroundProgram program(arguments, run.directory());
     ASSERT_TRUE(program.started());
     // The held keys are being read once the key recording has grown past
     // the leading ones: the step's row was written before them.
@@ -162,19 +160,20 @@ TEST(Signal, AfterSIGKILLEveryCsvRowSoFarIsInTheSeriesTemporaryFile) {
     ASSERT_EQ(program.waitForExit(std::chrono::seconds(30)), -1);
 
     EXPECT_EQ(readAll(run.file("series.csv")), "an earlier series\n");
-    std::string partial;
-    for (const auto& entry : fs::directory_iterator(run.directory())) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with("series.csv.") && name.ends_with(".part")) {
-            partial = readAll(entry.path());
-        }
-    }
     // The Basic Setup's values and those after one step (Grass 3000 + 93,
     // Rabbit 375 - 31), as the series' own test works them out.
-    EXPECT_EQ(partial,
+    EXPECT_EQ(readAll(run.file("series.csv.part")),
               "setup,generation,sunlight,Grass,Rabbit,Fox,species3\n"
               "1,0,3100,3000,375,4,0\n"
               "1,1,3100,3093,344,4,0\n");
+    const std::string gif = readAll(run.file("run.gif.part"));
+    EXPECT_TRUE(gif.starts_with("GIF89a") && gif.ends_with(";")) << gif.size() << " bytes";
+
+    std::vector<std::string> again = {"--headless", "--keys", afterTitleScreens("1{Enter}{wait}")};
+    again.insert(again.end(), outputs.begin(), outputs.end());
+    EXPECT_EQ(run.run(again).exitStatus, 3);
+    EXPECT_TRUE(readAll(run.file("series.csv")).starts_with("setup,"));
+    EXPECT_FALSE(anyTemporaryFileLeft(run.directory()));
 }
 
 }  // namespace

@@ -452,11 +452,13 @@ class PageTest(unittest.TestCase):
     def test_f12_and_the_button_save_the_frame_and_the_address_saves_nothing(self):
         keys = 'tt1{Enter}ss'
         native = NativeRun(keys)
-        # A {shot} from the address is refused and named on the page: only
-        # the user saves files.
+        # A script from the address only types keys: its {shot} waits, names
+        # no file and saves nothing, and the run goes on. Only the user
+        # saves files.
         self.browser.fresh_downloads()
-        self.browser.open(self.address, '{shot /etc/evil.png}')
-        self.assertIn('/etc/evil.png', self.browser.page_text())
+        self.browser.open(self.address, '{shot ../../etc/evil.png}')
+        self.assertEqual(self.browser.state()['status'], None, 'the run goes on')
+        self.assertNotIn('evil.png', self.browser.page_text())
         self.assertEqual(os.listdir(self.browser.downloads), [])
         self.browser.open(self.address, keys)
         self.browser.type_keys(Keys.F12)

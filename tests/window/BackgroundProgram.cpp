@@ -56,6 +56,8 @@ BackgroundProgram::BackgroundProgram(const std::vector<std::string>& arguments,
         int output = -1;
         if (outputTo == Output::File) {
             output = ::open(outputName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        } else if (outputTo == Output::Closed) {
+            output = ::open("/dev/null", O_WRONLY);  // a stand-in, closed after the others are in place
         } else {
             int ends[2];
             if (::pipe(ends) == 0) {
@@ -68,6 +70,9 @@ BackgroundProgram::BackgroundProgram(const std::vector<std::string>& arguments,
         if (input < 0 || output < 0 || error < 0 || ::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 ||
             ::dup2(error, 2) < 0 || ::chdir(directoryName.c_str()) != 0) {
             ::_exit(127);
+        }
+        if (outputTo == Output::Closed) {
+            ::close(1);
         }
         ::execv(argv[0], argv.data());
         ::_exit(127);

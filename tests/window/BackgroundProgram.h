@@ -18,10 +18,10 @@ public:
     // Where the program's standard input comes from: nowhere (empty), or a
     // pseudo-terminal of its own, as when a user starts it from a shell.
     enum class Input { Empty, Terminal };
-    // Where its standard output goes: a file there, or a pipe whose reader
+    // Where its standard output goes: a file there, a pipe whose reader
     // has gone (`| head -1` once head has ended), with SIGPIPE in its
-    // default disposition.
-    enum class Output { File, ClosedPipe };
+    // default disposition, or nowhere: closed (`>&-`).
+    enum class Output { File, ClosedPipe, Closed };
 
     // Starts the program in `directory`, standard output (Output::File)
     // and error into files there. started() tells whether it did. The

@@ -198,8 +198,8 @@ TEST_F(ProgramInWindow, ARecordedSessionReplaysHeadlessToTheSameScreen) {
     }
     xvfb_.requestClose(window_);
     ASSERT_EQ(program_->waitForExit(5s), 0);
-    EXPECT_NE(program_->standardOutput().find("foodweb-001.png\n"), std::string::npos)
-        << "F12 prints the file's name";
+    EXPECT_NE(program_->standardOutput().find(std::filesystem::canonical(shot).string() + "\n"), std::string::npos)
+        << "F12 prints the file's full path";
     const IndexedImage windowFrame = e2e::readIndexedPng(shot);
 
     const std::filesystem::path recording = windowRun_.file("recorded.txt");
@@ -246,7 +246,8 @@ TEST_F(ProgramInWindow, F9RecordsInRealTimeToTheNextFreeNumberedGifWithoutFollow
     }
     xvfb_.requestClose(window_);
     ASSERT_EQ(program_->waitForExit(5s), 0) << programState();
-    EXPECT_NE(program_->standardOutput().find("foodweb-002.gif\n"), std::string::npos)
+    EXPECT_NE(program_->standardOutput().find(std::filesystem::canonical(recording).string() + "\n"),
+              std::string::npos)
         << "the finished recording is named on standard output";
     EXPECT_FALSE(std::filesystem::exists(windowRun_.file("elsewhere.gif"))) << "written through the link";
     std::ifstream in(recording, std::ios::binary);

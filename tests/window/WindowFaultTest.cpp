@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -53,14 +54,10 @@ bool waitUntil(Condition ready) {
     return true;
 }
 
-// Whether the recording in progress (its temporary file) holds keys yet.
+// Whether the key recording in progress (its temporary file) holds keys yet.
 bool recordingHasKeys(const fs::path& folder) {
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().extension() == ".part" && fs::file_size(entry.path()) > 0) {
-            return true;
-        }
-    }
-    return false;
+    std::error_code absent;
+    return fs::file_size(folder / "received.keys.part", absent) > 0 && !absent;
 }
 
 class WindowFault : public ::testing::Test {
@@ -147,23 +144,51 @@ TEST_F(WindowFault, ASignalInTheTextModeKeyWaitEndsItAndGivesTheTerminalBack) {
 }
 
 // F12 names the file it saved on standard output; with no reader there any
-// more, the screenshot is still saved, the loss is said once, and the run
-// goes on to end as it would.
+// more, or none at all (closed by the shell, where the first file the run
+// opens would take its place), the screenshot is still saved, the loss is
+// said once, and the run goes on to end as it would, its files whole.
 TEST_F(WindowFault, AClosedStandardOutputCostsOnlyTheSavedNamesLines) {
-    program_ = std::make_unique<BackgroundProgram>(std::vector<std::string>{FOODWEB_BINARY, "--scale", "1"},
-                                                   run_.directory(), BackgroundProgram::Input::Empty,
-                                                   BackgroundProgram::Output::ClosedPipe);
-    ASSERT_TRUE(program_->started());
-    window_ = xvfb_.findWindow(kTitle);
-    ASSERT_NE(window_, 0u) << program_->standardError();
-    xvfb_.focus(window_);
-    for (const char* name : {"foodweb-001.png", "foodweb-002.png"}) {
-        ASSERT_TRUE(xvfb_.xdotool({"key", "F12"}));
-        ASSERT_TRUE(waitUntil([&] { return fs::exists(run_.file(name)); })) << program_->standardError();
+    for (const BackgroundProgram::Output output :
+         {BackgroundProgram::Output::ClosedPipe, BackgroundProgram::Output::Closed}) {
+        SCOPED_TRACE(output == BackgroundProgram::Output::Closed ? "closed" : "a pipe without a reader");
+        program_ = std::make_unique<BackgroundProgram>(
+            std::vector<std::string>{FOODWEB_BINARY, "--scale", "1", "--record-keys", "received.keys"},
+            run_.directory(), BackgroundProgram::Input::Empty, output);
+        ASSERT_TRUE(program_->started());
+        window_ = xvfb_.findWindow(kTitle);
+        ASSERT_NE(window_, 0u) << program_->standardError();
+        xvfb_.focus(window_);
+        for (const char* name : {"foodweb-001.png", "foodweb-002.png"}) {
+            ASSERT_TRUE(xvfb_.xdotool({"key", "F12"}));
+            ASSERT_TRUE(waitUntil([&] { return fs::exists(run_.file(name)); })) << program_->standardError();
+        }
+        ASSERT_TRUE(xvfb_.xdotool({"key", "space"}));
+        ASSERT_TRUE(waitUntil([&] { return recordingHasKeys(run_.directory()); })) << "the key never arrived";
+        program_->sendSignal(SIGTERM);
+        EXPECT_EQ(program_->waitForExit(10s), 128 + SIGTERM);
+        EXPECT_EQ(program_->standardError(), "foodweb: standard output was closed\n");
+        EXPECT_EQ(readAll(run_.file("received.keys")), "{wait} \n") << "nothing but the keys in the recording";
+        for (const char* name : {"foodweb-001.png", "foodweb-002.png", "received.keys"}) {
+            fs::remove(run_.file(name));
+        }
     }
-    program_->sendSignal(SIGTERM);
-    EXPECT_EQ(program_->waitForExit(10s), 128 + SIGTERM);
-    EXPECT_EQ(program_->standardError(), "foodweb: standard output was closed\n");
+}
+
+// An F9 recording is written under its own name as it goes, a whole GIF
+// after every frame: killed outright, the run leaves one that plays.
+TEST_F(WindowFault, AnF9RecordingIsAWholeGifWhenTheRunIsKilledOutright) {
+    startAndTypeAKey();
+    ASSERT_TRUE(xvfb_.xdotool({"key", "F9"}));
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(run_.file("foodweb-001.gif")); })) << program_->standardError();
+    for (int key = 0; key < 3; ++key) {
+        ASSERT_TRUE(xvfb_.xdotool({"key", "space"}));
+        std::this_thread::sleep_for(100ms);
+    }
+    program_->sendSignal(SIGKILL);
+    EXPECT_EQ(program_->waitForExit(10s), -1);
+    const std::string gif = readAll(run_.file("foodweb-001.gif"));
+    EXPECT_TRUE(gif.starts_with("GIF89a")) << gif.size() << " bytes";
+    EXPECT_TRUE(gif.ends_with(";")) << "no trailer after " << gif.size() << " bytes";
 }
 
 TEST_F(WindowFault, AKilledXServerEndsTheProgramWithOneLineAndStatus2) {

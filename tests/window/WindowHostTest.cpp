@@ -360,7 +360,8 @@ TEST_F(WindowHostTest, AHeldKeyRepeats) {
 
 TEST_F(WindowHostTest, TypesTheScriptAheadOfTheKeyboard) {
     HostOptions withScript;
-    withScript.keys = {{KeyScriptStep::key("a"), KeyScriptStep::wait(), KeyScriptStep::key("b")}, {}};
+    std::string error;
+    withScript.keys = parseKeyScript("a{wait}b", error).value();
     openWindow({}, std::move(withScript));
     ASSERT_EQ(eventsWhileOpening_.size(), 2u);
     EXPECT_EQ(eventsWhileOpening_[0].text, "a");
@@ -405,8 +406,10 @@ TEST_F(WindowHostTest, F12SavesTheFrameAndPrintsItsName) {
     const std::string printed = ::testing::internal::GetCapturedStdout();
     std::filesystem::current_path(previous);
     EXPECT_TRUE(events.empty()) << "F12 reached the program";
-    EXPECT_EQ(printed, "foodweb-001.png\nfoodweb-002.png\n");
-    EXPECT_EQ(xvfb_.title(window_), std::string(kTitle) + " \u2014 saved foodweb-002.png");
+    const std::string first = (std::filesystem::canonical(folder) / "foodweb-001.png").string();
+    const std::string second = (std::filesystem::canonical(folder) / "foodweb-002.png").string();
+    EXPECT_EQ(printed, first + "\n" + second + "\n") << "each saved file by its full path";
+    EXPECT_EQ(xvfb_.title(window_), std::string(kTitle) + " \u2014 saved " + second);
     EXPECT_GT(std::filesystem::file_size(folder / "foodweb-001.png"), 0u);
     EXPECT_GT(std::filesystem::file_size(folder / "foodweb-002.png"), 0u);
     std::filesystem::remove_all(folder);
@@ -424,6 +427,8 @@ TEST_F(WindowHostTest, AltEnterAndF11ToggleFullScreenWithoutAWindowManager) {
         ASSERT_TRUE(xvfb_.xdotool({"key", press}));
         EXPECT_EQ(awaitPlace(toFullScreen ? kWholeScreen : kWindowed), toFullScreen ? kWholeScreen : kWindowed);
         EXPECT_TRUE(settle(100ms).empty()) << "the key reached the program";
+        EXPECT_EQ(xvfb_.title(window_),
+                  std::string(kTitle) + " \u2014 full screen " + (toFullScreen ? "on" : "off"));
     }
 }
 
