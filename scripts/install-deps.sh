@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a task needs, skipping those already there.
+# Installs the Debian packages a task needs, skipping those already there,
+# and for the tests the npm packages of tests/web/package.json into
+# tests/web/node_modules (as its lock file pins them).
 #   scripts/install-deps.sh build   what `make run` needs
 #   scripts/install-deps.sh test    what `make test` needs (includes build)
 #   scripts/install-deps.sh bench   what `make bench` needs (includes build)
@@ -18,7 +20,8 @@ bench_packages=(libbenchmark-dev libgif-dev python3-pil libxtst-dev xvfb xdotool
 # lintian: the package's checks, as Debian's archive would run them.
 package_packages=(dpkg-dev file lintian)
 web_packages=(emscripten)
-# The page's tests: the web build in headless Chromium, driven by Selenium.
+# The page's tests: the web build in headless Chromium, driven by Selenium,
+# checked by axe-core from npm.
 web_test_packages=(emscripten chromium chromium-driver python3-selenium)
 
 wanted=("${build_packages[@]}")
@@ -71,4 +74,16 @@ install_missing "${wanted[@]}"
 # clang N.
 if [[ " ${wanted[*]} " == *" clang "* ]]; then
   install_missing "libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev"
+fi
+# The page tests' npm packages, when the lock file's are not all in place;
+# npm is the machine's, or Debian's.
+if [ "${1:-build}" = test ]; then
+  web_tests="${0%/*}/../tests/web"
+  command -v npm >/dev/null 2>&1 || install_missing npm
+  if ! command -v npm >/dev/null 2>&1; then
+    echo "install-deps: no npm, so the page tests' npm packages are not installed" >&2
+  elif ! (cd "$web_tests" && npm ls --silent >/dev/null 2>&1); then
+    echo "install-deps: installing the npm packages of tests/web"
+    (cd "$web_tests" && npm ci --no-audit --no-fund --silent)
+  fi
 fi

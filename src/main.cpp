@@ -14,7 +14,7 @@
 #include <csignal>
 
 #include <cstdint>
-#include <iostream>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,8 +26,12 @@
 #include "console/ProgramEnd.h"
 #include "app/PopulationCsv.h"
 #include "app/Session.h"
+#include "sim/GraphColours.h"
 #include "sim/GraphObserver.h"
 #include "sim/Program.h"
+#ifdef __EMSCRIPTEN__
+#include "host/web/WebHost.h"
+#endif
 
 namespace foodweb {
 namespace {
@@ -104,10 +108,10 @@ int main(int argc, char** argv) {
 
     CommandLine commandLine = parseCommandLine(argc, argv);
     if (commandLine.action == CommandLine::Action::PrintAndExit) {
-        std::ostream& out = commandLine.exitStatus == kExitNormal ? std::cout : std::cerr;
-        out << commandLine.message;
+        std::FILE* out = commandLine.exitStatus == kExitNormal ? stdout : stderr;
+        std::fputs(commandLine.message.c_str(), out);
         if (!commandLine.message.empty() && commandLine.message.back() != '\n') {
-            out << '\n';
+            std::fputc('\n', out);
         }
         return commandLine.exitStatus;
     }
@@ -116,13 +120,17 @@ int main(int argc, char** argv) {
     std::string error;
     const std::unique_ptr<Session> session = Session::start(std::move(commandLine.options), error);
     if (!session) {
-        std::cerr << error << '\n';
+        std::fprintf(stderr, "%s\n", error.c_str());
         return kExitUsage;
     }
     std::optional<CsvOfGraph> csvOfGraph;
     if (PopulationCsv* csv = session->populationCsv()) {
         csvOfGraph.emplace(*csv);
     }
+#ifdef __EMSCRIPTEN__
+    // The page's legend and chart draw the series in the graph's colours.
+    describeGraphSeries(kGraphSeriesIndexes);
+#endif
     Console console(*session);
     const int exitStatus = runProgram(console, csvOfGraph ? &*csvOfGraph : nullptr);
     if (headless && exitStatus == kExitScriptEnded) {

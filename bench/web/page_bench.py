@@ -4,7 +4,8 @@
     bench/web/page_bench.py [SITE_DIR]
 
   - navigation to the first title frame on the page (median of 15 loads);
-  - index.wasm + index.js, gzipped;
+  - the download, gzipped: index.wasm + index.js, and the page's other
+    files (the HTML page, the manifest, its icon and the service worker);
   - CPU time of all the browser's processes over 10 s with the page idle at
     the title screen, and the same for about:blank;
   - one generation: the difference between a run of 50 200 and one of 200
@@ -112,8 +113,10 @@ def time_to_idle(driver, address, keys):
 
 def main():
     site = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else 'build-web')
+    # Those of the files the build made (an older page has fewer).
     sizes = {name: len(gzip.compress(open(os.path.join(site, name), 'rb').read(), 9))
-             for name in ('index.wasm', 'index.js')}
+             for name in ('index.wasm', 'index.js', 'index.html', 'manifest.webmanifest', 'icon.svg',
+                          'service-worker.js') if os.path.exists(os.path.join(site, name))}
     print('gzipped: %s, together %.1f KB' % (
         ', '.join('%s %.1f KB' % (name, size / 1000) for name, size in sizes.items()), sum(sizes.values()) / 1000))
 

@@ -120,7 +120,8 @@ constexpr std::string_view kUsageKeyScripts =
     "for the temporary NAME.part are refused). Each is written into NAME.part\n"
     "and replaces its target whole at the end, or leaves it as it was. One with\n"
     "nothing to hold (no frame shown, no point plotted, no key received) is\n"
-    "reported and not written.\n"
+    "reported and not written (a CSV or key recording into a device or pipe\n"
+    "just gets nothing).\n"
     "\n"
     "Exit status: 0 normal end; 1 after a run-time failure, a refused picture or\n"
     "an output that could not be written; 130 after *Break* or SIGINT, 143 after\n"
@@ -147,10 +148,18 @@ std::string usageText() {
     return text;
 }
 
+// Where a usage error sends the user: the help, or on the page, whose only
+// option from the user is the address's key script, to that.
+#ifdef __EMSCRIPTEN__
+constexpr std::string_view kUsageHint = " (the keys= part of the page's address is its --keys)";
+#else
+constexpr std::string_view kUsageHint = " (see --help)";
+#endif
+
 CommandLine usageError(const std::string& problem) {
     CommandLine line;
     line.action = CommandLine::Action::PrintAndExit;
-    line.message = "foodweb: " + problem + " (see --help)\n";
+    line.message = "foodweb: " + problem + std::string(kUsageHint) + "\n";
     line.exitStatus = 2;
     return line;
 }

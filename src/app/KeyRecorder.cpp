@@ -15,12 +15,12 @@ void KeyRecorder::sessionEnds() {
         backEnd_.writeDiagnostic("foodweb: --record-keys: keys without a key-script name were left out\n");
     }
     std::string error;
-    if (recording_->empty()) {
+    if (recording_->empty() && !recording_->isStraightThrough()) {
         // Nothing to hold: the target is kept, as a screenshot's is
         // without a frame.
         recording_->discard();
         error = "no key was received, so " + recording_->name() + " was not written";
-    } else if (!endsInNewLine_) {
+    } else if (!recording_->empty() && !endsInNewLine_) {
         recording_->write("\n");
     }
     if (!error.empty() || !recording_->finish(error)) {

@@ -379,6 +379,8 @@ std::unique_ptr<OutputStream> OutputStream::openNumbered(std::string_view stem, 
 OutputStream::OutputStream(int descriptor, Placing placing, std::string target, std::string temporary)
     : descriptor_(descriptor), placing_(placing), target_(std::move(target)), temporary_(std::move(temporary)) {}
 
+bool OutputStream::isStraightThrough() const { return placing_ == Placing::StraightThrough; }
+
 OutputStream::~OutputStream() {
     std::string ignored;
     finish(ignored);

@@ -93,6 +93,9 @@ public:
     bool failed() const { return firstErrno_ != 0; }
     // Whether no byte was handed to write() yet.
     bool empty() const { return empty_; }
+    // Whether it writes into its target as it is (a device, a pipe): such a
+    // target has nothing to keep, so it is no loss when nothing comes.
+    bool isStraightThrough() const;
 
     // Syncs, closes and puts the file in place; false with the reason when
     // any write or this failed. Later calls do nothing and return true.

@@ -29,7 +29,7 @@ std::string csvField(std::string_view text) {
 }
 
 bool PopulationCsv::finish(std::string& error) {
-    if (!headerWritten_) {
+    if (!headerWritten_ && !file_->isStraightThrough()) {
         file_->discard();
         error = "no point was plotted, so " + path() + " was not written";
         return false;

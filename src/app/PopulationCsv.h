@@ -40,7 +40,8 @@ public:
     void write(const PlottedValues& values);
 
     // Puts the file in place; false with the reason when a write failed
-    // or no point was plotted (the target then kept).
+    // or no point was plotted (the target then kept; a device or pipe,
+    // having nothing to keep, just gets nothing).
     bool finish(std::string& error);
     // Leaves the target as it was, for a run that does not take place.
     void discard() { file_->discard(); }

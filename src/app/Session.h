@@ -76,7 +76,10 @@ public:
     void writeText(std::string_view text) override;
     void writeDiagnostic(std::string_view text) override { backEnd_->writeDiagnostic(text); }
     InputEvent pollInput() override;
-    void noteWait(WaitKind kind) override { waitKind_ = kind; }
+    void noteWait(WaitKind kind) override {
+        waitKind_ = kind;
+        backEnd_->noteWait(kind);
+    }
     void discardTypedAhead() override;
     void pauseBeforeFailureWait() override;
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/Host.h"  // WaitKind
 #include "host/Input.h"
 #include "host/Screen.h"
 
@@ -65,6 +66,11 @@ public:
     // About half a second before the failure end's key wait, the display
     // still answering; the program counts as settled through it.
     virtual void pauseBeforeFailureWait() = 0;
+
+    // What the program's polls wait for from now on, whenever that
+    // changes: a hint that changes no poll's answer. The page shows the
+    // key pad's keys for it; other back ends ignore it.
+    virtual void noteWait(WaitKind /*kind*/) {}
 
     // Full screen on if it was off, off if it was on; returns whether it is
     // on now. Returns at once, with or without a window manager.

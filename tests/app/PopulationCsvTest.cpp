@@ -40,6 +40,15 @@ TEST(PopulationCsv, IsWrittenWithItsHeaderOrNotAtAll) {
     }
 }
 
+// A device has no earlier contents to keep: a series without a point
+// written into one is no failure (the page's panel reads its series so).
+TEST(PopulationCsv, WithoutAPointIntoADeviceIsNoFailure) {
+    std::string error;
+    PopulationCsv csv(OutputStream::open("/dev/null", error));
+    EXPECT_TRUE(csv.finish(error));
+    EXPECT_EQ(error, "");
+}
+
 TEST(PopulationCsv, FieldsAreQuotedOnlyWhenTheyHoldACommaAQuoteOrALineBreak) {
     const struct {
         const char* text;

@@ -373,6 +373,20 @@ TEST(FaultRun, AnOutputWithNothingToHoldKeepsTheFileItWasToReplace) {
     }
 }
 
+// A device has nothing to keep: a series or recording with nothing to hold
+// that goes into one is no failure and no report (the page reads both so).
+TEST(FaultRun, NothingToHoldIntoADeviceIsNoFailure) {
+    for (const char* option : {"--csv", "--record-keys"}) {
+        SCOPED_TRACE(option);
+        ProgramRun run;
+        ASSERT_TRUE(run.copyBackGif());
+        const std::string keys = option == std::string("--csv") ? afterTitleScreens("3{Enter}") : "{wait}";
+        const RunResult result = run.run({"--headless", "--keys", keys, option, "/dev/null"}, kHangGuard);
+        EXPECT_EQ(result.exitStatus, option == std::string("--csv") ? 0 : 3);
+        EXPECT_EQ(result.standardError, "");
+    }
+}
+
 // A run refused for want of a display writes nothing: the recording, the
 // GIF and the CSV it was to replace are left as they were.
 TEST(FaultRun, ARunWithoutADisplayLeavesTheRecordingItWasToReplace) {

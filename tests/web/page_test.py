@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The page in real headless Chromium, against the native headless program.
 
-    page_test.py --site DIR --single FILE.html --native BINARY --back-gif FILE
+    page_test.py --site DIR --single FILE.html --native BINARY --back-gif FILE --axe axe.min.js
 
 At each stop the page is reached with the same keys as a native headless
 run (?keys=... for the page, --keys for the program); the page's frame
@@ -9,10 +9,14 @@ canvas must equal the native screenshot expanded through its palette, and
 the text grid read off the canvas must equal the native --text-dump. The
 page is served on 127.0.0.1 from inside the test. Besides: keys typed ahead
 on the keyboard arrive in order, the program's end shows the native exit
-status, an idle page starts no key waits and no timers, the CSV series and
-a GIF recorded on the page download as the native run writes them and as
-the canvas showed them, auto-run types only at the simulation screen, and
-the page never reports an error.
+status, an idle page starts no key waits and no timers, "Download CSV"
+gives the series the native run writes (and nothing downloads by itself),
+a GIF recorded on the page is the frames the canvas showed, auto-run types
+only at the simulation screen and pauses in a hidden page, a session
+played with taps at phone size shows the native frame and fits the screen,
+Tab reaches the page's controls, the live region says what the screen
+shows, axe-core finds no violation, the chart holds the CSV's points, the
+page runs offline once installed, and the page never reports an error.
 """
 import argparse
 import base64
@@ -146,6 +150,31 @@ class NativeRun:
         return b''.join(bytes(self.palette[index]) for index in self.indexes)
 
 
+def native_run(keys, *options):
+    """The native program's exit status and the bytes of the files named
+    after --csv and the like in `options`, run headless on `keys`."""
+    folder = tempfile.mkdtemp(prefix='foodweb-web-native-')
+    try:
+        shutil.copy(OPTIONS.back_gif, os.path.join(folder, 'back.gif'))
+        result = subprocess.run([OPTIONS.native, '--headless', '--keys', keys] + list(options),
+                                cwd=folder, capture_output=True, timeout=60)
+        files = {}
+        for option, name in zip(options[::2], options[1::2]):
+            with open(os.path.join(folder, name), 'rb') as file:
+                files[option] = file.read()
+        return result.returncode, files
+    finally:
+        shutil.rmtree(folder)
+
+
+def native_csv(keys):
+    return native_run(keys, '--csv', 'series.csv')[1]['--csv']
+
+
+def native_status(keys):
+    return native_run(keys)[0]
+
+
 # ---- reading the text grid off the canvas ----
 
 def cell_pixels(rgb, row, column):
@@ -242,11 +271,24 @@ class Browser:
     def script(self, code, *arguments):
         return self.driver.execute_script(code, *arguments)
 
-    def open(self, address, keys=None):
+    def open(self, address, keys=None, kept_session=False):
+        """Opens the page and waits for it to settle; without a session of
+        an earlier page kept there unless asked for."""
+        if not kept_session:
+            self.forget_sessions(address)
         if keys is not None:
             address += '?keys=' + urllib.parse.quote(keys, safe='')
         self.driver.get(address)
         self.settle()
+
+    def forget_sessions(self, address):
+        """Leaves the page (which keeps its session as it goes) and forgets
+        what pages of the address kept."""
+        parts = urllib.parse.urlsplit(address)
+        if parts.scheme.startswith('http'):
+            self.driver.get('about:blank')
+            self.driver.execute_cdp_cmd('Storage.clearDataForOrigin', {
+                'origin': parts.scheme + '://' + parts.netloc, 'storageTypes': 'local_storage'})
 
     def state(self):
         return self.script('return foodwebPage && {waiting: foodwebPage.waitingForKey, '
@@ -397,14 +439,14 @@ class PageTest(unittest.TestCase):
     def test_keys_reach_the_program_spelled_as_the_window_spells_them(self):
         # On the simulation screen, which ignores all of these. The page's
         # answers to the program are kind << 8 | code: 1 a character, 2 a
-        # PC scan code, 3 a break.
+        # PC scan code, 3 a break. (Tab moves the focus: the pad types it.)
         self.browser.open(self.address, 'tt1{Enter}')
         self.browser.record_keys_taken()
         character, scan = 1, 2
         cases = [
             ('a', (character, ord('a'))), ('Z', (character, ord('Z'))), ('~', (character, ord('~'))),
             (' ', (character, 32)), (Keys.ENTER, (character, 13)), (Keys.BACKSPACE, (character, 8)),
-            (Keys.ESCAPE, (character, 27)), (Keys.TAB, (character, 9)),
+            (Keys.ESCAPE, (character, 27)),
             (Keys.F1, (scan, 59)), (Keys.F4, (scan, 62)), (Keys.F10, (scan, 68)),
             (Keys.HOME, (scan, 71)), (Keys.ARROW_UP, (scan, 72)), (Keys.PAGE_UP, (scan, 73)),
             (Keys.ARROW_LEFT, (scan, 75)), (Keys.ARROW_RIGHT, (scan, 77)), (Keys.END, (scan, 79)),
@@ -478,9 +520,10 @@ class PageTest(unittest.TestCase):
         self.browser.settle()
         self.expect_same_frame('a step after the button', NativeRun(keys + 's'))
 
-    def test_the_end_downloads_the_series_the_native_run_writes(self):
+    def test_download_csv_gives_the_series_the_native_run_writes_and_the_end_downloads_nothing(self):
         # The native run ends where its script does; the page gets the
-        # failure end's last key from the keyboard.
+        # failure end's last key from the keyboard. Mid-run the button gives
+        # the rows so far, at the end all of them; nothing downloads itself.
         cases = [
             ('quit from the menu', 'tt1{Enter}sss+ssq3{Enter}', None),
             ('two setups, then quit', 'tt1{Enter}ssq1{Enter}sq3{Enter}', None),
@@ -488,25 +531,26 @@ class PageTest(unittest.TestCase):
         ]
         for name, keys, then in cases:
             with self.subTest(case=name):
-                folder = tempfile.mkdtemp(prefix='foodweb-web-csv-')
-                try:
-                    shutil.copy(OPTIONS.back_gif, os.path.join(folder, 'back.gif'))
-                    native = subprocess.run([OPTIONS.native, '--headless', '--keys', keys, '--csv', 'series.csv'],
-                                            cwd=folder, capture_output=True, timeout=60)
-                    with open(os.path.join(folder, 'series.csv'), 'rb') as file:
-                        expected = file.read()
-                finally:
-                    shutil.rmtree(folder)
+                expected = native_csv(keys)
                 self.browser.fresh_downloads()
                 self.browser.open(self.address, keys)
                 if then:
-                    self.assertEqual(os.listdir(self.browser.downloads), [], name + ': offered before the end')
+                    self.assertEqual(self.download_csv(), expected, name + ': mid-run')
+                    self.browser.fresh_downloads()
                     self.browser.type_keys(then)
-                self.assertEqual(self.browser.wait_for_end(), native.returncode, name)
-                path = self.browser.downloaded('foodweb.csv')
-                self.assertTrue(os.path.exists(path), name + ': no foodweb.csv downloaded')
-                with open(path, 'rb') as file:
-                    self.assertEqual(file.read(), expected, name + ': the series differs from --csv')
+                self.assertEqual(self.browser.wait_for_end(), native_status(keys), name)
+                time.sleep(0.3)
+                self.assertEqual(os.listdir(self.browser.downloads), [], name + ': a download started by itself')
+                self.assertEqual(self.download_csv(), expected, name + ': the series differs from --csv')
+
+    def download_csv(self):
+        self.browser.driver.find_element('id', 'csv').click()
+        path = self.browser.downloaded('foodweb.csv')
+        self.assertTrue(os.path.exists(path), 'no foodweb.csv downloaded')
+        with open(path, 'rb') as file:
+            data = file.read()
+        os.remove(path)
+        return data
 
     def test_f9_and_the_button_record_a_gif_of_the_frames_shown(self):
         # F9 starts the recording on the first frame, two steps are shown,
@@ -546,6 +590,7 @@ class PageTest(unittest.TestCase):
         time.sleep(0.3)
         self.assertTrue(self.browser.state()['waiting'], 'auto-run woke the menu')
         self.assertEqual(self.browser.keys_taken(), [(4, 1)])
+        self.assertEqual(self.auto_run_shown(), ['Auto-run: waits', 'true', 'Auto-run runs only on the simulation screen.'])
         self.expect_same_frame('auto-run at the menu', NativeRun('tt'))
         # On the simulation screen: "s" after "s" (typed by the host layer,
         # not the page) until F8 again; the frame then is that of as many
@@ -559,19 +604,42 @@ class PageTest(unittest.TestCase):
         while self.browser.state()['presents'] < presents + 10:
             self.assertLess(time.monotonic(), deadline, 'auto-run shows no steps')
             time.sleep(0.02)
+        self.assertEqual(self.auto_run_shown(), ['Auto-run: on', 'true', 'Auto-run can run now.'])
         self.browser.type_keys(Keys.F8)
         self.browser.settle()
         stopped = self.browser.canvas()
         time.sleep(0.2)
         self.assertEqual(self.browser.canvas(), stopped, 'auto-run went on after F8')
         self.assertEqual(self.browser.keys_taken(), [(4, 1), (4, 1)], 'the button and F8 as host commands')
-        self.browser.type_keys('q3', Keys.ENTER)
-        self.assertEqual(self.browser.wait_for_end(), 0)
-        with open(self.browser.downloaded('foodweb.csv')) as series:
-            steps = int(series.read().splitlines()[-1].split(',')[1])
+        steps = self.browser.script('const points = foodwebPage.chartPoints(); return points[points.length - 1][1]')
         self.assertGreaterEqual(steps, 3)
         self.assertTrue(stopped == NativeRun('tt1{Enter}' + 's' * steps).rgb(),
                         'the frame after auto-run is not that of %d steps' % steps)
+
+    def auto_run_shown(self):
+        return self.browser.script("const button = document.getElementById('autorun'); return [button.textContent, "
+                                   "button.getAttribute('aria-pressed'), "
+                                   "document.getElementById('autorunState').textContent]")
+
+    def test_a_hidden_page_pauses_auto_run_and_says_so(self):
+        # Browsers slow a hidden page's timers to about one a second: the
+        # page stops auto-run while hidden and starts it again on return.
+        self.browser.open(self.address, 'tt1{Enter}')
+        self.browser.record_keys_taken()
+        self.browser.type_keys(Keys.F8)
+        set_hidden = ("Object.defineProperty(document, 'hidden', {value: arguments[0], configurable: true}); "
+                      "document.dispatchEvent(new Event('visibilitychange'));")
+        self.browser.script(set_hidden, True)
+        self.browser.settle()
+        stopped = self.browser.canvas()
+        time.sleep(0.2)
+        self.assertEqual(self.browser.canvas(), stopped, 'auto-run went on in a hidden page')
+        self.browser.script(set_hidden, False)
+        self.wait_until("return document.getElementById('notice').textContent === "
+                        "'auto-run 30/s (paused while the page was hidden)'", 'the page does not say so')
+        self.assertEqual(self.browser.keys_taken()[:3], [(4, 1)] * 3, 'stopped and started as host commands')
+        self.browser.type_keys(Keys.F8)
+        self.browser.settle()
 
     def test_alt_enter_and_the_button_toggle_full_screen(self):
         self.browser.open(self.address, 'tt')
@@ -590,6 +658,249 @@ class PageTest(unittest.TestCase):
                 self.fail(what)
             time.sleep(0.02)
 
+    # ---- touch, focus, what is read aloud, the panel, offline ----
+
+    def pad_button(self, key):
+        """The on-screen key typing `key` in the group shown now."""
+        return self.browser.script(
+            'return Array.from(document.querySelectorAll("#pad .keys:not([hidden]) button"))'
+            '.find((button) => button.dataset.key === arguments[0])', key)
+
+    def tap(self, element):
+        centre = self.browser.script('const box = arguments[0].getBoundingClientRect(); '
+                                     'return {x: box.x + box.width / 2, y: box.y + box.height / 2};', element)
+        for kind, points in (('touchStart', [centre]), ('touchEnd', [])):
+            self.browser.driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': points})
+
+    def phone(self, width, height):
+        self.browser.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+            'width': width, 'height': height, 'deviceScaleFactor': 3, 'mobile': True})
+        self.browser.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+
+    def desktop(self):
+        self.browser.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+        self.browser.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
+
+    def expect_fits(self, what):
+        """Nothing to scroll, every button shown at least 44 x 44 CSS px,
+        the frame inside its stage."""
+        sizes = self.browser.script(
+            'const page = document.documentElement; '
+            'const small = Array.from(document.querySelectorAll("button")).filter((button) => {'
+            '  const box = button.getBoundingClientRect();'
+            '  return box.width > 0 && (box.width < 44 || box.height < 44); }).map((button) => button.textContent);'
+            'const frame = document.getElementById("screen").getBoundingClientRect();'
+            'const stage = document.getElementById("stage").getBoundingClientRect();'
+            'return {overflow: [page.scrollWidth - innerWidth, page.scrollHeight - innerHeight], small: small,'
+            '  clipped: frame.width > 0 && (frame.top < stage.top || frame.bottom > stage.bottom + 0.5 ||'
+            '    frame.left < stage.left || frame.right > stage.right + 0.5)};')
+        self.assertEqual(sizes, {'overflow': [0, 0], 'small': [], 'clipped': False}, what)
+
+    def test_a_session_played_with_taps_on_a_phone_shows_the_native_frame(self):
+        # Taps on the frame pass the title screens; every other key is a
+        # tap on the key pad. The native run gets the same keys (a tap on
+        # the frame is a blank).
+        taps = ['frame', 'frame', '1', '{Enter}', 's', 's', '+', 's', 'b', '1', '{Enter}', 'b', '{Enter}', '+', '+',
+                'q', 's', 'g', 's', 's']
+        keys = ''.join(' ' if tap == 'frame' else tap for tap in taps)
+        self.phone(390, 844)
+        try:
+            self.browser.open(self.address)
+            for tap in taps:
+                element = self.browser.driver.find_element('id', 'screen') if tap == 'frame' else self.pad_button(tap)
+                self.assertIsNotNone(element, 'no key %s on the pad' % tap)
+                self.expect_fits('portrait, before %s' % tap)
+                self.tap(element)
+                self.browser.settle()
+            self.expect_same_frame('played with taps', NativeRun(keys))
+            self.phone(844, 390)
+            self.expect_fits('landscape')
+            self.expect_same_frame('turned to landscape', NativeRun(keys))
+        finally:
+            self.desktop()
+
+    def test_the_pad_and_the_phone_keyboard_type_what_the_keys_type(self):
+        self.browser.open(self.address, 'tt1{Enter}')
+        self.browser.record_keys_taken()
+        self.pad_button('{Tab}').click()
+        self.browser.driver.find_element('id', 'keyboard').click()
+        self.assertEqual(self.browser.script('return document.activeElement.id'), 'typing')
+        # What a phone's keyboard does to the field it types into.
+        for kind, data in (('insertText', 'z'), ('deleteContentBackward', None), ('insertLineBreak', None)):
+            self.browser.script("document.getElementById('typing').dispatchEvent(new InputEvent('beforeinput', "
+                                "{inputType: arguments[0], data: arguments[1], cancelable: true}))", kind, data)
+        self.browser.settle()
+        self.assertEqual(self.browser.keys_taken(), [(1, 9), (1, ord('z')), (1, 8), (1, 13)])
+
+    def test_tab_reaches_the_page_controls_and_the_frame_takes_the_keys(self):
+        self.browser.open(self.address, 'tt1{Enter}')
+        self.browser.record_keys_taken()
+        focused = 'const element = document.activeElement; return element.id || element.dataset.key;'
+        self.assertEqual(self.browser.script(focused), 'screen', 'the frame has the focus at the start')
+        self.browser.type_keys(Keys.TAB)
+        self.assertEqual(self.browser.script(focused), 's', 'Tab goes to the key pad')
+        self.browser.type_keys('g')  # a key on a control is the control's
+        self.browser.type_keys(Keys.ENTER)  # presses the pad's "s"
+        self.browser.settle()
+        self.assertEqual(self.browser.script(focused), 's', 'the focus stays on the control')
+        reached = set()
+        for _ in range(30):
+            self.browser.type_keys(Keys.TAB)
+            reached.add(self.browser.script(focused))
+        self.assertLessEqual({'keyboard', 'autorun', 'gif', 'save', 'fullscreen', 'csv', 'panelToggle'}, reached)
+        self.browser.script("document.getElementById('screen').focus()")
+        self.browser.type_keys('s')
+        self.browser.settle()
+        self.assertEqual(self.browser.keys_taken(), [(1, ord('s')), (1, ord('s'))])
+        self.expect_same_frame('steps from the pad and the frame', NativeRun('tt1{Enter}ss'))
+
+    def said(self):
+        return self.browser.script("return [document.getElementById('said').textContent, "
+                                   "document.getElementById('screen').getAttribute('aria-label')]")
+
+    def test_the_live_region_says_what_the_screen_shows(self):
+        self.browser.open(self.address, 'tt')
+        self.browser.type_keys('1', Keys.ENTER, 'sss')
+        self.browser.settle()
+        said, label = self.said()
+        self.assertEqual(said, 'Generation 3. Sun 3100. Grass 3343. Rabbit 292. Fox 4.')
+        self.assertTrue(label.startswith('Simulation screen: Generation 3.'), label)
+        # Each screen: the frame's label names it, the live region says
+        # what changed.
+        cases = [
+            ('title', '', 'Title screen', 'The Thistlebrookery. Produced By KIV Studios.'),
+            ('menu', 'tt', 'Menu', 'Make Your Choice:'),
+            ('refused answer', 'tt40000{Enter}', 'Menu', 'Make Your Choice: 40000. Overflow. Redo from start. '
+                                                         'Make Your Choice:'),
+            ('rate editor', 'tt1{Enter}sb1{Enter}b{Enter}+', 'Rate editor', 'Birth Rate:'),
+            ('graph only, from the last point', 'tt1{Enter}sgss', 'Simulation screen',
+             'Generation 3. Sun 3100. Grass 3343. Rabbit 292. Fox 4.'),
+            ('failure end', STOPS[-1][1], 'Failure end', 'Overflow'),
+            ('end', 'tt3{Enter}', 'End of the program', 'The program ended with exit status 0.'),
+        ]
+        for name, keys, screen, words in cases:
+            with self.subTest(screen=name):
+                self.browser.open(self.address, keys)
+                said, label = self.said()
+                self.assertIn(words, said, name)
+                self.assertTrue(label.startswith(screen + ':'), label)
+
+    def test_axe_finds_no_violation_on_five_screens(self):
+        with open(OPTIONS.axe) as file:
+            axe = file.read()
+        screens = [('title', ''), ('menu', 'tt'), ('simulation', 'tt1{Enter}sss'), ('rate editor', 'tt1{Enter}sb'),
+                   ('end', 'tt3{Enter}')]
+        for name, keys in screens:
+            with self.subTest(screen=name):
+                self.browser.open(self.address, keys)
+                self.browser.script(axe)
+                violations = self.browser.driver.execute_async_script(
+                    'const done = arguments[arguments.length - 1]; axe.run(document).then((result) => '
+                    'done(result.violations.map((violation) => violation.id + ": " + '
+                    'violation.nodes.map((node) => node.target.join(" ")).join(", "))));')
+                self.assertEqual(violations, [], name)
+
+    def test_the_chart_holds_the_points_the_csv_has(self):
+        # Across the rate editor, "g" and the graph's wrap.
+        keys = 'tt1{Enter}ss+sb1{Enter}b{Enter}+qsg' + 's' * 1100
+        expected = native_csv(keys)
+        rows = [[int(field) for field in line.split(',')] for line in expected.decode().splitlines()[1:]]
+        self.assertIn(0, [row[1] for row in rows[1:]], 'the series does not wrap')
+        self.browser.open(self.address, keys)
+        self.assertEqual(self.browser.script('return foodwebPage.chartPoints()'), rows)
+        self.browser.fresh_downloads()
+        self.assertEqual(self.download_csv(), expected)
+        # Across the wrap, its x goes on: one step for each new generation.
+        steps = sum(1 for before, row in zip(rows, rows[1:]) if row[1] != before[1])
+        self.wait_until("return document.getElementById('chart').getAttribute('aria-label').includes("
+                        "'over %d generations')" % steps, 'the chart does not span the series')
+
+    def test_a_long_series_is_kept_whole_for_the_download_and_thinned_for_the_chart(self):
+        # 70 000 rows: the CSV's bytes in several pieces, the chart past its
+        # 65 536 points keeping every other row.
+        keys = 'tt1{Enter}{repeat 70000 s}'
+        expected = native_csv(keys)
+        rows = [[int(field) for field in line.split(',')] for line in expected.decode().splitlines()[1:]]
+        self.browser.open(self.address, keys)
+        self.browser.fresh_downloads()
+        self.assertEqual(self.download_csv(), expected)
+        self.assertEqual(self.browser.script('return foodwebPage.chartPoints()'), rows[::2])
+
+    def test_a_reload_offers_to_resume_the_session_where_it_was(self):
+        # Keys from the address and the keyboard; the reload replays them
+        # to the same frame, text and series, or starts over.
+        keys = 'tt1{Enter}ssb1{Enter}b{Enter}++qsss'
+        self.browser.open(self.address, 'tt1{Enter}ss')
+        self.browser.type_keys('b1', Keys.ENTER, 'b', Keys.ENTER, '++q', 'sss')
+        self.browser.settle()
+        self.browser.driver.refresh()
+        self.wait_until("return !document.getElementById('resume').hidden", 'no offer to resume')
+        self.assertEqual(self.browser.state()['presents'], 0, 'the program ran before the choice')
+        self.browser.driver.find_element('css selector', '[data-action=resume]').click()
+        self.browser.settle()
+        self.expect_same_frame('resumed', NativeRun(keys))
+        self.browser.fresh_downloads()
+        self.assertEqual(self.download_csv(), native_csv(keys))
+        self.browser.driver.refresh()
+        self.wait_until("return !document.getElementById('resume').hidden", 'no offer after the resumed run')
+        self.browser.driver.find_element('css selector', '[data-action=start-over]').click()
+        self.browser.settle()
+        self.expect_same_frame('started over', NativeRun('tt1{Enter}ss'))
+        # An address with other keys asks for those: no offer.
+        self.browser.type_keys('s')
+        self.browser.settle()
+        self.browser.driver.get(self.address + '?keys=tt')
+        self.browser.settle()
+        self.assertTrue(self.browser.script("return document.getElementById('resume').hidden"))
+        self.expect_same_frame('other keys', NativeRun('tt'))
+        self.browser.type_keys('1', Keys.ENTER, 'ss')
+        self.browser.settle()
+        # A session that ended leaves nothing to resume.
+        self.browser.type_keys('q3', Keys.ENTER)
+        self.assertEqual(self.browser.wait_for_end(), 0)
+        self.browser.driver.refresh()
+        self.browser.settle()
+        self.assertTrue(self.browser.script("return document.getElementById('resume').hidden"))
+
+    def test_the_share_link_reproduces_ten_thousand_steps_and_edits_in_a_short_address(self):
+        self.browser.open(self.address, 'tt1{Enter}{repeat 10000 s}')
+        self.browser.type_keys('+', 'b2', Keys.ENTER, 'd', Keys.ENTER, '---q', 'ssss')
+        self.browser.settle()
+        link = self.browser.script('return foodwebPage.shareLink()')
+        script = urllib.parse.unquote(urllib.parse.urlsplit(link).query[len('keys='):])
+        self.assertEqual(script, 'tt1{Enter}{repeat 10000 s}+b2{Enter}d{Enter}---q{repeat 4 s}')
+        self.assertLess(len(link), 150, link)
+        self.browser.forget_sessions(self.address)
+        self.browser.driver.get(link)
+        self.browser.settle()
+        self.expect_same_frame('from the link', NativeRun(script))
+
+    def test_a_plus_in_the_address_types_a_plus(self):
+        self.browser.forget_sessions(self.address)
+        self.browser.driver.get(self.address + '?keys=tt1%7BEnter%7D+s')
+        self.browser.settle()
+        self.expect_same_frame('a + in the address', NativeRun('tt1{Enter}+s'))
+
+    def test_the_page_installs_and_runs_offline(self):
+        # A server of its own, stopped halfway: the page then comes from
+        # what the service worker kept.
+        server = subprocess.Popen([sys.executable, OPTIONS.serve, OPTIONS.site, '0'], stdout=subprocess.PIPE, text=True)
+        address = server.stdout.readline().strip()
+        try:
+            self.browser.open(address)
+            manifest = self.browser.driver.execute_async_script(
+                'const done = arguments[arguments.length - 1]; '
+                'fetch(document.querySelector("link[rel=manifest]").href).then((answer) => answer.json()).then(done);')
+            self.assertEqual((manifest['display'], manifest['start_url']), ('standalone', './'))
+            self.assertTrue(manifest['icons'])
+            self.wait_until('return navigator.serviceWorker.controller !== null', 'no service worker controls the page')
+        finally:
+            server.terminate()
+            server.wait()
+            server.stdout.close()
+        self.browser.open(address, 'tt1{Enter}s')
+        self.expect_same_frame('offline', NativeRun('tt1{Enter}s'))
+
     def test_the_single_file_page_runs_from_a_file_address(self):
         native = NativeRun('tt1{Enter}s')
         self.browser.open('file://' + os.path.abspath(OPTIONS.single), 'tt1{Enter}s')
@@ -603,12 +914,13 @@ def main():
     parser.add_argument('--single', required=True, help='the single-file foodweb.html')
     parser.add_argument('--native', required=True, help='the native program')
     parser.add_argument('--back-gif', required=True, help='the title picture')
+    parser.add_argument('--axe', required=True, help="axe-core's axe.min.js")
     parser.add_argument('--chromium', default='/usr/bin/chromium')
     parser.add_argument('--chromedriver', default='/usr/bin/chromedriver')
     parser.add_argument('--serve', default=os.path.join(os.path.dirname(__file__), '..', '..', 'scripts',
                                                         'serve-web.py'))
     OPTIONS, rest = parser.parse_known_args()
-    for name in ('site', 'single', 'native', 'back_gif', 'serve'):
+    for name in ('site', 'single', 'native', 'back_gif', 'serve', 'axe'):
         setattr(OPTIONS, name, os.path.abspath(getattr(OPTIONS, name)))
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 #include "host/Keys.h"
@@ -11,6 +12,7 @@ namespace foodweb {
 namespace {
 
 // The page's side of each call lives in page.js as Module.page.
+EM_JS(void, pageStart, (const char* facts), { Module.page.start(JSON.parse(UTF8ToString(facts))); });
 EM_JS(void, pageEnterGraphics, (), { Module.page.enterGraphics(); });
 EM_JS(void, pageLeaveGraphics, (), { Module.page.leaveGraphics(); });
 EM_JS(void, pagePresent, (const std::uint32_t* rgba, int firstRow, int rowCount),
@@ -23,19 +25,16 @@ EM_JS(void, pageDiscardKeys, (), { Module.page.discardKeys(); });
 EM_JS(void, pageShowNotice, (const char* text, int length), { Module.page.showNotice(UTF8ToString(text, length)); });
 EM_JS(void, pageEnded, (int exitStatus), { Module.page.ended(exitStatus); });
 EM_JS(double, pageRefreshInterval, (), { return Module.page.refreshInterval(); });
-// The file's bytes are read out of the program's in-memory file system and
-// handed to the page, which downloads them under the file's own name.
-EM_JS(void, pageOfferFile, (const char* path), {
-    const name = UTF8ToString(path);
-    let bytes;
-    try {
-        bytes = FS.readFile(name);
-    } catch (error) {
-        Module.page.writeText('foodweb: ' + name + ' cannot be offered for download: ' + error + '\n');
-        return;
-    }
-    Module.page.offerFile(name.split('/').pop(), bytes);
-});
+EM_JS(void, pageNoteWait, (int kind), { Module.page.noteWait(kind); });
+EM_JS(void, pageScreenText, (const char* text, int length), { Module.page.screenText(UTF8ToString(text, length)); });
+EM_JS(void, pagePalette, (const std::uint32_t* rgba), { Module.page.palette(HEAPU32.slice(rgba >> 2, (rgba >> 2) + 256)); });
+EM_JS(void, pageGraphSeries, (const std::uint8_t* indexes, int count),
+      { Module.page.graphSeries(Array.from(HEAPU8.subarray(indexes, indexes + count))); });
+// The page reads the file's bytes out of the program's in-memory file
+// system and downloads them under the file's own name.
+// The page reads the file's bytes out of the program's in-memory file
+// system and downloads them under the file's own name.
+EM_JS(void, pageOfferFile, (const char* path), { Module.page.offerFile(UTF8ToString(path)); });
 // The program is suspended until the promise settles.
 EM_ASYNC_JS(void, pageWaitForKey, (), { await Module.page.waitForKey(); });
 EM_ASYNC_JS(void, pageWaitForKeyAtMost, (int milliseconds), { await Module.page.waitForKeyAtMost(milliseconds); });
@@ -51,6 +50,12 @@ constexpr int kBreakKey = 3;
 constexpr int kHostCommandKey = 4;  // the code says which: kAutoRunCommand, kGifCommand
 constexpr int kAutoRunCommand = 1;
 constexpr int kGifCommand = 2;
+
+// What pageNoteWait says the program's polls wait for: a WaitKind, or the
+// failure end's key wait, which the page names apart from the other waits.
+constexpr int kFailureWait = 3;
+static_assert(static_cast<int>(WaitKind::Other) == 0 && static_cast<int>(WaitKind::CommandPoll) == 1 &&
+              static_cast<int>(WaitKind::LineInput) == 2);
 
 // A brief wait (PollWait::Briefly), as long as the window's longest.
 constexpr int kBriefWaitMilliseconds = 10;
@@ -84,6 +89,28 @@ InputEvent takeKey() {
     }
 }
 
+constexpr int encodedKey(int kind, int code) { return kind << 8 | code; }
+
+// Everything the page must know of the screen and of this protocol, as
+// JSON: the frame's size; the answer pageTakeKey gives for each key name
+// of Keys.h (the key-script spellings without braces) and the base a
+// printable character is added to; the host commands; the names of the
+// waits pageNoteWait reports, by their codes.
+std::string pageFacts() {
+    std::string json = "{\"width\":" + std::to_string(kScreenWidth) + ",\"height\":" + std::to_string(kScreenHeight) +
+                       ",\"character\":" + std::to_string(encodedKey(kCharacterKey, 0)) + ",\"keys\":{";
+    for (const keys::NamedKey& key : keys::kNamedKeys) {
+        const int answer = key.character != '\0' ? encodedKey(kCharacterKey, key.character)
+                                                  : encodedKey(kExtendedKey, key.scanCode);
+        json += "\"" + std::string(key.name) + "\":" + std::to_string(answer) + ",";
+    }
+    json += "\"" + std::string(keys::kBreakName) + "\":" + std::to_string(encodedKey(kBreakKey, 0)) + "}";
+    json += ",\"commands\":{\"autoRun\":" + std::to_string(encodedKey(kHostCommandKey, kAutoRunCommand)) +
+            ",\"gif\":" + std::to_string(encodedKey(kHostCommandKey, kGifCommand)) + "}";
+    json += ",\"waits\":[\"other\",\"commandPoll\",\"lineInput\",\"failure\"]}";
+    return json;
+}
+
 // One palette entry as the canvas's RGBA bytes, in memory order.
 std::uint32_t rgbaOf(const Rgb6& entry) {
     return std::uint32_t{expandComponent(entry.red)} | std::uint32_t{expandComponent(entry.green)} << 8 |
@@ -92,7 +119,12 @@ std::uint32_t rgbaOf(const Rgb6& entry) {
 
 }  // namespace
 
-WebHost::WebHost() : refreshInterval_(pageRefreshInterval()) {
+void describeGraphSeries(std::span<const std::uint8_t> paletteIndexes) {
+    pageGraphSeries(paletteIndexes.data(), static_cast<int>(paletteIndexes.size()));
+}
+
+WebHost::WebHost(ScreenReader readScreen) : readScreen_(readScreen), refreshInterval_(pageRefreshInterval()) {
+    pageStart(pageFacts().c_str());
     pageShareKeyCount(&keysTyped_);
     readClock();
 }
@@ -108,6 +140,7 @@ void WebHost::leaveGraphicsMode() {
     if (pendingBands_ != 0) {
         present(emscripten_get_now());
     }
+    passScreenText();
     graphicsMode_ = false;
     pageLeaveGraphics();
 }
@@ -120,6 +153,7 @@ void WebHost::showFrame(const ScreenMemory& pixels, const Palette& palette, cons
     }
     copyChangedBands(pixels, change, shownPixels_);
     pendingBands_ |= change.bandsToRedraw();
+    textUnread_ = true;
     if (change.palette) {
         shownPalette_ = palette;
         paletteChanged_ = true;
@@ -144,6 +178,7 @@ InputEvent WebHost::pollInput(const PollState& state) {
             present(now);
         }
         if (state.wait == PollWait::MayWait) {
+            passScreenText();
             pageWaitForKey();
         } else {
             pageWaitForKeyAtMost(kBriefWaitMilliseconds);
@@ -158,12 +193,16 @@ InputEvent WebHost::pollInput(const PollState& state) {
     return {};
 }
 
+void WebHost::noteWait(WaitKind kind) { pageNoteWait(static_cast<int>(kind)); }
+
 void WebHost::discardTypedAhead() { pageDiscardKeys(); }
 
 void WebHost::pauseBeforeFailureWait() {
     if (pendingBands_ != 0) {
         present(emscripten_get_now());
     }
+    pageNoteWait(kFailureWait);
+    passScreenText();
     pagePause(kFailurePauseMilliseconds);
     lastYield_ = readClock();
 }
@@ -176,6 +215,7 @@ void WebHost::endSession(int exitStatus) {
     if (pendingBands_ != 0) {
         present(emscripten_get_now());
     }
+    passScreenText();
     pageEnded(exitStatus);
 }
 
@@ -202,11 +242,21 @@ void WebHost::presentIfDue(double now, bool settled) {
     }
 }
 
+void WebHost::passScreenText() {
+    if (!textUnread_ || !graphicsMode_) {
+        return;
+    }
+    const std::string text = readScreen_(shownPixels_);
+    pageScreenText(text.data(), static_cast<int>(text.size()));
+    textUnread_ = false;
+}
+
 void WebHost::present(double now) {
     if (paletteChanged_) {
         for (std::size_t i = 0; i < colours_.size(); ++i) {
             colours_[i] = rgbaOf(shownPalette_[i]);
         }
+        pagePalette(colours_.data());
         paletteChanged_ = false;
     }
     int first = kBandCount;

@@ -29,23 +29,40 @@
 //    and the page stays responsive.
 //  - Text mode (before and after the graphics screen): text and
 //    diagnostics to the page's text area; keys from the same keyboard.
+//  - What the page shows beside the frame: the facts it shares with the
+//    program (the frame's size, the answer for each key name, the host
+//    commands) handed over at start; what the polls wait for (noteWait,
+//    and the failure end's wait); the palette whenever it changes; the
+//    text grid as the caller's ScreenReader reads it, whenever the program
+//    goes to sleep for a key on a changed screen; the graph's series
+//    colours (describeGraphSeries, from the program's side of the build).
 //  - Notices on the page for a few seconds; the end of the session with
 //    its exit status and a "play again" button.
-//  - No mouse, sound, or files of its own: the page's PNG comes from the
+//  - No mouse, sound, or files of its own (a tap on the frame is the
+//    page typing a blank): the page's PNG comes from the
 //    canvas, and the screenshot and dump options of the app layer write
 //    only into the program's in-memory file system.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string>
 
 #include "host/BackEnd.h"
 
 namespace foodweb {
 
+// Tells the page the palette indexes the graph draws its series in: the
+// sunlight, then species 0, 1, ...
+void describeGraphSeries(std::span<const std::uint8_t> paletteIndexes);
+
 class WebHost final : public BackEnd {
 public:
-    WebHost();
+    // The 40x25 text grid of a frame, a line of 40 characters each.
+    using ScreenReader = std::string (*)(const ScreenMemory&);
+
+    explicit WebHost(ScreenReader readScreen);
 
     bool enterGraphicsMode() override;
     void leaveGraphicsMode() override;
@@ -53,6 +70,7 @@ public:
     void writeText(std::string_view text) override;
     void writeDiagnostic(std::string_view text) override;
     InputEvent pollInput(const PollState& state) override;
+    void noteWait(WaitKind kind) override;
     void discardTypedAhead() override;
     void pauseBeforeFailureWait() override;
     void offerFile(const std::string& path) override;
@@ -65,7 +83,11 @@ private:
     void presentIfDue(double now, bool settled);
     void present(double now);
     void yieldIfBusyTooLong(double now);
+    // Hands the page the text grid of the frame, when it changed since the
+    // page last had it.
+    void passScreenText();
 
+    const ScreenReader readScreen_;
     const double refreshInterval_;  // milliseconds, the page's display
     // The page's count of keys typed and not yet taken, which the page keeps
     // up to date here: a poll with no key waiting makes no call to the page.
@@ -77,6 +99,7 @@ private:
     Palette shownPalette_{};
     std::uint32_t pendingBands_ = 0;
     bool paletteChanged_ = false;
+    bool textUnread_ = false;  // the page's text grid is older than the frame
     // The frame as the canvas takes it: one RGBA word per pixel.
     std::array<std::uint32_t, kScreenBytes> rgba_{};
     std::array<std::uint32_t, 256> colours_{};

@@ -1,64 +1,74 @@
 // The page's side of the web back end (WebHost.cpp calls Module.page), run
 // before the program starts: the frame canvas and its scaled display, the
-// keyboard, the page's own keys and buttons, the text area, the end of the
-// session. Nothing here polls: the program sleeps on a promise that the next
-// key event resolves, and the page draws only when a frame is presented or
-// the display changes size.
+// keyboard, the on-screen keys, the page's own keys and buttons, the text
+// area, what is read aloud, the companion panel, the end of the session.
+// Nothing here polls: the program sleeps on a promise that the next key
+// event resolves, and the page draws only when a frame is presented, new
+// points come or the display changes size.
 //
-// Page keys (never passed to the program, kPageKeys below): F12 saves a PNG
-// of the frame, Alt+Enter toggles full screen, F8 toggles auto-run and F9
-// starts and stops an animated GIF recording (the window's F5 and F9, sent
-// to the program's host layers as commands). The browser takes F5
-// (reload), F6 (address bar), F7 (caret browsing) and F11 (full screen)
-// for itself, and F12 (developer tools) unless the page keeps it.
+// What the page shares with the program (the frame's size, how each key is
+// answered, the host commands, the kinds of wait) comes from WebHost.cpp in
+// page.start; only the browser's names of keys are the page's own.
 //
-// The program records the population series into foodweb.csv in its
-// in-memory file system; the files it finishes (that series at its end, a
-// GIF recording when it stops) come back through offerFile and are
-// downloaded.
+// Keys go to the program while the frame (or nothing, or the phone's
+// keyboard) has the focus; Tab moves the focus through the page's controls
+// (the key pad types a Tab). Page keys, anywhere: F12 saves a PNG of the
+// frame, Alt+Enter toggles full screen, F8 toggles auto-run and F9 starts
+// and stops an animated GIF recording (sent to the program's host layers as
+// commands). F5, F6, F7 and F11 are left to the browser.
+//
+// The program writes the population series into a device of the page's
+// (kSeriesDevice): every row feeds the panel and is kept for "Download
+// CSV", in the browser's Blob store rather than the page's memory, and
+// the chart keeps a bounded number of points. Other files the program
+// finishes (a GIF recording when it stops) come back through offerFile and
+// are downloaded.
 //
 // The address may carry a key script, ?keys=..., typed ahead of the
-// keyboard exactly as --keys types it; it names no files.
+// keyboard exactly as --keys types it; it names no files. Its '+' is a
+// '+' (a blank is %20). The keys the program takes come back through a
+// second device (its --record-keys) and are kept in the browser's storage
+// as they come: a reload offers to resume the session by replaying them,
+// and "Copy link" gives an address that does the same.
 (function () {
   'use strict';
 
-  const kWidth = 320;
-  const kHeight = 200;
-  const kAspectWidth = 320;  // the frame as a 4:3 display shows it
-  const kAspectHeight = 240;
+  const kAspect = 4 / 3;  // the frame as a 4:3 display shows it
   const kRefreshMilliseconds = 1000 / 60;
   const kNoticeMilliseconds = 3000;
-
-  // What WebHost.cpp's pageTakeKey decodes: kind << 8 | code.
-  const kCharacterKey = 1;
-  const kExtendedKey = 2;
-  const kBreakKey = 3;
-  const kHostCommandKey = 4;
-  const kAutoRunCommand = 1;
-  const kGifCommand = 2;
-  const kSeriesFile = 'foodweb.csv';
-
-  // PC scan codes of the keys without a character, by KeyboardEvent.key
-  // (the keypad without Num Lock reports the same names).
-  const kScanCodes = {
-    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68, F11: 133,
-    Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77,
-    End: 79, ArrowDown: 80, PageDown: 81, Insert: 82, Delete: 83,
+  const kChartMilliseconds = 250;  // the chart is redrawn at most this often
+  const kSeriesDevice = '/dev/foodweb.csv';
+  const kSeriesName = 'foodweb.csv';
+  const kKeysDevice = '/dev/foodweb.keys';
+  const kSessionStore = 'foodweb.session';  // localStorage: the keys of an unfinished session
+  const kStoreMilliseconds = 1000;  // the kept keys are stored at most this often
+  // KeyboardEvent.key where it differs from the key-script name.
+  const kBrowserNames = {
+    Escape: 'Esc', ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right',
+    PageUp: 'PgUp', PageDown: 'PgDn', Insert: 'Ins', Delete: 'Del',
   };
-  const kControlCharacters = { Enter: 13, Backspace: 8, Escape: 27, Tab: 9 };
+  // Keys left to the browser: its own F-keys, and Tab, which moves the focus.
+  const kKeysNotForTheProgram = ['F5', 'F6', 'F7', 'F11', 'Tab'];
+  // Screen names by wait, as the label and the read-aloud text give them.
+  const kScreenNames = {
+    commandPoll: 'Simulation screen', failure: 'Failure end', other: 'Title screen', lineInput: 'Menu',
+  };
 
   const byId = (id) => document.getElementById(id);
-  const frameCanvas = document.createElement('canvas');
-  frameCanvas.width = kWidth;
-  frameCanvas.height = kHeight;
-  const frameContext = frameCanvas.getContext('2d');
+  let facts = null;
+  let frameContext = null;
+  let wait = 'other';
+  let seenLineInput = false;
+  let palette = new Uint32Array(256);
+  let seriesIndexes = [];
+  let screenLines = [];
 
   const page = {
-    frameCanvas: frameCanvas,
+    frameCanvas: document.createElement('canvas'),
     // Read by tests/web and bench/web: when the program started (page
     // clock), how often it began to sleep for a key and when it last did,
     // whether it sleeps now, how many frames were drawn and when, when the
-    // last key came, the exit status.
+    // last key came, the exit status, the files handed over.
     startedAt: null,
     keyWaitsStarted: 0,
     keyWaitStartedAt: null,
@@ -68,7 +78,7 @@
     firstPresentAt: null,
     lastPresentAt: null,
     lastKeyAt: null,
-    offered: [],  // the names of the files the program handed over
+    offered: [],
   };
   Module.page = page;
   window.foodwebPage = page;
@@ -78,6 +88,13 @@
   let savedCount = 0;
   let noticeTimer = null;
 
+  page.start = function (given) {
+    facts = given;
+    page.frameCanvas.width = facts.width;
+    page.frameCanvas.height = facts.height;
+    frameContext = page.frameCanvas.getContext('2d');
+  };
+
   // ---- the display: the frame at 4:3, integer prescale then smooth ----
 
   function display() { return byId('screen'); }
@@ -85,44 +102,45 @@
   function layout() {
     const canvas = display();
     const stage = byId('stage');
-    const areaWidth = stage.clientWidth;
-    const areaHeight = stage.clientHeight;
-    if (areaWidth === 0 || areaHeight === 0) {
+    if (!facts || stage.clientWidth === 0 || stage.clientHeight === 0) {
       return;
     }
     // The largest 4:3 box that fits, in CSS pixels.
-    const width = Math.min(areaWidth, Math.floor(areaHeight * kAspectWidth / kAspectHeight));
-    const height = Math.floor(width * kAspectHeight / kAspectWidth);
+    const width = Math.min(stage.clientWidth, Math.floor(stage.clientHeight * kAspect));
+    const height = Math.floor(width / kAspect);
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
     // The backing store: the frame enlarged by whole factors to at least the
     // device pixels shown, so the browser's smooth scaling only shrinks it a
     // little: every pixel stays sharp and every row the same height.
     const ratio = window.devicePixelRatio || 1;
-    const backingWidth = kWidth * Math.max(1, Math.ceil(width * ratio / kWidth));
-    const backingHeight = kHeight * Math.max(1, Math.ceil(height * ratio / kHeight));
+    const backingWidth = facts.width * Math.max(1, Math.ceil(width * ratio / facts.width));
+    const backingHeight = facts.height * Math.max(1, Math.ceil(height * ratio / facts.height));
     if (canvas.width !== backingWidth || canvas.height !== backingHeight) {
       canvas.width = backingWidth;
       canvas.height = backingHeight;
     }
     redraw();
+    scheduleChart();
   }
 
   // The frame's rows firstRow..firstRow+rowCount-1 (all of them by
   // default) enlarged onto the display. The backing store is a whole
   // multiple of the frame, so a band drawn alone gives the same pixels as
   // the whole frame drawn, and the browser redraws only that band.
-  function redraw(firstRow = 0, rowCount = kHeight) {
+  function redraw(firstRow = 0, rowCount = facts.height) {
     const canvas = display();
     const context = canvas.getContext('2d');
-    const scale = canvas.height / kHeight;
+    const scale = canvas.height / facts.height;
     context.imageSmoothingEnabled = false;
-    context.drawImage(frameCanvas, 0, firstRow, kWidth, rowCount, 0, firstRow * scale, canvas.width, rowCount * scale);
+    context.drawImage(page.frameCanvas, 0, firstRow, facts.width, rowCount, 0, firstRow * scale, canvas.width,
+                      rowCount * scale);
   }
 
   page.enterGraphics = function () {
     document.body.classList.add('graphics');
     layout();
+    display().focus({ preventScroll: true });
   };
 
   page.leaveGraphics = function () {
@@ -130,8 +148,9 @@
   };
 
   page.present = function (rgbaPointer, firstRow, rowCount) {
-    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgbaPointer, kWidth * kHeight * 4);
-    frameContext.putImageData(new ImageData(pixels, kWidth, kHeight), 0, 0, 0, firstRow, kWidth, rowCount);
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgbaPointer, facts.width * facts.height * 4);
+    frameContext.putImageData(new ImageData(pixels, facts.width, facts.height), 0, 0, 0, firstRow, facts.width,
+                              rowCount);
     redraw(firstRow, rowCount);
     page.presents += 1;
     page.lastPresentAt = performance.now();
@@ -142,6 +161,21 @@
 
   page.refreshInterval = function () { return kRefreshMilliseconds; };
 
+  page.palette = function (rgba) {
+    palette = rgba;
+    showLegend();
+  };
+
+  page.graphSeries = function (indexes) {
+    seriesIndexes = indexes;
+  };
+
+  // The CSS colour of series `number` (0 the sunlight), through the palette.
+  function seriesColour(number) {
+    const rgba = number < seriesIndexes.length ? palette[seriesIndexes[number]] : 0xFF888888;
+    return 'rgb(' + (rgba & 255) + ',' + (rgba >> 8 & 255) + ',' + (rgba >> 16 & 255) + ')';
+  }
+
   // ---- text ----
 
   // Text mode and diagnostics alike, as a terminal shows them: '\b' steps
@@ -151,17 +185,107 @@
     for (const character of text) {
       shownText = character === '\b' ? shownText.slice(0, -1) : shownText + character;
     }
-    const area = byId('text');
-    area.textContent = shownText;
-    area.hidden = false;
+    byId('text').textContent = shownText;
   };
 
+  // A remark of the page's own to go with the program's next notice.
+  let noticeRemark = '';
   page.showNotice = function (text) {
     const notice = byId('notice');
-    notice.textContent = text;
-    notice.hidden = false;
+    notice.textContent = noticeRemark ? text + ' (' + noticeRemark + ')' : text;
+    noticeRemark = '';
     clearTimeout(noticeTimer);
-    noticeTimer = setTimeout(() => { notice.hidden = true; }, kNoticeMilliseconds);
+    noticeTimer = setTimeout(() => { notice.textContent = ''; }, kNoticeMilliseconds);
+  };
+
+  // ---- the screen in words ----
+
+  // A text row as it reads: the cells that are no character and the box
+  // drawing gone.
+  function readable(line) {
+    const words = line.replace(/#+/g, ' ').replace(/\|/g, ' ').replace(/\s+/g, ' ').trim();
+    return /^[+=\- ]*$/.test(words) ? '' : words;
+  }
+
+  // Sentences of lines: each ends in a stop unless it ends in one already.
+  function spoken(lines) {
+    return lines.filter((line) => line).map((line) => (/[.:?!]$/.test(line) ? line : line + '.')).join(' ');
+  }
+
+  // The simulation screen's numbers: its panel when shown (the generation
+  // under its heading, every "NAME : VALUE" row), else the last point.
+  function simulationSentence(lines) {
+    const said = [];
+    const heading = lines.findIndex((line) => line.includes('GENERATION'));
+    if (heading >= 0 && heading + 1 < lines.length) {
+      const value = lines[heading + 1].slice(lines[heading].indexOf('GENERATION')).trim();
+      if (value) {
+        said.push('Generation ' + value);
+      }
+    }
+    for (const line of lines) {
+      const row = /^(\w[\w ]*?) : (-?\d+)\s*$/.exec(line);
+      if (row) {
+        said.push(row[1][0] + row[1].slice(1).toLowerCase() + ' ' + row[2]);
+      }
+    }
+    if (said.length === 0 && series.count > 0) {
+      said.push('Generation ' + series.latest[1], 'Sun ' + series.latest[2]);
+      for (let column = 3; column < series.names.length; column++) {
+        if (!/^species\d+$/.test(series.names[column])) {
+          said.push(series.names[column] + ' ' + series.latest[column]);
+        }
+      }
+    }
+    return spoken(said);
+  }
+
+  function screenName() {
+    if (page.exitStatus !== null) {
+      return 'End of the program';
+    }
+    // The rate editor asks at the top of a cleared screen; the menu's box
+    // is above its prompt. Title screens come only before the first line.
+    if (wait === 'lineInput' && !(screenLines[0] || '').startsWith('+')) {
+      return 'Rate editor';
+    }
+    if (wait === 'other' && seenLineInput) {
+      return 'Rate editor';
+    }
+    return kScreenNames[wait];
+  }
+
+  // The text grid of the frame the program now waits on, from WebHost: read
+  // aloud what changed (the values on the simulation screen), and named in
+  // the frame's label with all its text.
+  page.screenText = function (text) {
+    const raw = text.split('\n');
+    const previous = screenLines;
+    screenLines = raw;
+    const lines = raw.map(readable);
+    let news;
+    if (wait === 'commandPoll') {
+      news = simulationSentence(raw);
+    } else {
+      news = spoken(lines.filter((line, row) => line !== readable(previous[row] || '')));
+    }
+    say(news);
+    display().setAttribute('aria-label', screenName() + ': ' + (wait === 'commandPoll' ? news : spoken(lines)));
+  };
+
+  function say(text) {
+    if (text) {
+      byId('said').textContent = text;
+    }
+  }
+
+  page.noteWait = function (code) {
+    wait = facts.waits[code];
+    seenLineInput = seenLineInput || wait === 'lineInput';
+    for (const group of byId('pad').children) {
+      group.hidden = group.dataset.wait !== (wait === 'failure' ? 'other' : wait);
+    }
+    showAutoRun();
   };
 
   // ---- keys ----
@@ -229,6 +353,24 @@
     }
   }
 
+  // A key for the program, as the key pad and the phone's keyboard give it.
+  function deliverKey(key) {
+    if (page.exitStatus !== null || !facts) {
+      return;
+    }
+    // The host layers stop auto-run at any key the program gets.
+    autoRun.on = false;
+    showAutoRun();
+    deliver(key);
+  }
+
+  // The answers for a key-script text: named keys in braces, characters
+  // as themselves.
+  function scriptKeys(text) {
+    const named = /^\{(.+)\}$/.exec(text);
+    return named ? [facts.keys[named[1]]] : Array.from(text, (character) => facts.character | character.charCodeAt(0));
+  }
+
   // A task of its own, so the page paints and takes its events in between.
   const yieldChannel = new MessageChannel();
   const yielded = [];
@@ -247,38 +389,38 @@
   // The key as the program spells it, or null for keys it does not get.
   function programKey(event) {
     if (event.ctrlKey && (event.code === 'Pause' || event.key === 'Pause' || event.key === 'Cancel')) {
-      return kBreakKey << 8;
+      return facts.keys['Ctrl-Break'];
     }
     if (event.ctrlKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === 'c') {
-      return kCharacterKey << 8 | 3;
+      return facts.keys['Ctrl-C'];
     }
-    if (event.key in kControlCharacters) {
-      return kCharacterKey << 8 | kControlCharacters[event.key];
-    }
-    if (event.key in kScanCodes) {
-      return kExtendedKey << 8 | kScanCodes[event.key];
+    const name = kBrowserNames[event.key] || event.key;
+    if (name.length > 1) {
+      return kKeysNotForTheProgram.includes(name) || !(name in facts.keys) ? null : facts.keys[name];
     }
     // Printable ASCII; Ctrl+Alt is AltGr on some layouts.
     const altGr = event.ctrlKey && event.altKey;
-    if (event.key.length === 1 && (!event.ctrlKey || altGr) && !event.metaKey) {
-      const code = event.key.charCodeAt(0);
-      if (code >= 32 && code <= 126) {
-        return kCharacterKey << 8 | code;
-      }
-    }
-    return null;
+    const code = name.charCodeAt(0);
+    return (!event.ctrlKey || altGr) && !event.metaKey && code >= 32 && code <= 126 ? facts.character | code : null;
   }
 
   // The page's own keys, never passed to the program as keys.
   const kPageKeys = [
     { matches: (event) => event.key === 'Enter' && event.altKey, run: () => toggleFullscreen() },
     { matches: (event) => event.key === 'F12', run: () => saveScreenshot() },
-    { matches: (event) => event.key === 'F8', run: () => sendCommand(kAutoRunCommand) },
-    { matches: (event) => event.key === 'F9', run: () => sendCommand(kGifCommand) },
+    { matches: (event) => event.key === 'F8', run: () => toggleAutoRun() },
+    { matches: (event) => event.key === 'F9', run: () => sendCommand('gif') },
   ];
 
+  // Whether keys now go to the program: while the frame, the phone's
+  // keyboard or nothing in particular has the focus.
+  function programHasFocus() {
+    const focused = document.activeElement;
+    return !focused || focused === document.body || focused === display() || focused === byId('typing');
+  }
+
   function onKeyDown(event) {
-    if (event.isComposing) {
+    if (event.isComposing || !facts) {
       return;
     }
     const pageKey = kPageKeys.find((candidate) => candidate.matches(event));
@@ -289,8 +431,8 @@
       }
       return;
     }
-    if (page.exitStatus !== null) {
-      return;  // after the end, keys are the page's ("Play again" has the focus)
+    if (page.exitStatus !== null || !programHasFocus()) {
+      return;  // the page's controls take their keys
     }
     const key = programKey(event);
     if (key === null) {
@@ -298,7 +440,20 @@
     }
     event.preventDefault();
     page.lastKeyAt = event.timeStamp;
-    deliver(key);
+    deliverKey(key);
+  }
+
+  // The phone's keyboard types into a hidden field: what it would insert
+  // goes to the program instead.
+  function onTyping(event) {
+    event.preventDefault();
+    if (event.inputType === 'deleteContentBackward') {
+      deliverKey(facts.keys.Backspace);
+    } else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
+      deliverKey(facts.keys.Enter);
+    } else {
+      scriptKeys(event.data || '').forEach(deliverKey);
+    }
   }
 
   // ---- the page's own commands ----
@@ -306,8 +461,39 @@
   // Auto-run and the GIF recording belong to the program's host layers:
   // they get the command in their next poll, in order with the keys.
   function sendCommand(command) {
-    if (page.exitStatus === null) {
-      deliver(kHostCommandKey << 8 | command);
+    if (page.exitStatus === null && facts) {
+      deliver(facts.commands[command]);
+    }
+  }
+
+  // Auto-run as the page asked for it; it types only at the simulation
+  // screen's command poll, and a hidden page pauses it (browsers slow the
+  // timers of hidden pages to about one a second).
+  const autoRun = { on: false, pausedWhileHidden: false };
+
+  function toggleAutoRun() {
+    autoRun.on = !autoRun.on;
+    sendCommand('autoRun');
+    showAutoRun();
+  }
+
+  function showAutoRun() {
+    const button = byId('autorun');
+    button.setAttribute('aria-pressed', String(autoRun.on));
+    const canRun = wait === 'commandPoll' && page.exitStatus === null;
+    button.textContent = !autoRun.on ? 'Auto-run' : canRun ? 'Auto-run: on' : 'Auto-run: waits';
+    byId('autorunState').textContent = canRun ? 'Auto-run can run now.' :
+      'Auto-run runs only on the simulation screen.';
+  }
+
+  function onVisibility() {
+    if (document.hidden && autoRun.on) {
+      toggleAutoRun();
+      autoRun.pausedWhileHidden = true;
+    } else if (!document.hidden && autoRun.pausedWhileHidden) {
+      autoRun.pausedWhileHidden = false;
+      noticeRemark = 'paused while the page was hidden';
+      toggleAutoRun();
     }
   }
 
@@ -319,10 +505,21 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 0);
   }
 
-  // A file the program finished writing, as its bytes.
-  page.offerFile = function (name, bytes) {
-    const types = { csv: 'text/csv', gif: 'image/gif' };
-    download(name, new Blob([bytes], { type: types[name.split('.').pop()] || 'application/octet-stream' }));
+  // A file the program finished writing, read out of its file system. The
+  // series is the page's already: "Download CSV" has it at any time.
+  page.offerFile = function (path) {
+    if (path === kSeriesDevice) {
+      return;
+    }
+    const name = path.split('/').pop();
+    let bytes;
+    try {
+      bytes = FS.readFile(path);
+    } catch (error) {
+      page.writeText('The page cannot offer ' + name + ' for download: ' + error + '\n');
+      return;
+    }
+    download(name, new Blob([bytes], { type: name.endsWith('.gif') ? 'image/gif' : 'application/octet-stream' }));
     page.offered.push(name);
   };
 
@@ -343,7 +540,7 @@
     }
     savedCount += 1;
     const name = 'foodweb-' + String(savedCount).padStart(3, '0') + '.png';
-    frameCanvas.toBlob((blob) => {
+    page.frameCanvas.toBlob((blob) => {
       download(name, blob);
       page.showNotice('saved ' + name);
     }, 'image/png');
@@ -355,16 +552,397 @@
     }
     page.exitStatus = exitStatus;
     page.waitingForKey = false;
+    forgetSession();
     document.body.classList.add('ended');
+    byId('pad').hidden = true;
     byId('status').textContent = String(exitStatus);
     byId('end').hidden = false;
+    showAutoRun();
+    display().setAttribute('aria-label', 'End of the program: its last screen');
+    say('The program ended with exit status ' + exitStatus + '.');
     byId('again').focus();
+    layout();
   };
+
+  // ---- the series: every row the program writes, for the panel ----
+
+  // The CSV's bytes as written, for the download: whole pieces handed to
+  // the browser as Blobs (which it moves to disk as they grow) and the
+  // piece being filled, so that a long run keeps little in the page.
+  const kPieceBytes = 1 << 20;
+  const csv = { pieces: [], piece: new Uint8Array(kPieceBytes), used: 0 };
+
+  function keepCsvByte(byte) {
+    csv.piece[csv.used] = byte;
+    csv.used += 1;
+    if (csv.used === kPieceBytes) {
+      csv.pieces.push(new Blob([csv.piece]));
+      csv.used = 0;
+    }
+  }
+
+  // What the panel shows of the current setup: its newest row, and at most
+  // kChartPoints of its rows for the chart, each with its x (the
+  // generations stepped since the setup, across the graph's wrap, where
+  // the generation goes back to 0, and the rate editor, which plots the
+  // same generation again). Past kChartPoints every other point kept is
+  // dropped and from then on only every `stride`-th row is taken.
+  const kChartPoints = 1 << 16;
+  const series = {
+    names: [], header: [], width: 0, row: null, column: 0, number: 0, sign: 1,
+    latest: null, points: null, count: 0, stride: 1, seen: 0, steps: 0, low: 0, high: 1,
+  };
+
+  function startSeries(header) {
+    series.names = new TextDecoder().decode(new Uint8Array(header)).split(',');
+    series.width = series.names.length + 1;  // the columns, then x
+    series.row = new Int32Array(series.names.length);
+    series.latest = new Int32Array(series.names.length);
+    series.points = new Int32Array(kChartPoints * series.width);
+    series.latest[0] = -1;
+  }
+
+  function takeRow() {
+    const row = series.row;
+    if (row[0] !== series.latest[0]) {
+      Object.assign(series, { count: 0, stride: 1, seen: 0, steps: 0, low: 0, high: 1 });
+    } else if (row[1] !== series.latest[1]) {
+      series.steps += 1;
+    }
+    series.latest.set(row);
+    for (let column = 2; column < row.length; column++) {
+      series.low = Math.min(series.low, row[column]);
+      series.high = Math.max(series.high, row[column]);
+    }
+    if (series.seen % series.stride === 0) {
+      if (series.count === kChartPoints) {
+        for (let point = 0; point < kChartPoints / 2; point++) {
+          series.points.copyWithin(point * series.width, 2 * point * series.width, (2 * point + 1) * series.width);
+        }
+        series.count /= 2;
+        series.stride *= 2;
+      }
+      const at = series.count * series.width;
+      series.points.set(row, at);
+      series.points[at + row.length] = series.steps;
+      series.count += 1;
+    }
+    series.seen += 1;
+  }
+
+  // The device's writes: the bytes kept, the rows read as they come (the
+  // header's names, then integers between commas).
+  function writeSeries(stream, buffer, offset, length) {
+    // One pass, byte by byte, with nothing made per write: it runs for
+    // every generation.
+    for (let at = offset; at < offset + length; at++) {
+      const byte = buffer[at] & 255;
+      keepCsvByte(byte);
+      if (series.row === null) {
+        if (byte === 10) {
+          startSeries(series.header);
+        } else {
+          series.header.push(byte);
+        }
+      } else if (byte === 44 || byte === 10) {
+        series.row[series.column] = series.sign * series.number;
+        series.column = byte === 10 ? 0 : series.column + 1;
+        series.number = 0;
+        series.sign = 1;
+        if (byte === 10) {
+          takeRow();
+        }
+      } else if (byte === 45) {
+        series.sign = -1;
+      } else {
+        series.number = series.number * 10 + byte - 48;
+      }
+    }
+    scheduleChart();
+    return length;
+  }
+
+  // The points the chart holds, each as the CSV's columns.
+  page.chartPoints = function () {
+    return Array.from({ length: series.count }, (_, point) =>
+      Array.from(series.points.subarray(point * series.width, (point + 1) * series.width - 1)));
+  };
+
+  function downloadSeries() {
+    if (csv.pieces.length === 0 && csv.used === 0) {
+      page.showNotice('no series yet: it starts with a Basic Setup');
+      return;
+    }
+    download(kSeriesName, new Blob(csv.pieces.concat([csv.piece.slice(0, csv.used)]), { type: 'text/csv' }));
+    page.offered.push(kSeriesName);
+  }
+
+  // ---- the companion panel: legend with the current values, chart ----
+
+  function showLegend() {
+    const latest = series.count > 0 ? series.latest : null;
+    const items = series.names.slice(2).map((name, number) =>
+      '<li><span style="background:' + seriesColour(number) + '"></span>' + (number === 0 ? 'Sun' : name) +
+      (latest ? ' ' + latest[number + 2] : '') + '</li>');
+    byId('legend').innerHTML = '<li>' + (latest ? 'Generation ' + latest[1] : 'No points yet') + '</li>' +
+      items.join('');
+  }
+
+  let chartDrawnAt = -Infinity;
+  let chartPending = false;
+  function scheduleChart() {
+    if (chartPending || byId('panelBody').hidden) {
+      return;
+    }
+    chartPending = true;
+    const delay = Math.max(0, chartDrawnAt + kChartMilliseconds - performance.now());
+    setTimeout(() => {
+      chartPending = false;
+      chartDrawnAt = performance.now();
+      showLegend();
+      drawChart();
+    }, delay);
+  }
+
+  // The current setup's series: generations across, values up from 0 (or
+  // the lowest below it) to the highest, each series in the graph's colour;
+  // a column of the chart that holds many points shows their range.
+  function drawChart() {
+    const canvas = byId('chart');
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.max(1, Math.round(canvas.clientWidth * ratio));
+    const height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+    canvas.width = width;
+    canvas.height = height;
+    const context = canvas.getContext('2d');
+    if (series.count === 0 || height < 20) {
+      return;
+    }
+    const low = series.low;
+    const high = series.high;
+    const points = series.points;
+    const count = series.count;
+    const value = (point, column) => points[point * series.width + column];
+    const font = Math.round(11 * ratio);
+    const left = font * 4;
+    const bottom = height - font * 1.5;
+    const steps = Math.max(1, series.steps);
+    const x = (point) => Math.floor(left + (value(point, series.width - 1) / steps) * (width - left - 2));
+    const y = (number) => bottom - ((number - low) / (high - low)) * (bottom - 2);
+    context.font = font + 'px sans-serif';
+    context.fillStyle = context.strokeStyle = '#aaa';
+    context.beginPath();
+    context.moveTo(left, 0);
+    context.lineTo(left, bottom);
+    context.lineTo(width, bottom);
+    context.stroke();
+    context.textAlign = 'right';
+    context.fillText(String(high), left - 3, font);
+    context.fillText(String(low), left - 3, bottom);
+    context.textAlign = 'left';
+    context.fillText('0', left, height - 2);
+    context.textAlign = 'right';
+    context.fillText('generation ' + series.steps, width - 2, height - 2);
+    for (let column = 2; column < series.names.length; column++) {
+      context.strokeStyle = seriesColour(column - 2);
+      context.lineWidth = column === 2 ? ratio : 1.5 * ratio;
+      context.setLineDash(column === 2 ? [4 * ratio, 3 * ratio] : []);
+      context.beginPath();
+      let point = 0;
+      while (point < count) {
+        // The points that fall on one pixel column: their range.
+        const pixel = x(point);
+        const start = point;
+        let least = value(point, column);
+        let most = least;
+        while (point + 1 < count && x(point + 1) === pixel) {
+          point += 1;
+          least = Math.min(least, value(point, column));
+          most = Math.max(most, value(point, column));
+        }
+        context[start === 0 ? 'moveTo' : 'lineTo'](pixel, y(value(start, column)));
+        context.lineTo(pixel, y(least));
+        context.lineTo(pixel, y(most));
+        context.lineTo(pixel, y(value(point, column)));
+        point += 1;
+      }
+      context.stroke();
+    }
+    canvas.setAttribute('aria-label', 'Chart of the series over ' + series.steps + ' generations, values from ' +
+      low + ' to ' + high + '; now ' + series.names.slice(2).map((name, number) =>
+      (number === 0 ? 'Sun' : name) + ' ' + series.latest[number + 2]).join(', '));
+  }
+
+  function togglePanel() {
+    const body = byId('panelBody');
+    body.hidden = !body.hidden;
+    const button = byId('panelToggle');
+    button.setAttribute('aria-expanded', String(!body.hidden));
+    button.textContent = body.hidden ? 'Show' : 'Hide';
+    scheduleChart();
+  }
+
+  // ---- the session's keys: kept for a reload, and for a link ----
+
+  // The keys the program took, as its --record-keys writes them into
+  // kKeysDevice, kept as runs of one key-script step (its {wait}s left
+  // out: the program drops keys typed ahead only at the failure end, and
+  // a session kept for resuming has not gone past that end's key).
+  const session = { runs: [], pending: '', storePending: false };
+  const keysDecoder = new TextDecoder();
+  const kMaxRepeat = 1000000;  // the most a {repeat N KEY} of a key script may count
+
+  function writeKeys(stream, buffer, offset, length) {
+    // Most writes are one plain character (auto-run's and a script's "s"):
+    // those cost no decoding.
+    const single = length === 1 && session.pending === '' && buffer[offset] > 32 && buffer[offset] !== 123;
+    const text = single ? String.fromCharCode(buffer[offset])
+      : session.pending + keysDecoder.decode(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length));
+    let at = 0;
+    while (at < text.length) {
+      let step = text[at];
+      if (step === '{' && text[at + 1] !== '{') {
+        const end = text.indexOf('}', at);
+        if (end < 0) {
+          break;  // the rest of the step comes with the next write
+        }
+        step = text.slice(at, end + 1);
+      } else if (step === '{') {
+        step = '{{';
+      }
+      at += step.length;
+      if (step === '\n' || step === '{wait}') {
+        continue;
+      }
+      const last = session.runs[session.runs.length - 1];
+      if (last && last.step === step && last.count < kMaxRepeat) {
+        last.count += 1;
+      } else {
+        session.runs.push({ step: step, count: 1 });
+      }
+    }
+    session.pending = text.slice(at);
+    storeSessionSoon();
+    return length;
+  }
+
+  // The kept keys as a key script, each run of four or more of one key as
+  // {repeat N KEY} (a blank, '{' and '}' cannot be written so, and stay as
+  // they are).
+  function sessionScript() {
+    return session.runs.map((run) => {
+      const key = run.step.length > 1 ? run.step.slice(1, -1) : run.step;
+      const repeatable = run.count >= 4 && run.step !== '{{' && !' {}'.includes(key);
+      return repeatable ? '{repeat ' + run.count + ' ' + key + '}' : run.step.repeat(run.count);
+    }).join('');
+  }
+
+  // An address whose ?keys= brings a new page to where this one is.
+  page.shareLink = function () {
+    return window.location.origin + window.location.pathname + '?keys=' + encodeURIComponent(sessionScript());
+  };
+
+  function copyLink() {
+    const link = page.shareLink();
+    navigator.clipboard.writeText(link).then(() => page.showNotice('link copied'),
+                                             () => page.showNotice('copy this link: ' + link));
+  }
+
+  function storeSession() {
+    session.storePending = false;
+    if (page.exitStatus === null && session.runs.length > 0) {
+      try {
+        localStorage.setItem(kSessionStore, JSON.stringify({ address: addressScript, keys: sessionScript() }));
+      } catch (error) {
+        // No storage (a private window, or full): no resuming, nothing else lost.
+      }
+    }
+  }
+
+  function storeSessionSoon() {
+    if (!session.storePending) {
+      session.storePending = true;
+      setTimeout(storeSession, kStoreMilliseconds);
+    }
+  }
+
+  function forgetSession() {
+    session.storePending = false;
+    try {
+      localStorage.removeItem(kSessionStore);
+    } catch (error) {
+      // Nothing was kept.
+    }
+  }
+
+  // The keys of the session kept by an earlier load of this same address
+  // (a reload, or the page opened again after a crash or a closed tab);
+  // null when there is none. An address with other keys asks for those.
+  function keptSession() {
+    try {
+      const kept = JSON.parse(localStorage.getItem(kSessionStore));
+      return kept && kept.address === addressScript ? kept.keys : null;
+    } catch (error) {
+      return null;
+    }
+  }
 
   // ---- the program's start ----
 
-  const keys = new URLSearchParams(window.location.search).get('keys');
-  Module.arguments = ['--csv', kSeriesFile].concat(keys ? ['--keys', keys] : []);
+  // The address's key script, its '+' kept (URLSearchParams reads it as a
+  // blank, as forms write one).
+  function addressKeys() {
+    const match = /[?&]keys=([^&]*)/.exec(window.location.search);
+    try {
+      return match ? decodeURIComponent(match[1]) : null;
+    } catch (error) {
+      page.writeText('The keys= part of the address is not valid (a % must be followed by two hex digits): ' +
+                     'the program starts without it.\n');
+      return null;
+    }
+  }
+
+  const addressScript = addressKeys();
+
+  // The program's arguments: the page's two devices, then the key script
+  // (the address's, or the kept session's when the user resumes it).
+  const programArguments = ['--csv', kSeriesDevice, '--record-keys', kKeysDevice];
+  Module.arguments = programArguments;
+  function startWith(keys) {
+    if (keys) {
+      programArguments.push('--keys', keys);
+    }
+  }
+
+  // Pushed: the title picture's loader has its own step there.
+  (Module.preRun = Module.preRun || []).push(() => {
+    // Not seekable: written as they come, in order, even opened to append.
+    const devices = [[kSeriesDevice, writeSeries], [kKeysDevice, writeKeys]];
+    devices.forEach(([path, write], minor) => {
+      const device = FS.makedev(64, minor);
+      FS.registerDevice(device, { open: (stream) => { stream.seekable = false; }, write: write });
+      FS.mkdev(path, device);
+    });
+    // An unfinished session from before a reload, a crash or a closed
+    // page: the program waits for the user to resume it or start over.
+    const kept = keptSession();
+    if (!kept) {
+      startWith(addressScript);
+      return;
+    }
+    addRunDependency('resume');
+    const offer = byId('resume');
+    offer.hidden = false;
+    const choose = (keys) => {
+      offer.hidden = true;
+      forgetSession();
+      startWith(keys);
+      removeRunDependency('resume');
+    };
+    offer.querySelector('[data-action=resume]').onclick = () => choose(kept);
+    offer.querySelector('[data-action=start-over]').onclick = () => choose(addressScript);
+    offer.querySelector('[data-action=resume]').focus();
+  });
   Module.print = (line) => page.writeText(line + '\n');
   Module.printErr = (line) => page.writeText(line + '\n');
   Module.onRuntimeInitialized = () => { page.startedAt = performance.now(); };
@@ -375,21 +953,51 @@
   };
 
   function start() {
-    // A button gives the focus back, so that Enter and the blank bar reach
-    // the program rather than pressing the button again.
-    const onClick = (id, run) => byId(id).addEventListener('click', (event) => {
-      event.currentTarget.blur();
+    // A button clicked gives the focus back to the frame, so that the next
+    // keys reach the program; one pressed from the keyboard keeps it.
+    const onClick = (element, run) => element.addEventListener('click', (event) => {
       run();
+      if (event.detail > 0 && page.exitStatus === null) {
+        display().focus({ preventScroll: true });
+      }
     });
-    onClick('fullscreen', toggleFullscreen);
-    onClick('save', saveScreenshot);
-    onClick('autorun', () => sendCommand(kAutoRunCommand));
-    onClick('gif', () => sendCommand(kGifCommand));
+    onClick(byId('fullscreen'), toggleFullscreen);
+    onClick(byId('save'), saveScreenshot);
+    onClick(byId('autorun'), toggleAutoRun);
+    onClick(byId('gif'), () => sendCommand('gif'));
+    onClick(byId('csv'), downloadSeries);
+    onClick(byId('link'), copyLink);
+    onClick(byId('panelToggle'), togglePanel);
+    for (const button of byId('pad').querySelectorAll('button')) {
+      onClick(button, () => scriptKeys(button.dataset.key).forEach(deliverKey));
+    }
+    // A tap on the frame types a blank; during a typed line, where a blank
+    // is part of the answer, it brings up the phone's keyboard instead.
+    display().addEventListener('click', () => {
+      if (wait === 'lineInput') {
+        byId('typing').focus();
+      } else {
+        scriptKeys(' ').forEach(deliverKey);
+      }
+    });
+    byId('keyboard').addEventListener('click', () => byId('typing').focus());
+    byId('typing').addEventListener('beforeinput', onTyping);
     byId('again').addEventListener('click', () => window.location.reload());
     document.addEventListener('keydown', onKeyDown);
-    window.addEventListener('resize', layout);
     document.addEventListener('fullscreenchange', layout);
-    layout();
+    document.addEventListener('visibilitychange', onVisibility);
+    window.addEventListener('pagehide', storeSession);
+    new ResizeObserver(layout).observe(byId('stage'));
+    showAutoRun();
+    // Served (not the single file from disk): installable, and offline
+    // once the service worker has the files.
+    if ('serviceWorker' in navigator && window.location.protocol.startsWith('http')) {
+      const manifest = document.createElement('link');
+      manifest.rel = 'manifest';
+      manifest.href = 'manifest.webmanifest';
+      document.head.append(manifest);
+      navigator.serviceWorker.register('service-worker.js').catch(() => {});
+    }
   }
   if (document.readyState === 'loading') {
     document.addEventListener('DOMContentLoaded', start);
