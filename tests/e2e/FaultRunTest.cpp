@@ -382,8 +382,11 @@ TEST(FaultRun, NothingToHoldIntoADeviceIsNoFailure) {
         ASSERT_TRUE(run.copyBackGif());
         const std::string keys = option == std::string("--csv") ? afterTitleScreens("3{Enter}") : "{wait}";
         const RunResult result = run.run({"--headless", "--keys", keys, option, "/dev/null"}, kHangGuard);
-        EXPECT_EQ(result.exitStatus, option == std::string("--csv") ? 0 : 3);
-        EXPECT_EQ(result.standardError, "");
+        const bool csv = option == std::string("--csv");
+        EXPECT_EQ(result.exitStatus, csv ? 0 : 3);
+        // The recording's run ends with its script, which is said; nothing
+        // is said of the output.
+        EXPECT_EQ(result.standardError, csv ? "" : "foodweb: the key script ended while the program waited for a key\n");
     }
 }
 
