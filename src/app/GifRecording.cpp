@@ -61,7 +61,8 @@ bool GifRecording::finish(std::string& error, Clock::time_point now) {
     }
     finished_ = true;
     writeHeld(now);
-    return file_->finish(error);
+    // A recording cut short keeps its whole frames, if it has any.
+    return frameWritten_ ? file_->finishKeepingWholePart(error) : file_->finish(error);
 }
 
 double GifRecording::heldFor(Clock::time_point now) const {
@@ -84,6 +85,7 @@ void GifRecording::writeHeld(Clock::time_point now) {
     encodeHeld();
     gifencoder::setAnimationImageDelay(encoded_, delay);
     file_->write(asText(encoded_));
+    frameWritten_ = frameWritten_ || !file_->failed();
 }
 
 GifRecording::Rectangle GifRecording::changedRectangle(const ScreenMemory& pixels, const FrameChange& change) const {

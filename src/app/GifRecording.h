@@ -49,8 +49,10 @@ public:
                   Clock::time_point now = Clock::now());
 
     // Writes the last frame (shown until `now`) and puts the file in place.
-    // False, with the reason in `error`, when a write failed. Later calls
-    // do nothing and return true.
+    // False, with the reason in `error`, when a write failed; a numbered
+    // recording (F9's) then keeps the frames written whole before the
+    // failure, if any, a GIF that plays up to there. Later calls do
+    // nothing and return true.
     bool finish(std::string& error, Clock::time_point now = Clock::now());
 
     const std::string& path() const { return file_->name(); }
@@ -93,6 +95,7 @@ private:
     double elapsedCentiseconds_ = 0;  // up to the held frame
     long long writtenCentiseconds_ = 0;
     bool finished_ = false;
+    bool frameWritten_ = false;  // a frame was written whole
 };
 
 }  // namespace foodweb

@@ -433,6 +433,28 @@ void OutputStream::writeTail() {
     }
 }
 
+bool OutputStream::finishKeepingWholePart(std::string& error) {
+    if (finished_ || firstErrno_ == 0 || placing_ != Placing::NewFile || end_ == 0) {
+        return finish(error);
+    }
+    // A write that failed may have left part of its bytes after the last
+    // whole one, over the tail: they go, and the tail comes back.
+    const int writeErrno = firstErrno_;
+    firstErrno_ = 0;
+    if (::ftruncate(descriptor_, static_cast<off_t>(end_)) != 0) {
+        firstErrno_ = errno;
+    } else {
+        writeTail();
+    }
+    std::string unused;
+    const bool kept = finish(unused);  // removes the file if this failed too
+    error = reasonFor(target_, writeErrno);
+    if (kept) {
+        error += "; what was written before it is kept";
+    }
+    return false;
+}
+
 bool OutputStream::finish(std::string& error) {
     if (finished_) {
         return true;

@@ -101,6 +101,13 @@ public:
     // any write or this failed. Later calls do nothing and return true.
     bool finish(std::string& error);
 
+    // The same, except that a numbered stream whose write failed keeps what
+    // was written whole before the failure, with its tail after it (a GIF
+    // recording up to its last whole frame, a whole GIF still), rather than
+    // removing its file; the reason then says so. Other streams finish as
+    // finish() does.
+    bool finishKeepingWholePart(std::string& error);
+
     // Closes the stream and removes what it created (its temporary file,
     // or its numbered file), leaving the target as it was before the run:
     // for a stream opened for a run that does not take place, or an output

@@ -12,8 +12,11 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
+#include "app/TextFile.h"
 #include "support/FakeBackEnd.h"
 #include "support/ScratchDirectory.h"
 
@@ -240,7 +243,8 @@ TEST_F(SessionAround, AHostKeysFileThatCannotBeWrittenIsSaidAtOnceInTheTitle) {
 }
 
 // A recording that runs into the end of the disk (here a file-size limit)
-// is said in the title at once and stopped, not at the end of the run.
+// is said in the title at once and stopped, not at the end of the run, and
+// keeps what it recorded before, a whole GIF.
 TEST_F(SessionAround, AnF9RecordingWhoseWriteFailsIsStoppedAndSaidAtOnce) {
     const test::ScratchDirectory scratch;
     const std::filesystem::path before = std::filesystem::current_path();
@@ -253,6 +257,7 @@ TEST_F(SessionAround, AnF9RecordingWhoseWriteFailsIsStoppedAndSaidAtOnce) {
     polls(1);
     ASSERT_EQ(backEnd->notices.rfind("recording ", 0), 0u) << backEnd->notices;
     backEnd->notices.clear();
+    std::this_thread::sleep_for(30ms);  // the blank first frame stands: it is written whole
 
     struct rlimit limit {};
     ::getrlimit(RLIMIT_FSIZE, &limit);
@@ -260,25 +265,37 @@ TEST_F(SessionAround, AnF9RecordingWhoseWriteFailsIsStoppedAndSaidAtOnce) {
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     ::setrlimit(RLIMIT_FSIZE, &small);
     std::uint32_t noise = 1;
-    for (int shown = 0; shown < 4 && backEnd->notices.empty(); ++shown) {
+    for (int shown = 0; shown < 8 && backEnd->notices.empty(); ++shown) {
         for (std::uint8_t& pixel : frame) {
             noise = noise * 1103515245u + 12345u;
             pixel = static_cast<std::uint8_t>(noise >> 24);
         }
         session->showFrame(frame, Palette{}, FrameChange{});
-        polls(3);  // the frame stands: it is recorded
+        polls(3);  // the program stops at the frame: it is recorded
+        std::this_thread::sleep_for(30ms);  // and stands long enough to be a frame of its own
     }
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, previousHandler);
-    std::filesystem::current_path(before);
 
     EXPECT_EQ(backEnd->notices.rfind("F9 failed: ", 0), 0u) << backEnd->notices;
     EXPECT_EQ(backEnd->diagnostics.rfind("foodweb: F9: ", 0), 0u) << backEnd->diagnostics;
+    EXPECT_NE(backEnd->notices.find("; what was written before it is kept"), std::string::npos) << backEnd->notices;
+    // What was recorded before the failure is kept, a whole GIF.
+    std::string error;
+    const std::optional<std::string> kept = readTextFile(scratch.file("foodweb-001.gif"), error);
+    ASSERT_TRUE(kept) << error;
+    EXPECT_EQ(kept->substr(0, 6), "GIF89a");
+    EXPECT_LE(kept->size(), 4096u);
+    EXPECT_EQ(kept->back(), '\x3B') << "the trailer after the last whole frame";
+    // After the header, its colour map and the looping extension: the
+    // blank first frame.
+    EXPECT_NE(kept->find('\x2C', 13 + 768 + 19), std::string::npos) << "no image in the recording kept";
     backEnd->notices.clear();
     backEnd->queueCommand(HostCommand::ToggleGifRecording);
     polls(1);
     EXPECT_EQ(backEnd->notices.rfind("recording ", 0), 0u) << "F9 starts a new recording: the failed one was stopped";
     EXPECT_EQ(session->end(0), 1);
+    std::filesystem::current_path(before);
 }
 
 TEST(Session, WithoutAWindowTheMessageSaysToRunHeadless) {
