@@ -73,10 +73,16 @@ public:
 
     void pointPlotted(const Ecosystem& ecosystem, bool newSetup) override {
         const auto count = static_cast<std::size_t>(ecosystem.lastSpecies) + 1;
-        names_.resize(count);
+        // Only the first point's names are written (the header), so they
+        // are copied once, not for every point.
+        if (names_.empty()) {
+            names_.resize(count);
+            for (std::size_t species = 0; species < count; ++species) {
+                names_[species] = species < ecosystem.speciesNames.size() ? ecosystem.speciesNames[species] : "";
+            }
+        }
         populations_.resize(count);
         for (std::size_t species = 0; species < count; ++species) {
-            names_[species] = species < ecosystem.speciesNames.size() ? ecosystem.speciesNames[species] : "";
             populations_[species] = ecosystem.species[species].population;
         }
         csv_.write({newSetup, ecosystem.generation, ecosystem.sunlight, names_, populations_});

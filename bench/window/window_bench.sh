@@ -2,7 +2,9 @@
 # The window under a private Xvfb server, waiting at the main menu and
 # then on the simulation screen:
 #  - idle CPU: the process's CPU time (user + system) over 10 s of waiting
-#    for a key; target under 0.2 s;
+#    for a key; target under 0.2 s; and how often it woke meanwhile: its
+#    threads' context switches a second (each sleep that ended is one), and
+#    with strace installed the system calls it made in 5 s more;
 #  - key-to-frame latency: foodweb_key_latency types at the menu prompt,
 #    then changes the sunlight on the simulation screen, reading the window
 #    back until it changes; target under 17 ms;
@@ -73,14 +75,27 @@ start_program
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app/stat"; }
-# The CPU time the program takes while it waits for a key for 10 s.
+# The context switches of all the program's threads so far.
+context_switches() {
+  cat /proc/"$app"/task/*/status | awk '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print n }'
+}
+# The CPU time the program takes while it waits for a key for 10 s, and
+# how often it wakes meanwhile.
 measure_idle_cpu() {
-  local start end
+  local start end switches_start switches_end
   start=$(cpu_ticks)
+  switches_start=$(context_switches)
   sleep "$idle_seconds"
   end=$(cpu_ticks)
+  switches_end=$(context_switches)
   awk -v t="$((end - start))" -v hz="$ticks" -v s="$idle_seconds" -v where="$1" \
-    'BEGIN { printf "idle CPU %s: %.2f s over %d s (%.2f %% of a core; target under 0.2 s)\n", where, t / hz, s, 100 * t / hz / s }'
+    -v w="$((switches_end - switches_start))" \
+    'BEGIN { printf "idle CPU %s: %.2f s over %d s (%.2f %% of a core; target under 0.2 s), %.1f wake-ups a second\n", where, t / hz, s, 100 * t / hz / s, w / s }'
+  if command -v strace >/dev/null; then
+    timeout -s INT 5 strace -c -f -p "$app" -o "$work/strace" 2>/dev/null || true
+    awk -v where="$1" '/^-+/ { rule++ } rule == 2 && $NF == "total" { calls = $(NF - 2) + 0 }
+      END { printf "system calls %s: %d in 5 s (strace -c -f)\n", where, calls }' "$work/strace"
+  fi
 }
 
 toggles=50

@@ -8,7 +8,7 @@ namespace foodweb {
 namespace {
 
 // The longest auto-run sleeps waiting for the next "s": as long as a back
-// end's own idle poll may sleep on its event queue.
+// end's brief wait (PollWait::Briefly) may sleep on its event queue.
 constexpr auto kMaxSleep = std::chrono::milliseconds(10);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/KeptSessionFolder.h"
 #include "app/OutputFile.h"
 #include "app/TextFile.h"
 #include "gif/PictureLocation.h"
@@ -79,6 +80,9 @@ constexpr std::string_view kUsageOptions =
     "  --aspect 4:3|1:1       the frame's shape: 4:3 as a monitor shows it\n"
     "                         (default), or 1:1 square pixels (320x200)\n"
     "  --fullscreen           start the window full screen\n"
+    "  --resume               go back to where the last window session was: type\n"
+    "                         its kept keys at full speed, then (with a window)\n"
+    "                         hand over the keyboard; see \"Kept sessions\" below\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n";
@@ -108,6 +112,15 @@ constexpr std::string_view kUsageKeyScripts =
     "  Alt+Enter, F11  toggle full screen (a script's {F11} still reaches the\n"
     "             program)\n"
     "\n"
+    "Kept sessions: a window run keeps the keys the program takes, as they come,\n"
+    "in $XDG_STATE_HOME/foodweb (by default ~/.local/state/foodweb), the last 5\n"
+    "sessions; a headless run keeps nothing. --resume types the keys of the\n"
+    "newest session that is not running in another window: one stopped from\n"
+    "outside (the window closed, the program killed, the display lost). One the\n"
+    "program ended (menu choice 3, *Break*, a failure report) leaves nothing to\n"
+    "resume. With --keys or --keys-file the kept keys come first, then the\n"
+    "script; with --headless the run ends when they run out, as a script's does.\n"
+    "\n"
     "The title picture is back.gif in the working directory. When there is no\n"
     "back.gif there, the installed one is read (../share/foodweb/back.gif from\n"
     "the program's folder, or the source tree's assets/back.gif from a build\n"
@@ -125,8 +138,9 @@ constexpr std::string_view kUsageKeyScripts =
     "\n"
     "Exit status: 0 normal end; 1 after a run-time failure, a refused picture or\n"
     "an output that could not be written; 130 after *Break* or SIGINT, 143 after\n"
-    "SIGTERM, 129 after SIGHUP; 2 bad command line, refused output, no display or\n"
-    "the display lost; 3 the key script ran out (--headless).\n";
+    "SIGTERM, 129 after SIGHUP; 2 bad command line, refused output, nothing to\n"
+    "resume, no display or the display lost; 3 the key script ran out\n"
+    "(--headless).\n";
 
 // The whole help: how to play, the options, then the key scripts with
 // every key name.
@@ -164,8 +178,9 @@ CommandLine usageError(const std::string& problem) {
     return line;
 }
 
-// A refused output path: the option and the reason, nothing else to see.
-CommandLine refusedOutput(std::string_view option, const std::string& reason) {
+// A refused option (an output path, nothing to resume): the option and the
+// reason, nothing else to see.
+CommandLine refused(std::string_view option, const std::string& reason) {
     CommandLine line;
     line.action = CommandLine::Action::PrintAndExit;
     line.message = "foodweb: " + std::string(option) + ": " + reason + "\n";
@@ -176,6 +191,12 @@ CommandLine refusedOutput(std::string_view option, const std::string& reason) {
 struct NamedOutput {
     std::string_view option;
     std::string path;
+};
+
+// A file the run reads besides the title picture: what it is to the run.
+struct FileRead {
+    std::string path;
+    std::string_view what;
 };
 
 // Whether the path names a character device (/dev/null, a terminal), which
@@ -194,25 +215,29 @@ bool replacesFileRead(const std::string& output, const std::string& read) {
 }
 
 // The first output that must not be written, as a refusal: one aimed at
-// the title picture or the key file, or at the file of another option.
+// the title picture or another file read (the key file, the session
+// resumed), or at the file of another option.
 // The title picture is both the one the run will read, found as the loader
 // finds it (the program's own copy when the working directory has none),
 // and the name in the working directory, which would be the picture of
 // every later run there.
-std::optional<CommandLine> refusedAmongOutputs(const std::vector<NamedOutput>& outputs, const std::string& keyFile) {
+std::optional<CommandLine> refusedAmongOutputs(const std::vector<NamedOutput>& outputs,
+                                               const std::vector<FileRead>& filesRead) {
     const std::string pictureRead = locatePicture(kTitlePicture).path;
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const NamedOutput& output = outputs[i];
         if (replacesFileRead(output.path, kTitlePicture) || replacesFileRead(output.path, pictureRead)) {
-            return refusedOutput(output.option, output.path + " is the title picture");
+            return refused(output.option, output.path + " is the title picture");
         }
-        if (!keyFile.empty() && replacesFileRead(output.path, keyFile)) {
-            return refusedOutput(output.option, output.path + " is the key file being read");
+        for (const FileRead& read : filesRead) {
+            if (replacesFileRead(output.path, read.path)) {
+                return refused(output.option, output.path + " is " + std::string(read.what));
+            }
         }
         for (std::size_t j = 0; j < i; ++j) {
             if (outputs[j].option != output.option && namesSameFile(outputs[j].path, output.path) &&
                 !isCharacterDevice(output.path)) {
-                return refusedOutput(output.option, output.path + " is also written by " + std::string(outputs[j].option));
+                return refused(output.option, output.path + " is also written by " + std::string(outputs[j].option));
             }
         }
     }
@@ -259,12 +284,13 @@ std::optional<WindowAspect> parseAspect(std::string_view text) {
     return std::nullopt;
 }
 
-// Every option, in its long spelling. The four flags come first; every
+// Every option, in its long spelling. The five flags come first; every
 // other option takes an argument.
 constexpr std::string_view kOptionNames[] = {
-    "--headless", "--fullscreen", "--help",    "--version",    "--keys",
-    "--keys-file", "--screenshot", "--text-dump", "--record-keys", "--csv",
-    "--record-gif", "--run-rate",  "--scale",   "--scaling",    "--aspect",
+    "--headless",  "--fullscreen", "--resume",    "--help",       "--version",
+    "--keys",      "--keys-file",  "--screenshot", "--text-dump", "--record-keys",
+    "--csv",       "--record-gif", "--run-rate",  "--scale",      "--scaling",
+    "--aspect",
 };
 
 // The options that name a file the run writes, and where each is kept.
@@ -282,6 +308,44 @@ const OutputOption* findOutputOption(std::string_view name) {
     const auto found = std::find_if(std::begin(kOutputOptions), std::end(kOutputOptions),
                                     [name](const OutputOption& option) { return option.name == name; });
     return found == std::end(kOutputOptions) ? nullptr : found;
+}
+
+// --resume: puts the keys of the session to resume (KeptSessionFolder.h)
+// before those of `keys`, and returns its path; nullopt, with the reason,
+// when there is none or it cannot be read.
+std::optional<std::filesystem::path> prependSessionToResume(const std::optional<std::filesystem::path>& folder,
+                                                           KeyScript& keys, std::string& problem) {
+    if (!folder) {
+        problem = "nothing to resume: no state folder, as neither XDG_STATE_HOME nor HOME names one";
+        return std::nullopt;
+    }
+    const SessionToResume choice = sessionToResume(*folder);
+    if (!choice.path) {
+        problem = "nothing to resume: " + choice.nothingBecause;
+        return std::nullopt;
+    }
+    std::string error;
+    const std::optional<std::string> text = readTextFile(choice.path->string(), error, kMaxKeyFileBytes);
+    if (!text) {
+        problem = "cannot resume: " + error;  // which names the file
+        return std::nullopt;
+    }
+    std::optional<KeyScript> kept = parseKeyScript(*text, error);
+    if (kept && !kept->shotPaths.empty()) {
+        error = "it holds a {shot}, which a kept session never does";
+        kept.reset();
+    }
+    if (!kept) {
+        problem = "cannot resume " + choice.path->string() + ": " + error;
+        return std::nullopt;
+    }
+    // Two scripts that read each end on a whole step: one after the other,
+    // they read as the steps of the first, then those of the second.
+    kept->source += keys.source;
+    kept->shots = keys.shots;
+    kept->shotPaths = std::move(keys.shotPaths);
+    keys = std::move(*kept);
+    return choice.path;
 }
 
 // The short spellings, taken as the long option they stand for.
@@ -302,7 +366,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     HostOptions& options = line.options;
     std::set<std::string_view> seen;
     bool haveScript = false;
-    std::string keyFile;
+    bool resume = false;
+    std::vector<FileRead> filesRead;
     std::vector<NamedOutput> outputs;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = longOption(argv[i]);
@@ -325,6 +390,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         }
         if (option == "--fullscreen") {
             options.fullscreen = true;
+            continue;
+        }
+        if (option == "--resume") {
+            resume = true;
             continue;
         }
         if (i + 1 == argc) {
@@ -351,7 +420,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
                     source.erase(0, kByteOrderMark.size());
                 }
                 where = argument;
-                keyFile = argument;
+                filesRead.push_back({argument, "the key file being read"});
             }
             std::string error;
             std::optional<KeyScript> script = parseKeyScript(std::move(source), error, kScriptShots);
@@ -362,7 +431,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         } else if (const OutputOption* output = findOutputOption(option)) {
             std::string reason;
             if (!checkOutputPath(argument, reason)) {
-                return refusedOutput(option, reason);
+                return refused(option, reason);
             }
             outputs.push_back({option, argument});
             options.*output->path = argument;
@@ -394,15 +463,27 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             options.scale = *scale;
         }
     }
+    const std::optional<std::filesystem::path> keptSessions = keptSessionFolderOfUser();
+    if (resume) {
+        std::string problem;
+        std::optional<std::filesystem::path> resumed = prependSessionToResume(keptSessions, options.keys, problem);
+        if (!resumed) {
+            return refused("--resume", problem);
+        }
+        filesRead.push_back({resumed->string(), "the session being resumed"});
+    }
+    if (!options.headless && keptSessions) {
+        options.keptSessionFolder = *keptSessions;
+    }
     for (const std::string& shot : options.keys.shotPaths) {
         std::string reason;
         if (!checkOutputPath(shot, reason)) {
             // A script may name many shots: say which.
-            return refusedOutput("{shot}", shot + ": " + reason);
+            return refused("{shot}", shot + ": " + reason);
         }
         outputs.push_back({"{shot}", shot});
     }
-    if (std::optional<CommandLine> refusal = refusedAmongOutputs(outputs, keyFile)) {
+    if (std::optional<CommandLine> refusal = refusedAmongOutputs(outputs, filesRead)) {
         return std::move(*refusal);
     }
     return line;

@@ -5,9 +5,10 @@
 //           [--screenshot FILE.png] [--text-dump FILE.txt] [--record-keys FILE]
 //           [--csv FILE] [--record-gif FILE] [--run-rate N]
 //           [--scale N] [--scaling sharp|integer|nearest] [--aspect 4:3|1:1]
-//           [--fullscreen] [-h|--help] [-V|--version]
+//           [--fullscreen] [--resume] [-h|--help] [-V|--version]
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "app/KeyScript.h"
@@ -17,7 +18,8 @@ namespace foodweb {
 
 struct HostOptions {
     bool headless = false;
-    KeyScript keys;               // from --keys or --keys-file, already parsed
+    KeyScript keys;               // from --keys or --keys-file, already parsed; with --resume the
+                                  // kept session's keys first
     std::string screenshotPath;   // --screenshot
     std::string textDumpPath;     // --text-dump
     std::string recordKeysPath;   // --record-keys
@@ -28,6 +30,9 @@ struct HostOptions {
     bool fullscreen = false;
     WindowScaling scaling = WindowScaling::Sharp;     // --scaling
     WindowAspect aspect = WindowAspect::FourToThree;  // --aspect
+    // Where a window run keeps its keys for --resume (KeptSession.h);
+    // empty: nowhere (headless runs, the page, tests).
+    std::filesystem::path keptSessionFolder;
 };
 
 struct CommandLine {
@@ -47,6 +52,10 @@ struct CommandLine {
 // written) when one is bad. An output aimed at the title picture (back.gif
 // here, or the program's own copy the run reads: PictureLocation.h), at
 // the key file or at another option's file is refused as well.
+// --resume finds the session to resume in the user's state folder
+// (KeptSessionFolder.h) and reads it here too: "nothing to resume" is a
+// usage error like the others. A window run gets the folder to keep its
+// own session in.
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
 }  // namespace foodweb

@@ -6,10 +6,10 @@
 //     drawing is complete, so the back end presents the frame now, never a
 //     half-drawn one.
 //   - idle: it has polled twice in a row without changing the screen. It is
-//     waiting for a key: the back end may sleep on its event queue for a
-//     few milliseconds per poll, a key script's {wait} and {shot} go on, a
-//     key recording marks the pause, a GIF recording keeps the frame, and a
-//     played-out script ends the headless run.
+//     waiting for a key: the back end may sleep on its event queue (the
+//     window and the page until their next event), a key script's {wait}
+//     and {shot} go on, a key recording marks the pause, a GIF recording
+//     keeps the frame, and a played-out script ends the headless run.
 //
 // A key handed to the program counts as a change (noteKeyHandedOver): the
 // program may draw what a key does only on the pass after the one that

@@ -1,9 +1,7 @@
 #include "app/KeyRecorder.h"
 
+#include <string>
 #include <utility>
-
-#include "app/KeyScript.h"
-#include "host/Keys.h"
 
 namespace foodweb {
 
@@ -11,7 +9,7 @@ KeyRecorder::KeyRecorder(std::unique_ptr<OutputStream> recording, BackEnd& backE
     : recording_(std::move(recording)), backEnd_(backEnd), failures_(failures) {}
 
 void KeyRecorder::sessionEnds() {
-    if (unspellableKeySeen_) {
+    if (transcript_.unspellableKeySeen()) {
         backEnd_.writeDiagnostic("foodweb: --record-keys: keys without a key-script name were left out\n");
     }
     std::string error;
@@ -20,7 +18,7 @@ void KeyRecorder::sessionEnds() {
         // without a frame.
         recording_->discard();
         error = "no key was received, so " + recording_->name() + " was not written";
-    } else if (!recording_->empty() && !endsInNewLine_) {
+    } else if (!recording_->empty() && !transcript_.endsInNewLine()) {
         recording_->write("\n");
     }
     if (!error.empty() || !recording_->finish(error)) {
@@ -30,24 +28,10 @@ void KeyRecorder::sessionEnds() {
 }
 
 void KeyRecorder::keyTaken(const InputEvent& key, bool afterIdle) {
-    const KeyScriptStep step =
-        key.kind == InputKind::Break ? KeyScriptStep::breakKey() : KeyScriptStep::key(key.text);
-    const std::string spelling = formatKeyScriptStep(step);
-    if (spelling.empty()) {
-        unspellableKeySeen_ = true;
-        return;
+    const std::string text = transcript_.keyTaken(key, afterIdle);
+    if (!text.empty()) {
+        recording_->write(text);
     }
-    std::string written;
-    if (afterIdle || droppedSinceLastKey_) {
-        written = formatKeyScriptStep(KeyScriptStep::wait());
-    }
-    droppedSinceLastKey_ = false;
-    written += spelling;
-    endsInNewLine_ = key.text.size() == 1 && key.text[0] == keys::kEnter;
-    if (endsInNewLine_) {
-        written += '\n';
-    }
-    recording_->write(written);
 }
 
 }  // namespace foodweb

@@ -67,20 +67,6 @@ mode_t modeForReplacing(const std::string& path) {
     return 0666 & ~mask;
 }
 
-bool writeAll(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // Makes a rename in the folder last through a power cut. Best effort:
 // some file systems refuse to sync a folder, which loses nothing written.
 void syncFolder(const std::string& folder) {
@@ -267,6 +253,20 @@ int createNumbered(std::string_view stem, std::string_view extension, std::strin
 }
 
 }  // namespace
+
+bool writeAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
 
 bool checkOutputPath(const std::string& path, std::string& reason) {
     if (path.empty()) {

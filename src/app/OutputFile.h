@@ -42,6 +42,10 @@ bool checkOutputPath(const std::string& path, std::string& reason);
 // same existing file under two names (hard links).
 bool namesSameFile(const std::string& first, const std::string& second);
 
+// Writes every byte to the descriptor, through short writes and
+// interrupted calls; false, with errno set, when a write fails.
+bool writeAll(int descriptor, std::string_view bytes);
+
 // Writes the whole file at once, atomically (see above).
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
 

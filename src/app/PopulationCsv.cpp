@@ -5,10 +5,17 @@
 namespace foodweb {
 namespace {
 
-void appendNumber(std::string& out, int value) {
-    char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
+// The most characters a field of a row takes: a separator, and an int16_t
+// or int in decimal with its sign.
+constexpr std::size_t kMostFieldChars = 12;
+
+// Writes a separator (unless it is '\0') and the number at `out`, which has
+// room for kMostFieldChars; returns the end.
+char* putField(char* out, char separator, int value) {
+    if (separator != '\0') {
+        *out++ = separator;
+    }
+    return std::to_chars(out, out + kMostFieldChars - 1, value).ptr;
 }
 
 }  // namespace
@@ -58,16 +65,19 @@ void PopulationCsv::write(const PlottedValues& values) {
     if (values.newSetup) {
         ++setups_;
     }
-    appendNumber(row_, setups_);
-    row_ += ',';
-    appendNumber(row_, values.generation);
-    row_ += ',';
-    appendNumber(row_, values.sunlight);
+    // The row's characters go straight into the string, grown once to the
+    // most they can take: a row is written for every generation.
+    const std::size_t start = row_.size();
+    row_.resize(start + kMostFieldChars * (3 + values.populations.size()) + 1);
+    char* out = row_.data() + start;
+    out = putField(out, '\0', setups_);
+    out = putField(out, ',', values.generation);
+    out = putField(out, ',', values.sunlight);
     for (const std::int16_t population : values.populations) {
-        row_ += ',';
-        appendNumber(row_, population);
+        out = putField(out, ',', population);
     }
-    row_ += '\n';
+    *out++ = '\n';
+    row_.resize(static_cast<std::size_t>(out - row_.data()));
     file_->write(row_);
 }
 

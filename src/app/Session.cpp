@@ -107,7 +107,8 @@ std::unique_ptr<Session> Session::create(std::unique_ptr<BackEnd> backEnd, HostO
 }
 
 Session::Session(std::unique_ptr<BackEnd> backEnd, HostOptions& options, Outputs& outputs)
-    : backEnd_(std::move(backEnd)), populationCsv_(std::move(outputs.csv)), autoRun_(options.runRate, *backEnd_),
+    : backEnd_(std::move(backEnd)), populationCsv_(std::move(outputs.csv)), signals_(*backEnd_),
+      autoRun_(options.runRate, *backEnd_),
       exports_({options.screenshotPath, options.textDumpPath}, *backEnd_, failures_),
       gifRecorder_(std::move(outputs.wholeRunGif),
                    options.headless ? GifRecording::Timing::FixedFrameRate : GifRecording::Timing::RealTime,
@@ -131,6 +132,15 @@ Session::Session(std::unique_ptr<BackEnd> backEnd, HostOptions& options, Outputs
     if (outputs.keyRecording) {
         keyRecorder_ = std::make_unique<KeyRecorder>(std::move(outputs.keyRecording), *backEnd_, failures_);
         observers_.push_back(keyRecorder_.get());
+    }
+    if (!options.headless && !options.keptSessionFolder.empty()) {
+        std::string error;
+        keptSession_ = startKeptSession(options.keptSessionFolder, *backEnd_, error);
+        if (keptSession_) {
+            observers_.push_back(keptSession_.get());
+        } else {
+            backEnd_->writeDiagnostic("foodweb: this session is not kept for --resume: " + error + "\n");
+        }
     }
 }
 
@@ -164,6 +174,11 @@ InputEvent Session::pollInput() {
         }
         idleWatch_.noteKeyHandedOver();
         noteKeyCase(event, poll);
+    } else if (event.kind == InputKind::Quit || event.kind == InputKind::Signal ||
+               event.kind == InputKind::DisplayLost) {
+        for (SessionObserver* observer : observers_) {
+            observer->sessionStopped();
+        }
     }
     return event;
 }

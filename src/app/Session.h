@@ -33,6 +33,7 @@
 #include "app/Exports.h"
 #include "app/GifRecorder.h"
 #include "app/IdleWatch.h"
+#include "app/KeptSession.h"
 #include "app/KeyRecorder.h"
 #include "app/KeyScriptPlayer.h"
 #include "app/OutputFile.h"
@@ -110,6 +111,7 @@ private:
     Exports exports_;
     GifRecorder gifRecorder_;
     std::unique_ptr<KeyRecorder> keyRecorder_;  // null without --record-keys
+    std::unique_ptr<SessionObserver> keptSession_;  // null when the run keeps nothing
     std::vector<SessionObserver*> observers_;   // in the order they are told
 };
 

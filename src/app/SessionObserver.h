@@ -1,7 +1,7 @@
 // What the session tells the outputs that follow the run (Session.h): the
-// exports, the GIF recording, the key recording. Each observer is told, in
-// the session's order, of every frame shown and every key the program
-// took; the session's end is told in the opposite order, so an observer
+// exports, the GIF recording, the key recording, the kept session. Each
+// observer is told, in the session's order, of every frame shown and every
+// key the program took; the session's end is told in the opposite order, so an observer
 // that reads another's state (the GIF recording reads the exports' frame)
 // finishes first. An observer the run does not need is not in the list.
 #pragma once
@@ -26,6 +26,9 @@ public:
     virtual void keyTaken(const InputEvent& /*key*/, bool /*afterIdle*/) {}
     // The program dropped the keys typed ahead.
     virtual void typedAheadDropped() {}
+    // The run is stopped from outside the program (the window closed, a
+    // signal, the display lost): the program ends without having chosen to.
+    virtual void sessionStopped() {}
     // The run is over: finish what was written.
     virtual void sessionEnds() {}
 };

@@ -5,21 +5,24 @@
 // program then ends the way it always does, unwinding to main, so the
 // terminal is given back, the recordings finished and the exports written,
 // and the process exits with 128 + the signal's number. The program polls
-// for keys whatever screen it is on, so the end comes within a poll. A
-// signal the process was started with ignored (nohup) stays ignored.
+// for keys whatever screen it is on, so the end comes within a poll: the
+// handler ends the back end's wait (BackEnd::interruptWait). A signal the
+// process was started with ignored (nohup) stays ignored.
 #pragma once
 
 #include <csignal>
 #include <optional>
 
+#include "host/BackEnd.h"
 #include "host/Input.h"
 
 namespace foodweb {
 
 class SignalKeys {
 public:
-    // Installs the handlers; the destructor puts the earlier ones back.
-    SignalKeys();
+    // Installs the handlers, which end `waiting`'s wait; the destructor puts
+    // the earlier ones back.
+    explicit SignalKeys(BackEnd& waiting);
     ~SignalKeys();
     SignalKeys(const SignalKeys&) = delete;
     SignalKeys& operator=(const SignalKeys&) = delete;

@@ -43,9 +43,22 @@ std::uint64_t loadWord(const unsigned char* bytes) {
     return word;
 }
 
-// Whether the n pixels from p are all of this colour already.
+// Whether the n pixels from p are all of this colour already: eight at a
+// time, which the page's memcmp (a byte at a time) is not.
 bool alreadyFilled(const std::uint8_t* p, std::size_t n, std::uint8_t colour) {
-    return p[0] == colour && (n == 1 || std::memcmp(p, p + 1, n - 1) == 0);
+    const std::uint64_t eightOfColour = 0x0101010101010101ULL * colour;
+    std::size_t i = 0;
+    for (; i + sizeof eightOfColour <= n; i += sizeof eightOfColour) {
+        if (loadWord(p + i) != eightOfColour) {
+            return false;
+        }
+    }
+    for (; i < n; ++i) {
+        if (p[i] != colour) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::uint8_t lowByte(std::int16_t colour) { return static_cast<std::uint8_t>(colour & 0xFF); }

@@ -16,10 +16,12 @@
 namespace foodweb {
 
 // How long a poll with nothing queued may sleep on the back end's event
-// queue: MayWait as long as the back end's idle wait lasts (the page's
-// until the next key), Briefly at most a few milliseconds on every back end
-// (the session has a time of its own to keep: auto-run's next "s"), NoWait
-// not at all. In that order: a later one allows less.
+// queue: MayWait as long as the back end's idle wait lasts (the window's
+// until its next event or something of its own is due, the page's until
+// the next key, the terminal's a few milliseconds), Briefly at most a few
+// milliseconds on every back end (the session has a time of its own to
+// keep: auto-run's next "s"), NoWait not at all. In that order: a later one
+// allows less.
 enum class PollWait { MayWait, Briefly, NoWait };
 
 // What the session knows of the program at one of its polls.
@@ -59,6 +61,13 @@ public:
     // from a back end that has no keys of its own; None when nothing came
     // within the wait `state` allows.
     virtual InputEvent pollInput(const PollState& state) = 0;
+
+    // Ends the wait of the poll in progress, or of the next one, at once:
+    // the poll returns, and the program polls again. Called from a signal
+    // handler, so a back end does only async-signal-safe things here. The
+    // default does nothing, for back ends whose waits a signal cuts short
+    // or that wait a few milliseconds at most.
+    virtual void interruptWait() noexcept {}
 
     // Drops the keys typed and not handed over yet.
     virtual void discardTypedAhead() = 0;

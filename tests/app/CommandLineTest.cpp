@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/KeptSessionFolder.h"
 #include "app/OutputFile.h"
-#include "support/ScratchDirectory.h"
 #include "app/TextFile.h"
+#include "support/ScratchDirectory.h"
 
 namespace foodweb {
 namespace {
@@ -118,7 +121,8 @@ TEST(CommandLine, HelpAndVersionPrintAndExitWithStatus0) {
                                "-h, --help", "-V, --version", "--csv FILE", "--record-gif FILE", "--run-rate N",
                                "{wait}", "{shot FILE.png}", "{repeat N KEY}", "{Ctrl-Break}",
                                "F12", "F9", "F5", "Alt+Enter", "F11", "--scaling MODE", "--aspect 4:3|1:1", "back.gif in the working directory",
-                               "../share/foodweb/back.gif", "Exit status: 0"}) {
+                               "../share/foodweb/back.gif", "Exit status: 0", "--resume", "Kept sessions",
+                               "$XDG_STATE_HOME/foodweb"}) {
         EXPECT_THAT(help.message, HasSubstr(option));
     }
 
@@ -213,6 +217,100 @@ TEST(CommandLine, ACharacterDeviceMayTakeTheOutputsOfManyOptions) {
     const CommandLine line = parse({"--csv", "/dev/null", "--record-keys", "/dev/null", "--record-gif", "/dev/null",
                                     "--screenshot", "/dev/null", "--keys", "{shot /dev/null}"});
     EXPECT_EQ(line.action, CommandLine::Action::Run) << line.message;
+}
+
+// The state folder's variables for one test, put back as they were after it.
+class StateFolderVariables {
+public:
+    StateFolderVariables(const char* stateHome, const char* home) {
+        set("XDG_STATE_HOME", stateHome);
+        set("HOME", home);
+    }
+    ~StateFolderVariables() {
+        for (const auto& [name, value] : earlier_) {
+            value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+        }
+    }
+    StateFolderVariables(const StateFolderVariables&) = delete;
+    StateFolderVariables& operator=(const StateFolderVariables&) = delete;
+
+private:
+    void set(const char* name, const char* value) {
+        const char* earlier = std::getenv(name);
+        earlier_.emplace_back(name, earlier ? std::optional<std::string>(earlier) : std::nullopt);
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    std::vector<std::pair<const char*, std::optional<std::string>>> earlier_;
+};
+
+TEST(CommandLine, AWindowRunKeepsItsSessionInTheStateFolderAHeadlessOneNowhere) {
+    const test::ScratchDirectory scratch;
+    const std::string stateHome = scratch.file("state");
+    const StateFolderVariables variables(stateHome.c_str(), "/home/u");
+    EXPECT_EQ(parse({}).options.keptSessionFolder, std::filesystem::path(scratch.file("state")) / "foodweb");
+    EXPECT_EQ(parse({"--headless"}).options.keptSessionFolder, std::filesystem::path());
+    EXPECT_FALSE(std::filesystem::exists(scratch.file("state"))) << "made by the session, not by reading options";
+    const StateFolderVariables none(nullptr, nullptr);
+    EXPECT_EQ(parse({}).options.keptSessionFolder, std::filesystem::path());
+}
+
+TEST(CommandLine, ResumeTypesTheKeptKeysBeforeTheScript) {
+    const test::ScratchDirectory scratch;
+    const std::string stateHome = scratch.file("state");
+    const StateFolderVariables variables(stateHome.c_str(), nullptr);
+    const std::filesystem::path folder = std::filesystem::path(scratch.file("state")) / "foodweb";
+    std::filesystem::create_directories(folder);
+    std::string error;
+    const std::string kept = (folder / "session-2027-01-02T17-17-27.045Z-42.keys").string();
+    ASSERT_TRUE(writeFileAtomically(kept, "{wait} {wait} 1{Enter}\n{wait}s", error)) << error;
+
+    const CommandLine alone = parse({"--resume"});
+    ASSERT_EQ(alone.action, CommandLine::Action::Run) << alone.message;
+    EXPECT_EQ(alone.options.keys.source, "{wait} {wait} 1{Enter}\n{wait}s");
+    EXPECT_EQ(alone.options.keptSessionFolder, folder) << "the resumed run keeps a session of its own";
+
+    const CommandLine withScript = parse({"--headless", "--keys", "+{shot a.png}", "--resume"});
+    ASSERT_EQ(withScript.action, CommandLine::Action::Run) << withScript.message;
+    EXPECT_EQ(withScript.options.keys.source, "{wait} {wait} 1{Enter}\n{wait}s+{shot a.png}");
+    EXPECT_EQ(withScript.options.keys.shotPaths, std::vector<std::string>{"a.png"});
+
+    EXPECT_EQ(parse({"--resume", "--record-keys", kept}).message,
+              "foodweb: --record-keys: " + kept + " is the session being resumed\n");
+}
+
+// "Nothing to resume" and a kept file that cannot be replayed are usage
+// errors: one line that says why, status 2, nothing run.
+TEST(CommandLine, NothingToResumeSaysWhyWithStatus2) {
+    const test::ScratchDirectory scratch;
+    const std::filesystem::path folder = std::filesystem::path(scratch.file("state")) / "foodweb";
+    const std::string session = (folder / "session-2027-01-02T17-17-27.045Z-42.keys").string();
+    const std::string prefix = "foodweb: --resume: ";
+    const std::string stateHome = scratch.file("state");
+    const struct {
+        bool stateFolderSet;
+        const char* keptKeys;  // the one session's keys, if there is one
+        std::string message;
+    } cases[] = {
+        {false, nullptr, prefix + "nothing to resume: no state folder, as neither XDG_STATE_HOME nor HOME names one\n"},
+        {true, nullptr, prefix + "nothing to resume: no session is kept in " + folder.string() + "\n"},
+        {true, "1{Entr}", prefix + "cannot resume " + session + ": unknown key name \"{Entr}\" at column 2\n"},
+        {true, "{shot /tmp/x.png}",
+         prefix + "cannot resume " + session + ": it holds a {shot}, which a kept session never does\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        if (c.keptKeys) {
+            std::string error;
+            ASSERT_TRUE(writeFileAtomically(session, c.keptKeys, error)) << error;
+        }
+        const StateFolderVariables variables(c.stateFolderSet ? stateHome.c_str() : nullptr, nullptr);
+        const CommandLine line = parse({"--resume"});
+        EXPECT_EQ(line.action, CommandLine::Action::PrintAndExit);
+        EXPECT_EQ(line.message, c.message);
+        EXPECT_EQ(line.exitStatus, 2);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The command line as a user meets it: help and version, usage errors that
-// stop the program before it runs or writes anything, and a recorded key
-// session that replays to the same final screen.
+// stop the program before it runs or writes anything, a recorded key
+// session that replays to the same final screen, and a kept window session
+// resumed without a window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -157,6 +159,39 @@ TEST(CommandLine, ARecordedSessionReplaysToTheSameFinalScreen) {
     EXPECT_TRUE(replayShot.indexes == originalShot.indexes) << "screenshot pixels differ";
     EXPECT_TRUE(replayShot.palette == originalShot.palette) << "screenshot palettes differ";
     EXPECT_EQ(contentsOf(replay.file("again.txt")), recording);
+}
+
+// A window session's kept keys, replayed without a window: the screen and
+// the series of a session that crashed, written to files; a headless run
+// keeps no session of its own. With nothing kept there is nothing to
+// resume: one line, status 2, nothing run.
+TEST(CommandLine, AHeadlessResumeReplaysTheKeptSessionAndKeepsNone) {
+    ProgramRun resumed;
+    resumed.copyBackGif();
+    ::setenv("XDG_STATE_HOME", resumed.file("state").c_str(), 1);
+    const RunResult nothing = resumed.run({"--headless", "--resume", "--screenshot", "shot.png"});
+    EXPECT_EQ(nothing.exitStatus, 2);
+    EXPECT_EQ(nothing.standardError, "foodweb: --resume: nothing to resume: no session is kept in " +
+                                         resumed.file("state/foodweb").string() + "\n");
+    EXPECT_FALSE(fs::exists(resumed.file("shot.png")));
+
+    fs::create_directories(resumed.file("state/foodweb"));
+    const fs::path kept = resumed.file("state/foodweb/session-2027-01-02T17-17-27.045Z-42.keys");
+    std::ofstream(kept) << kSession;
+    const RunResult replayed =
+        resumed.run({"--headless", "--resume", "--text-dump", "dump.txt", "--csv", "series.csv"});
+    EXPECT_EQ(replayed.exitStatus, 3) << replayed.standardError;
+
+    ProgramRun scripted;
+    scripted.copyBackGif();
+    scripted.writeFile("session.txt", kSession);
+    ASSERT_EQ(scripted.run({"--headless", "--keys-file", "session.txt", "--text-dump", "dump.txt", "--csv",
+                            "series.csv"}).exitStatus, 3);
+    EXPECT_EQ(resumed.textDump(), scripted.textDump());
+    EXPECT_EQ(contentsOf(resumed.file("series.csv")), contentsOf(scripted.file("series.csv")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(resumed.file("state/foodweb")), fs::directory_iterator()), 1)
+        << "a headless run keeps no session";
+    EXPECT_EQ(contentsOf(kept), kSession);
 }
 
 }  // namespace

@@ -386,7 +386,7 @@ TEST(FaultRun, NothingToHoldIntoADeviceIsNoFailure) {
         EXPECT_EQ(result.exitStatus, csv ? 0 : 3);
         // The recording's run ends with its script, which is said; nothing
         // is said of the output.
-        EXPECT_EQ(result.standardError, csv ? "" : "foodweb: the key script ended while the program waited for a key\n");
+        EXPECT_EQ(result.standardError, csv ? "" : kScriptEndedLine);
     }
 }
 

@@ -3,11 +3,14 @@
 // keys (with integer scaling pixel for pixel, with sharp scaling in every
 // pixel that does not straddle two source pixels); a recorded window session
 // replays headless to the same screen; the exports of a window run are
-// those of the headless run.
+// those of the headless run; a window session closed, killed or destroyed
+// mid-run comes back with --resume to the screen it showed, keyboard and
+// all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -101,7 +104,11 @@ protected:
         if (!windowRun_.copyBackGif() || !headlessRun_.copyBackGif()) {
             GTEST_SKIP() << "no assets/back.gif in the repository";
         }
+        // The window's kept sessions go to the test's folder.
+        ::setenv("XDG_STATE_HOME", stateHome().c_str(), 1);
     }
+
+    std::filesystem::path stateHome() const { return windowRun_.file("state"); }
 
     // Starts the program at 640x480 with integer scaling, unless `options`
     // say otherwise.
@@ -306,12 +313,123 @@ TEST_F(ProgramInWindow, AutoRunStepsAtItsRateOnlyAtTheSimulationScreensCommandPo
     EXPECT_NEAR(generations, expected, 0.1 * expected) << "over " << seconds << " s at " << kRate << "/s";
 }
 
+// The sessions kept in the test's state folder, the newest (the one that
+// took a key last) first.
+std::vector<std::filesystem::path> keptSessions(const std::filesystem::path& stateHome) {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(stateHome / "foodweb", error)) {
+        files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+        return std::filesystem::last_write_time(a) > std::filesystem::last_write_time(b);
+    });
+    return files;
+}
+
+// Waits until the newest kept session ends in `keys` (the program took
+// them) and returns what it holds.
+std::string keptKeysOnceTaken(const std::filesystem::path& stateHome, const std::string& keys) {
+    std::string kept;
+    for (const auto deadline = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(20ms)) {
+        const std::vector<std::filesystem::path> files = keptSessions(stateHome);
+        kept = files.empty() ? "" : e2e::readAll(files.front());
+        if (kept.ends_with(keys)) {
+            break;
+        }
+    }
+    return kept;
+}
+
+// How a window session stops before the program ends it.
+enum class Stop { CloseTheWindow, KillTheProgram, DestroyTheWindow };
+
+const char* nameOf(Stop stop) {
+    switch (stop) {
+        case Stop::CloseTheWindow: return "WindowClosed";
+        case Stop::KillTheProgram: return "ProgramKilled";
+        case Stop::DestroyTheWindow: return "WindowDestroyed";
+    }
+    return "?";
+}
+
+void PrintTo(Stop stop, std::ostream* out) { *out << nameOf(stop); }
+
+class ResumedWindow : public ProgramInWindow, public ::testing::WithParamInterface<Stop> {};
+
+// Keys typed, the session stopped mid-run, then --resume: the new window
+// comes back to the very pixels the old one showed, and what is typed next
+// goes on from there.
+TEST_P(ResumedWindow, ShowsTheScreenOfTheStopThenTakesTheKeyboard) {
+    start();
+    // The title screens, Basic Setup, steps and sunlight, then the rate
+    // editor's line input and back to the simulation screen.
+    type({"space"});
+    std::this_thread::sleep_for(300ms);
+    type({"space"});
+    std::this_thread::sleep_for(300ms);
+    type({"1", "Return"});
+    std::this_thread::sleep_for(300ms);
+    type({"s", "s", "plus", "plus", "s", "b"});
+    std::this_thread::sleep_for(300ms);
+    type({"2", "Return", "b", "Return", "plus", "plus", "q", "s", "s"});
+    const std::string kept = keptKeysOnceTaken(stateHome(), "{wait}s{wait}s");
+    const int generation = shownGeneration(expectWindowShowsHeadlessFrame(kept));
+    EXPECT_EQ(generation, 5) << "kept: " << kept;
+    const RgbImage beforeTheStop = xvfb_.capture(window_);
+
+    switch (GetParam()) {
+        case Stop::CloseTheWindow:
+            xvfb_.requestClose(window_);
+            ASSERT_EQ(program_->waitForExit(5s), 0) << programState();
+            break;
+        case Stop::KillTheProgram:
+            program_->sendSignal(SIGKILL);
+            ASSERT_EQ(program_->waitForExit(5s), -1);
+            break;
+        case Stop::DestroyTheWindow:  // by another client: the display is lost
+            ASSERT_TRUE(xvfb_.xdotool({"windowkill", std::to_string(window_)}));
+            ASSERT_EQ(program_->waitForExit(10s), 2) << programState();
+            break;
+    }
+    ASSERT_EQ(keptSessions(stateHome()).size(), 1u);
+    EXPECT_EQ(e2e::readAll(keptSessions(stateHome()).front()), kept) << "the session as it stood at the stop";
+
+    start({"--resume"});
+    RgbImage resumed;
+    for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+        resumed = xvfb_.capture(window_);
+        if (resumed.pixels == beforeTheStop.pixels) {
+            break;
+        }
+    }
+    EXPECT_EQ(resumed.width, beforeTheStop.width);
+    EXPECT_EQ(resumed.height, beforeTheStop.height);
+    EXPECT_TRUE(resumed.pixels == beforeTheStop.pixels) << "the resumed window does not show the screen of the stop"
+                                                        << programState();
+
+    type({"s"});
+    const std::string keptOnResume = keptKeysOnceTaken(stateHome(), kept + "{wait}s");
+    EXPECT_EQ(keptOnResume, kept + "{wait}s") << "the resumed session keeps the replayed keys, then the new one";
+    EXPECT_EQ(shownGeneration(expectWindowShowsHeadlessFrame(keptOnResume)), generation + 1);
+    xvfb_.requestClose(window_);
+    EXPECT_EQ(program_->waitForExit(5s), 0) << programState();
+    EXPECT_EQ(keptSessions(stateHome()).size(), 2u) << "the resumed session and the new one";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, ResumedWindow,
+                         ::testing::Values(Stop::CloseTheWindow, Stop::KillTheProgram, Stop::DestroyTheWindow),
+                         [](const ::testing::TestParamInfo<Stop>& stop) { return std::string(nameOf(stop.param)); });
+
 TEST(ProgramWithoutDisplay, SaysSoInOneLineAndExitsWithStatus2) {
     // No display configured, and one configured that is not there.
     for (const char* display : {"", ":65000"}) {
         SCOPED_TRACE(std::string("DISPLAY=") + display);
         ProgramRun program;
         program.copyBackGif();
+        ::setenv("XDG_STATE_HOME", program.file("state").c_str(), 1);
         ::setenv("DISPLAY", display, 1);
         ::unsetenv("WAYLAND_DISPLAY");
         const e2e::RunResult result = program.run({}, 10s);
@@ -321,6 +439,7 @@ TEST(ProgramWithoutDisplay, SaysSoInOneLineAndExitsWithStatus2) {
         EXPECT_NE(result.standardError.find("--headless"), std::string::npos) << result.standardError;
         EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 1)
             << result.standardError;
+        EXPECT_FALSE(std::filesystem::exists(program.file("state"))) << "a run that never started keeps no session";
     }
 }
 

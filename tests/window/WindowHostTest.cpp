@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "XvfbSession.h"
@@ -28,7 +32,38 @@ using testing::WindowPlace;
 using testing::XvfbSession;
 using namespace std::chrono_literals;
 
+using Clock = std::chrono::steady_clock;
+
 constexpr const char* kTitle = "The Thistlebrookery";
+
+// Calls the back end's interruptWait at `end`, as the session's signal
+// handler would, unless this object is gone by then.
+class InterruptWaitAt {
+public:
+    InterruptWaitAt(BackEnd& backEnd, Clock::time_point end)
+        : thread_([this, &backEnd, end] {
+              std::unique_lock lock(mutex_);
+              if (!gone_.wait_until(lock, end, [this] { return cancelled_; })) {
+                  backEnd.interruptWait();
+              }
+          }) {}
+    ~InterruptWaitAt() {
+        {
+            const std::lock_guard lock(mutex_);
+            cancelled_ = true;
+        }
+        gone_.notify_one();
+        thread_.join();
+    }
+    InterruptWaitAt(const InterruptWaitAt&) = delete;
+    InterruptWaitAt& operator=(const InterruptWaitAt&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable gone_;
+    bool cancelled_ = false;
+    std::thread thread_;  // last: it uses the members above
+};
 
 // The back end straight from its entry, as the program gets it from the
 // loaded module.
@@ -157,18 +192,26 @@ protected:
         eventsWhileOpening_ = settle();
     }
 
-    // Polls for a while, as a program waiting for a key does, and returns
-    // what arrived.
-    std::vector<InputEvent> settle(std::chrono::milliseconds duration = 300ms) {
+    // Polls as a program waiting for a key does until `wanted` events
+    // arrived or `end` came, and returns them. A wait with nothing due
+    // lasts until the next event, so the wait in progress at `end` is ended
+    // there the way a signal's handler ends it.
+    std::vector<InputEvent> pollUntil(Clock::time_point end, std::size_t wanted = SIZE_MAX) {
         std::vector<InputEvent> events;
-        const auto end = std::chrono::steady_clock::now() + duration;
-        while (std::chrono::steady_clock::now() < end) {
+        const InterruptWaitAt interrupt(*backEnd_, end);
+        while (events.size() < wanted && Clock::now() < end) {
             InputEvent event = host_->pollInput();
             if (event.kind != InputKind::None) {
                 events.push_back(std::move(event));
             }
         }
         return events;
+    }
+
+    // Polls for a while, as a program waiting for a key does, and returns
+    // what arrived.
+    std::vector<InputEvent> settle(std::chrono::milliseconds duration = 300ms) {
+        return pollUntil(Clock::now() + duration);
     }
 
     // Polls, as a waiting program does, until the window's capture
@@ -212,14 +255,7 @@ protected:
     // Polls until `count` events arrived (or two seconds passed), then a
     // little longer to catch any that should not come.
     std::vector<InputEvent> collect(std::size_t count) {
-        std::vector<InputEvent> events;
-        const auto end = std::chrono::steady_clock::now() + 2s;
-        while (events.size() < count && std::chrono::steady_clock::now() < end) {
-            InputEvent event = host_->pollInput();
-            if (event.kind != InputKind::None) {
-                events.push_back(std::move(event));
-            }
-        }
+        std::vector<InputEvent> events = pollUntil(Clock::now() + 2s, count);
         for (InputEvent& late : settle(150ms)) {
             events.push_back(std::move(late));
         }
@@ -377,8 +413,9 @@ TEST_F(WindowHostTest, TheHostKeysAreHandedToTheSessionAsCommands) {
     ASSERT_TRUE(xvfb_.xdotool({"key", "F12", "F9", "F5", "F11", "F11", "alt+Return", "alt+Return"}));
     // Polled straight from the back end, as the session polls it.
     std::vector<InputEvent> events;
-    for (const auto end = std::chrono::steady_clock::now() + 2s;
-         events.size() < 7 && std::chrono::steady_clock::now() < end;) {
+    const auto end = Clock::now() + 2s;
+    const InterruptWaitAt interrupt(*backEnd_, end);
+    while (events.size() < 7 && Clock::now() < end) {
         InputEvent event = backEnd_->pollInput({true, PollWait::MayWait});
         if (event.kind != InputKind::None) {
             events.push_back(std::move(event));
@@ -474,6 +511,27 @@ TEST_F(WindowHostTest, ANoticeShowsInTheTitleForAFewSeconds) {
         settle(100ms);
     }
     EXPECT_EQ(xvfb_.title(window_), kTitle);
+}
+
+// With nothing queued, an idle program's poll sleeps until an event or
+// until the window has something of its own to do. Hiding the pointer and
+// ending a notice come due without any event, so the polls must wake for
+// them by themselves, long before the guard's interruptWait.
+TEST_F(WindowHostTest, AnIdlePollWakesByItselfForWhatTheWindowHasDue) {
+    openWindow({.scale = 3, .fullscreen = true});
+    ASSERT_EQ(awaitPlace(kWholeScreen), kWholeScreen);
+    ASSERT_TRUE(xvfb_.xdotool({"mousemove", "640", "512"}));
+    settle(100ms);
+    backEnd_->showNotice("saved foodweb-003.png");
+    const auto guard = Clock::now() + 8s;
+    const InterruptWaitAt interrupt(*backEnd_, guard);
+    const auto done = [&] { return !xvfb_.pointerVisible() && xvfb_.title(window_) == kTitle; };
+    while (!done() && Clock::now() < guard) {
+        host_->pollInput();
+    }
+    EXPECT_FALSE(xvfb_.pointerVisible());
+    EXPECT_EQ(xvfb_.title(window_), kTitle);
+    EXPECT_LT(Clock::now(), guard) << "the polls slept until the guard ended them";
 }
 
 TEST_F(WindowHostTest, ClosingTheWindowQuits) {

@@ -36,9 +36,14 @@
 //  - Signals are left to the session: SDL installs no handlers.
 //  - A frame is presented once the session says the program has settled,
 //    so half-drawn screens never show; at most once per display refresh
-//    and within one refresh of the change. Polls the session lets wait (the
-//    program idle) sleep on the event queue for a few milliseconds, so it
-//    uses next to no CPU, and wake at once for a key.
+//    and within one refresh of the change. A poll the session lets wait
+//    (the program idle) sleeps on the event queue until the next event, or
+//    until the window has something of its own to do: a pending frame's
+//    present, the end of a notice, hiding the pointer. Nothing else wakes
+//    the process, so an idle window costs no CPU. A brief wait (auto-run's)
+//    ends after a few milliseconds; a signal ends any wait (interruptWait).
+//    That is on X11; on other window systems an idle poll still wakes at
+//    least every few milliseconds.
 //  - Text mode (before and after the graphics screen): text to standard
 //    output, keys from standard input. The window exists only while the
 //    program is in graphics mode.
@@ -52,6 +57,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +70,7 @@
 #include "host/WindowHost.h"
 #include "host/sdl/FrameLayout.h"
 #include "host/sdl/FrameScaler.h"
+#include "host/sdl/WakePipe.h"
 #include "host/sdl/WindowSystem.h"
 #include "host/sdl/X11ConnectionWatch.h"
 
@@ -73,8 +80,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kWindowTitle = "The Thistlebrookery";
-// How long a poll with nothing queued sleeps on the event queue.
-constexpr int kIdleWaitMilliseconds = 10;
+// How long a brief wait (PollWait::Briefly) sleeps on the event queue at most.
+constexpr int kBriefWaitMilliseconds = 10;
+// A wait without an end of its own: until the next event.
+constexpr int kUntilNextEvent = -1;
 constexpr int kFallbackRefreshHz = 60;
 constexpr int kFailurePauseMilliseconds = 500;
 constexpr auto kNoticeDuration = std::chrono::seconds(3);
@@ -216,7 +225,7 @@ public:
         }
         // The window keeps answering (redraws, closing) while it pauses.
         while (window_ && Clock::now() < end) {
-            pumpEvents(millisecondsUntilPresent());
+            pumpEvents(millisecondsUntil(earliest(nextOwnDeadline(), end), kFailurePauseMilliseconds));
         }
     }
 
@@ -234,6 +243,8 @@ public:
     }
 
     void endSession(int) override { closeWindow(); }
+
+    void interruptWait() noexcept override { wake_.wake(); }
 
     // Starts the video subsystem on the desktop displays named in the
     // environment; false when there is none to use.
@@ -270,7 +281,8 @@ private:
         // lets no other poll wait): one still drawing gets its answer at
         // once and goes on at full speed.
         if (typed_.empty() && wait != PollWait::NoWait) {
-            pumpEvents(millisecondsUntilPresent());
+            const int longest = wait == PollWait::Briefly ? kBriefWaitMilliseconds : kUntilNextEvent;
+            pumpEvents(millisecondsUntil(nextOwnDeadline(), longest));
         }
         if (noticeDisplayLost()) {
             return {InputKind::DisplayLost, {}};
@@ -420,15 +432,39 @@ private:
         framePending_ = true;
     }
 
-    // How long an idle poll may sleep: a few milliseconds, less when a
-    // pending frame comes due sooner.
-    int millisecondsUntilPresent() const {
-        if (!framePending_) {
-            return kIdleWaitMilliseconds;
+    // The first moment the window has something of its own to do while the
+    // program waits: present the pending frame (the program having
+    // settled, it is due once a refresh has passed since the last), give
+    // the title back after a notice, hide the still pointer in full screen.
+    // None: only an event gives it something to do.
+    std::optional<Clock::time_point> nextOwnDeadline() const {
+        std::optional<Clock::time_point> next;
+        if (framePending_) {
+            next = earliest(next, lastPresent_ + refreshInterval_);
         }
-        const auto due = lastPresent_ + refreshInterval_ - Clock::now();
-        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(due).count();
-        return static_cast<int>(std::clamp<long long>(milliseconds, 0, kIdleWaitMilliseconds));
+        if (!notice_.empty()) {
+            next = earliest(next, noticeUntil_);
+        }
+        if (pointerHidePending()) {
+            next = earliest(next, lastPointerMotion_ + kPointerHidesAfter);
+        }
+        return next;
+    }
+
+    static std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a, Clock::time_point b) {
+        return a && *a < b ? *a : b;
+    }
+
+    // The wait on the event queue until `deadline`, in whole milliseconds
+    // rounded up (a wait that ended early would only wait again), and at
+    // most `longest` (kUntilNextEvent: no limit).
+    static int millisecondsUntil(std::optional<Clock::time_point> deadline, int longest) {
+        if (!deadline) {
+            return longest;
+        }
+        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+        const long long limit = longest == kUntilNextEvent ? std::numeric_limits<int>::max() : longest;
+        return static_cast<int>(std::clamp<long long>(milliseconds, 0, limit));
     }
 
     // Presents the pending frame once the screen has settled (a frame the
@@ -458,22 +494,36 @@ private:
     }
 
     // Takes in what the event queue holds, waiting up to `waitMilliseconds`
-    // for the first event; presents a frame that came due meanwhile.
+    // (kUntilNextEvent: however long it takes) for the first event; presents
+    // a frame that came due meanwhile.
     void pumpEvents(int waitMilliseconds) {
         if (!window_) {
             return;
         }
+        if (waitMilliseconds != 0 && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+            waitForInput(waitMilliseconds);
+        }
         SDL_Event event;
-        bool have = waitMilliseconds > 0 ? SDL_WaitEventTimeout(&event, waitMilliseconds) != 0
-                                         : SDL_PollEvent(&event) != 0;
-        while (have) {
+        while (SDL_PollEvent(&event) != 0) {
             handle(event);
-            have = SDL_PollEvent(&event) != 0;
         }
         deliverKeypadKey();
         presentIfDue();
         endNoticeIfDue();
         hidePointerIfStill();
+    }
+
+    // Sleeps until the window system has input for the window, interruptWait
+    // is called, or `milliseconds` pass (kUntilNextEvent: no limit).
+    void waitForInput(int milliseconds) {
+        if (!waitForX11Input(window_, wake_.descriptor(), milliseconds)) {
+            // SDL's own wait goes on after a signal: woken by the next event
+            // or the brief wait's end, whichever comes first.
+            const int bounded = milliseconds == kUntilNextEvent ? kBriefWaitMilliseconds
+                                                                : std::min(milliseconds, kBriefWaitMilliseconds);
+            SDL_WaitEventTimeout(nullptr, bounded);
+        }
+        wake_.drain();
     }
 
     // The title goes back to the program's own once a notice has been up
@@ -590,15 +640,17 @@ private:
     }
 
     // In full screen the pointer goes once the mouse has been still a while.
+    bool pointerHidePending() const { return fullScreen_ != FullScreen::Off && !pointerHidden_; }
+
     void hidePointerIfStill() {
-        if (fullScreen_ != FullScreen::Off && !pointerHidden_ &&
-            Clock::now() >= lastPointerMotion_ + kPointerHidesAfter) {
+        if (pointerHidePending() && Clock::now() >= lastPointerMotion_ + kPointerHidesAfter) {
             SDL_ShowCursor(SDL_DISABLE);
             pointerHidden_ = true;
         }
     }
 
     WindowOptions options_;
+    WakePipe wake_;  // interruptWait's
     TerminalText terminal_;
     bool settled_ = false;  // as the session said at the last poll
     std::deque<InputEvent> typed_;

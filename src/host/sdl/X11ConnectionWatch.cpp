@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <poll.h>
+
 #include <atomic>
 
 namespace foodweb {
@@ -61,6 +63,24 @@ void watchX11Connection(SDL_Window* window) {
 
 bool x11DisplayLost() {
     return displayLost;
+}
+
+bool waitForX11Input(SDL_Window* window, int wakeDescriptor, int timeoutMilliseconds) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    Display* display = info.info.x11.display;
+    // Sends what Xlib holds (the frame just presented, say) and reads in
+    // what the server sent: events Xlib has queued need no wait.
+    if (XEventsQueued(display, QueuedAfterFlush) > 0 || displayLost) {
+        return true;
+    }
+    pollfd watched[] = {{ConnectionNumber(display), POLLIN, 0}, {wakeDescriptor, POLLIN, 0}};
+    // Interrupted by a signal (EINTR), it returns as woken.
+    ::poll(watched, wakeDescriptor >= 0 ? 2 : 1, timeoutMilliseconds);
+    return true;
 }
 
 }  // namespace foodweb

@@ -12,6 +12,10 @@
 //     handler would print and exit on; those errors are taken quietly.
 // The back end finds out from x11DisplayLost() at its next poll, and
 // makes no more calls on the window.
+//
+// The window's wait for input is done here too, on the connection itself:
+// SDL's own wait starts again after a signal, and spins without end on a
+// connection that is lost while it waits.
 #pragma once
 
 struct SDL_Window;
@@ -24,5 +28,12 @@ void watchX11Connection(SDL_Window* window);
 
 // Whether a watched connection, or the window watched, was lost.
 bool x11DisplayLost();
+
+// Sleeps until the window's X connection has input, `wakeDescriptor` is
+// readable (-1: none), a signal comes or `timeoutMilliseconds` pass (-1: no
+// limit), once the requests Xlib holds are sent; at once when input is
+// already queued or the display is lost. False, at once, for a window
+// that is not on X11.
+bool waitForX11Input(SDL_Window* window, int wakeDescriptor, int timeoutMilliseconds);
 
 }  // namespace foodweb

@@ -63,10 +63,11 @@ constexpr int kBriefWaitMilliseconds = 10;
 constexpr int kFailurePauseMilliseconds = 500;
 
 // The page's clock costs more than a poll of a busy program (a call out to
-// performance.now()), so the clock is read on every eighth poll and after
-// every wait: a busy program's frames and yields come at most that many
-// polls late, and a frame due before a wait is shown before it anyway.
-constexpr int kPollsPerClockRead = 8;
+// performance.now(), some 0.3 us), so the clock is read on every 32nd poll
+// and after every wait: a busy program's frames and yields come at most
+// that many polls late (a tenth of a millisecond of generations), and a
+// frame due before a wait is shown before it anyway.
+constexpr int kPollsPerClockRead = 32;
 
 InputEvent hostCommand(int code) {
     switch (code) {
