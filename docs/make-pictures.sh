@@ -7,12 +7,13 @@
 # (make-web-screenshot.py, web-*.png).
 #
 #   docs/make-pictures.sh [path/to/foodweb [SITE_DIR]]
-#                                   (default: build/foodweb, build-web)
+#                                   (default: build-run/foodweb, as make run
+#                                    builds it, and build-web)
 set -eu
 
 docs=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$docs")
-program=$(cd "$(dirname "${1:-$repo/build/foodweb}")" && pwd)/$(basename "${1:-$repo/build/foodweb}")
+program=$(cd "$(dirname "${1:-$repo/build-run/foodweb}")" && pwd)/$(basename "${1:-$repo/build-run/foodweb}")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
