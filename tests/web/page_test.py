@@ -264,7 +264,11 @@ class Browser:
         """The path of a finished download, waiting for it a little."""
         path = os.path.join(self.downloads, name)
         deadline = time.monotonic() + SETTLE_TIMEOUT
-        while not os.path.exists(path) and time.monotonic() < deadline:
+        # Chromium puts an empty file under the final name while the bytes
+        # still go to a .crdownload beside it: done is the name without one.
+        while time.monotonic() < deadline and (
+                not os.path.exists(path)
+                or any(entry.endswith('.crdownload') for entry in os.listdir(self.downloads))):
             time.sleep(0.05)
         return path
 
