@@ -14,6 +14,7 @@
 #include "gif/GifEncoder.h"
 #include "gif/LzwDecoder.h"
 #include "GifTestSupport.h"
+#include "PlacementOf.h"
 
 namespace foodweb::giftest {
 namespace {
@@ -1049,12 +1050,7 @@ TEST(LzwDecoder, WritesACallersBufferOfItsOwnSizeAndStride) {
         // minimum code size; without the trailer.
         DataInMemory data(Bytes(file.begin() + 13 + 10 + 1, file.end() - 1));
         BufferTarget target(c.width, c.height, c.stride, kBackground);
-        ImagePlacement placement;
-        placement.left = static_cast<std::int16_t>(c.left);
-        placement.top = static_cast<std::int16_t>(c.top);
-        placement.right = static_cast<std::int16_t>(c.left + c.imageWidth);
-        placement.bottom = static_cast<std::int16_t>(c.top + c.imageHeight);
-        placement.interlaced = c.interlaced;
+        const ImagePlacement placement = giftest::placementOf(c.left, c.top, c.imageWidth, c.imageHeight, c.interlaced);
         LzwTables tables;
         decodeImage(*codes, tables, data, target, placement, kBackground);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "PlacementOf.h"
 #include "gif/RasterWriter.h"
 #include "host/Screen.h"
 
@@ -157,12 +158,7 @@ TEST(RasterWriter, EmitsRunsExactlyAsPixelByPixel) {
         {5, 5, 0, 3, false},     {-40, 198, 3, 9, true},  {100, -32768, 7, 40, true},
     };
     for (const Case& c : cases) {
-        ImagePlacement placement;
-        placement.left = static_cast<std::int16_t>(c.left);
-        placement.top = static_cast<std::int16_t>(c.top);
-        placement.right = static_cast<std::int16_t>(c.left + c.width);
-        placement.bottom = static_cast<std::int16_t>(c.top + c.height);
-        placement.interlaced = c.interlaced;
+        const ImagePlacement placement = giftest::placementOf(c.left, c.top, c.width, c.height, c.interlaced);
         ScreenMemory byPixel{};
         ScreenMemory byRun{};
         RasterWriter pixelWriter(pixelsOf(byPixel), placement, 0);
@@ -198,11 +194,7 @@ TEST(RasterWriter, WideStoresStayInsideTheImageRowAndAreClearedWhenDecodingStops
     for (const Case& c : cases) {
         ScreenMemory screen;
         screen.fill(9);
-        ImagePlacement placement;
-        placement.left = static_cast<std::int16_t>(c.left);
-        placement.top = 3;
-        placement.right = static_cast<std::int16_t>(c.left + c.width);
-        placement.bottom = 5;
+        const ImagePlacement placement = giftest::placementOf(c.left, 3, c.width, 2);
         RasterWriter raster(pixelsOf(screen), placement, 9);
         for (int i = 0; i < c.x - c.left; ++i) {
             raster.emitPixel(1);
