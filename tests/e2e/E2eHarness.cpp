@@ -135,6 +135,14 @@ bool ProgramRun::copyBackGif() {
     return true;
 }
 
+bool ProgramRun::usePicture(const std::string& bytes) {
+    if (bytes.empty()) {
+        return copyBackGif();
+    }
+    writeFile("back.gif", bytes);
+    return true;
+}
+
 void ProgramRun::writeFile(const std::string& name, const std::string& bytes) const {
     std::ofstream out(file(name), std::ios::binary);
     out << bytes;

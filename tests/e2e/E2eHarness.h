@@ -78,6 +78,9 @@ public:
     // Copies the repository's back.gif into the working directory; false
     // when the repository has none.
     bool copyBackGif();
+    // The title picture back.gif: these bytes, or the repository's when
+    // there are none; false when the repository has none.
+    bool usePicture(const std::string& bytes);
     void writeFile(const std::string& name, const std::string& bytes) const;
 
     // Runs the program with these arguments; killed after the timeout.

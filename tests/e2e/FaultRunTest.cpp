@@ -350,11 +350,7 @@ TEST(FaultRun, AnOutputWithNothingToHoldKeepsTheFileItWasToReplace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProgramRun run;
-        if (c.picture.empty()) {
-            ASSERT_TRUE(run.copyBackGif());
-        } else {
-            run.writeFile("back.gif", c.picture);
-        }
+        ASSERT_TRUE(run.usePicture(c.picture));
         for (std::size_t i = 1; i < outputs.size(); i += 2) {
             run.writeFile(outputs[i], "an earlier " + outputs[i]);
         }
@@ -455,11 +451,7 @@ TEST(FaultRun, AClosedStandardOutputCostsNoOtherOutput) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProgramRun run;
-        if (c.picture.empty()) {
-            ASSERT_TRUE(run.copyBackGif());
-        } else {
-            run.writeFile("back.gif", c.picture);
-        }
+        ASSERT_TRUE(run.usePicture(c.picture));
         std::vector<std::string> arguments = {FOODWEB_BINARY, "--headless"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         if (c.picture.empty()) {
