@@ -40,6 +40,7 @@ from selenium.webdriver.common.keys import Keys
 WIDTH, HEIGHT = 320, 200
 CELL = 8
 SETTLE_TIMEOUT = 30  # seconds; a hang guard, not a time limit
+SHORTEST_GIF_DELAY = 0.02  # seconds; a recording merges frames shown closer together
 
 OPTIONS = None  # the command line, read in main()
 
@@ -559,13 +560,18 @@ class PageTest(unittest.TestCase):
     def test_f9_and_the_button_record_a_gif_of_the_frames_shown(self):
         # F9 starts the recording on the first frame, two steps are shown,
         # the button stops it: three frames, each a native run's screenshot.
+        # Each frame stands longer than the shortest delay a recording
+        # writes; one replaced sooner takes the held frame's place.
+        stand = 2 * SHORTEST_GIF_DELAY
         self.browser.fresh_downloads()
         self.browser.open(self.address, 'tt1{Enter}s')
         self.browser.type_keys(Keys.F9)
         self.browser.settle()
+        time.sleep(stand)
         for key in 'ss':
             self.browser.type_keys(key)
             self.browser.settle()
+            time.sleep(stand)
         final_canvas = self.browser.canvas()
         self.browser.driver.find_element('id', 'gif').click()
         self.browser.settle()
