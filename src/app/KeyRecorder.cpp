@@ -28,7 +28,7 @@ void KeyRecorder::sessionEnds() {
 }
 
 void KeyRecorder::keyTaken(const InputEvent& key, bool afterIdle) {
-    const std::string text = transcript_.keyTaken(key, afterIdle);
+    const std::string& text = transcript_.keyTaken(key, afterIdle);
     if (!text.empty()) {
         recording_->write(text);
     }

@@ -5,25 +5,29 @@
 
 namespace foodweb {
 
-std::string KeyTranscript::keyTaken(const InputEvent& key, bool afterIdle) {
-    const KeyScriptStep step =
-        key.kind == InputKind::Break ? KeyScriptStep::breakKey() : KeyScriptStep::key(key.text);
-    const std::string spelling = formatKeyScriptStep(step);
-    if (spelling.empty()) {
-        unspellableKeySeen_ = true;
-        return {};
+const std::string& KeyTranscript::keyTaken(const InputEvent& key, bool afterIdle) {
+    if (key.kind != lastKind_ || key.text != lastText_) {
+        const KeyScriptStep step =
+            key.kind == InputKind::Break ? KeyScriptStep::breakKey() : KeyScriptStep::key(key.text);
+        lastSpelling_ = formatKeyScriptStep(step);
+        lastKind_ = key.kind;
+        lastText_ = key.text;
     }
-    std::string text;
+    text_.clear();
+    if (lastSpelling_.empty()) {
+        unspellableKeySeen_ = true;
+        return text_;
+    }
     if (afterIdle || droppedSinceLastKey_) {
-        text = formatKeyScriptStep(KeyScriptStep::wait());
+        text_ = formatKeyScriptStep(KeyScriptStep::wait());
     }
     droppedSinceLastKey_ = false;
-    text += spelling;
+    text_ += lastSpelling_;
     endsInNewLine_ = key.text.size() == 1 && key.text[0] == keys::kEnter;
     if (endsInNewLine_) {
-        text += '\n';
+        text_ += '\n';
     }
-    return text;
+    return text_;
 }
 
 }  // namespace foodweb

@@ -17,8 +17,9 @@ namespace foodweb {
 class KeyTranscript {
 public:
     // The text that follows for a key or break the program took; empty for
-    // a key the syntax cannot spell, which is left out.
-    std::string keyTaken(const InputEvent& key, bool afterIdle);
+    // a key the syntax cannot spell, which is left out. It holds until the
+    // next call.
+    const std::string& keyTaken(const InputEvent& key, bool afterIdle);
     void typedAheadDropped() { droppedSinceLastKey_ = true; }
 
     // Whether a key was left out for want of a spelling.
@@ -27,6 +28,12 @@ public:
     bool endsInNewLine() const { return endsInNewLine_; }
 
 private:
+    // The key before and its spelling: most keys are the one before again
+    // (auto-run's, a {repeat}'s), and cost no new spelling.
+    InputKind lastKind_ = InputKind::None;
+    std::string lastText_;
+    std::string lastSpelling_;
+    std::string text_;
     bool droppedSinceLastKey_ = false;
     bool unspellableKeySeen_ = false;
     bool endsInNewLine_ = true;

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "console/ProgramEnd.h"
 
@@ -223,6 +225,13 @@ bool closeOutput(int descriptor, Placing placing, const std::string& target, con
     return true;
 }
 
+// holdStraightThroughWrites(): whether writes straight through are held,
+// and the streams open that write so.
+bool holdingStraightThrough = false;
+std::vector<OutputStream*> straightThroughStreams;
+// The most a stream holds before it writes out anyway.
+constexpr std::size_t kHeldBytes = std::size_t{1} << 20;
+
 Placing placingOf(const std::string& temporary) {
     return temporary.empty() ? Placing::StraightThrough : Placing::RenameTemporary;
 }
@@ -377,7 +386,33 @@ std::unique_ptr<OutputStream> OutputStream::openNumbered(std::string_view stem, 
 }
 
 OutputStream::OutputStream(int descriptor, Placing placing, std::string target, std::string temporary)
-    : descriptor_(descriptor), placing_(placing), target_(std::move(target)), temporary_(std::move(temporary)) {}
+    : descriptor_(descriptor), placing_(placing), target_(std::move(target)), temporary_(std::move(temporary)) {
+    if (placing_ == Placing::StraightThrough) {
+        straightThroughStreams.push_back(this);
+    }
+}
+
+void OutputStream::holdStraightThroughWrites() { holdingStraightThrough = true; }
+
+void OutputStream::flushHeldWrites() {
+    for (OutputStream* stream : straightThroughStreams) {
+        stream->flushHeld();
+    }
+}
+
+void OutputStream::forget() {
+    std::erase(straightThroughStreams, this);
+}
+
+void OutputStream::flushHeld() {
+    if (held_.empty()) {
+        return;
+    }
+    if (firstErrno_ == 0 && !writeAll(descriptor_, held_)) {
+        firstErrno_ = errno;
+    }
+    held_.clear();
+}
 
 bool OutputStream::isStraightThrough() const { return placing_ == Placing::StraightThrough; }
 
@@ -391,6 +426,13 @@ void OutputStream::write(std::string_view bytes) {
         return;
     }
     empty_ = empty_ && bytes.empty();
+    if (placing_ == Placing::StraightThrough && holdingStraightThrough) {
+        held_ += bytes;
+        if (held_.size() >= kHeldBytes) {
+            flushHeld();
+        }
+        return;
+    }
     if (!writeAll(descriptor_, bytes)) {
         firstErrno_ = errno;
         return;
@@ -459,10 +501,12 @@ bool OutputStream::finish(std::string& error) {
     if (finished_) {
         return true;
     }
+    flushHeld();
     if (placing_ == Placing::StraightThrough && !tail_.empty() && firstErrno_ == 0 && !writeAll(descriptor_, tail_)) {
         firstErrno_ = errno;
     }
     finished_ = true;
+    forget();
     return closeOutput(descriptor_, placing_, target_, temporary_, firstErrno_, error);
 }
 
@@ -471,6 +515,8 @@ void OutputStream::discard() {
         return;
     }
     finished_ = true;
+    held_.clear();
+    forget();
     if (placing_ == Placing::RenameTemporary) {
         ::unlink(temporary_.c_str());
     } else if (placing_ == Placing::NewFile) {

@@ -122,17 +122,30 @@ public:
 
     const std::string& name() const { return target_; }
 
+    // For a back end under which nothing written into a device can be seen
+    // or kept before the back end lets others run (the page, which runs
+    // only while the program waits or yields to it): from now on, what is
+    // written straight through is held in the process, and handed over
+    // when flushHeldWrites() is called (or kHeldBytes pile up, or the
+    // stream finishes), in one write instead of one a row or a key.
+    static void holdStraightThroughWrites();
+    // Writes out what every stream holds.
+    static void flushHeldWrites();
+
     enum class Placing : unsigned char;  // how finish() puts the file in place
 
 private:
     OutputStream(int descriptor, Placing placing, std::string target, std::string temporary);
     void writeTail();
+    void flushHeld();
+    void forget();  // leaves the streams flushHeldWrites() writes out
 
     int descriptor_;
     Placing placing_;
     std::string target_;
     std::string temporary_;  // empty when writing into the target itself
     std::string tail_;
+    std::string held_;  // written straight through and not yet handed over
     std::uint64_t end_ = 0;  // the bytes written by write(), which the tail follows
     int firstErrno_ = 0;
     bool empty_ = true;

@@ -1,4 +1,5 @@
 // The web build's back end: the page takes the window's place.
+#include "app/OutputFile.h"
 #include "app/TextDump.h"
 #include "app/WindowModule.h"
 #include "host/web/WebHost.h"
@@ -6,8 +7,11 @@
 namespace foodweb {
 
 std::unique_ptr<BackEnd> makeWindowHost(const WindowOptions& /*options*/, std::string& /*error*/) {
-    // The page reads the screen's text as the text dump does.
-    return std::make_unique<WebHost>(textDumpOf);
+    // The page reads the screen's text as the text dump does. Its devices
+    // (the series, the key recording) are written at once before the page
+    // runs: it sees nothing sooner.
+    OutputStream::holdStraightThroughWrites();
+    return std::make_unique<WebHost>(textDumpOf, OutputStream::flushHeldWrites);
 }
 
 }  // namespace foodweb

@@ -32,8 +32,6 @@ EM_JS(void, pageGraphSeries, (const std::uint8_t* indexes, int count),
       { Module.page.graphSeries(Array.from(HEAPU8.subarray(indexes, indexes + count))); });
 // The page reads the file's bytes out of the program's in-memory file
 // system and downloads them under the file's own name.
-// The page reads the file's bytes out of the program's in-memory file
-// system and downloads them under the file's own name.
 EM_JS(void, pageOfferFile, (const char* path), { Module.page.offerFile(UTF8ToString(path)); });
 // The program is suspended until the promise settles.
 EM_ASYNC_JS(void, pageWaitForKey, (), { await Module.page.waitForKey(); });
@@ -124,7 +122,8 @@ void describeGraphSeries(std::span<const std::uint8_t> paletteIndexes) {
     pageGraphSeries(paletteIndexes.data(), static_cast<int>(paletteIndexes.size()));
 }
 
-WebHost::WebHost(ScreenReader readScreen) : readScreen_(readScreen), refreshInterval_(pageRefreshInterval()) {
+WebHost::WebHost(ScreenReader readScreen, HandOver handOver)
+    : readScreen_(readScreen), handOver_(handOver), refreshInterval_(pageRefreshInterval()) {
     pageStart(pageFacts().c_str());
     pageShareKeyCount(&keysTyped_);
     readClock();
@@ -178,6 +177,7 @@ InputEvent WebHost::pollInput(const PollState& state) {
         if (pendingBands_ != 0) {
             present(now);
         }
+        letPageRun();
         if (state.wait == PollWait::MayWait) {
             passScreenText();
             pageWaitForKey();
@@ -204,6 +204,7 @@ void WebHost::pauseBeforeFailureWait() {
     }
     pageNoteWait(kFailureWait);
     passScreenText();
+    letPageRun();
     pagePause(kFailurePauseMilliseconds);
     lastYield_ = readClock();
 }
@@ -217,6 +218,7 @@ void WebHost::endSession(int exitStatus) {
         present(emscripten_get_now());
     }
     passScreenText();
+    letPageRun();
     pageEnded(exitStatus);
 }
 
@@ -282,6 +284,7 @@ void WebHost::present(double now) {
 void WebHost::yieldIfBusyTooLong(double now) {
     // The page paints and takes its events only between tasks.
     if (now - lastYield_ >= refreshInterval_) {
+        letPageRun();
         pageYield();
         lastYield_ = readClock();
     }

@@ -36,6 +36,9 @@
 //    text grid as the caller's ScreenReader reads it, whenever the program
 //    goes to sleep for a key on a changed screen; the graph's series
 //    colours (describeGraphSeries, from the program's side of the build).
+//  - The program's writes into the page's devices come over in one piece
+//    before each wait, yield or pause and at the end (HandOver), not one
+//    call out of the program a row or a key.
 //  - Notices on the page for a few seconds; the end of the session with
 //    its exit status and a "play again" button.
 //  - No mouse, sound, or files of its own (a tap on the frame is the
@@ -62,7 +65,12 @@ public:
     // The 40x25 text grid of a frame, a line of 40 characters each.
     using ScreenReader = std::string (*)(const ScreenMemory&);
 
-    explicit WebHost(ScreenReader readScreen);
+    // Whatever the program's side holds for the page (writes into the
+    // page's devices), handed over each time before the page runs: the
+    // page's code runs only while the program waits, yields or has ended.
+    using HandOver = void (*)();
+
+    WebHost(ScreenReader readScreen, HandOver handOver);
 
     bool enterGraphicsMode() override;
     void leaveGraphicsMode() override;
@@ -83,11 +91,13 @@ private:
     void presentIfDue(double now, bool settled);
     void present(double now);
     void yieldIfBusyTooLong(double now);
+    void letPageRun() { handOver_(); }
     // Hands the page the text grid of the frame, when it changed since the
     // page last had it.
     void passScreenText();
 
     const ScreenReader readScreen_;
+    const HandOver handOver_;
     const double refreshInterval_;  // milliseconds, the page's display
     // The page's count of keys typed and not yet taken, which the page keeps
     // up to date here: a poll with no key waiting makes no call to the page.

@@ -18,7 +18,8 @@
 // commands). F5, F6, F7 and F11 are left to the browser.
 //
 // The program writes the population series into a device of the page's
-// (kSeriesDevice): every row feeds the panel and is kept for "Download
+// (kSeriesDevice), the rows since the page last ran in one write (it
+// holds them meanwhile): every row feeds the panel and is kept for "Download
 // CSV", in the browser's Blob store rather than the page's memory, and
 // the chart keeps a bounded number of points. Other files the program
 // finishes (a GIF recording when it stops) come back through offerFile and
@@ -27,8 +28,9 @@
 // The address may carry a key script, ?keys=..., typed ahead of the
 // keyboard exactly as --keys types it; it names no files. Its '+' is a
 // '+' (a blank is %20). The keys the program takes come back through a
-// second device (its --record-keys) and are kept in the browser's storage
-// as they come: a reload offers to resume the session by replaying them,
+// second device (its --record-keys), likewise, and are kept in the
+// browser's storage at most a second later and when the page is hidden or
+// left: a reload offers to resume the session by replaying them,
 // and "Copy link" gives an address that does the same.
 (function () {
   'use strict';
@@ -487,6 +489,9 @@
   }
 
   function onVisibility() {
+    if (document.hidden) {
+      storeSession();  // a hidden page may be ended without a pagehide
+    }
     if (document.hidden && autoRun.on) {
       toggleAutoRun();
       autoRun.pausedWhileHidden = true;
@@ -572,12 +577,17 @@
   const kPieceBytes = 1 << 20;
   const csv = { pieces: [], piece: new Uint8Array(kPieceBytes), used: 0 };
 
-  function keepCsvByte(byte) {
-    csv.piece[csv.used] = byte;
-    csv.used += 1;
-    if (csv.used === kPieceBytes) {
-      csv.pieces.push(new Blob([csv.piece]));
-      csv.used = 0;
+  function keepCsv(bytes) {
+    let at = 0;
+    while (at < bytes.length) {
+      const taken = Math.min(bytes.length - at, kPieceBytes - csv.used);
+      csv.piece.set(bytes.subarray(at, at + taken), csv.used);
+      csv.used += taken;
+      at += taken;
+      if (csv.used === kPieceBytes) {
+        csv.pieces.push(new Blob([csv.piece]));  // a copy: the piece is filled again
+        csv.used = 0;
+      }
     }
   }
 
@@ -630,14 +640,15 @@
     series.seen += 1;
   }
 
-  // The device's writes: the bytes kept, the rows read as they come (the
-  // header's names, then integers between commas).
+  // The device's writes (the rows since the page last ran, WebHost.h):
+  // the bytes kept, the rows read (the header's names, then integers
+  // between commas).
   function writeSeries(stream, buffer, offset, length) {
-    // One pass, byte by byte, with nothing made per write: it runs for
-    // every generation.
-    for (let at = offset; at < offset + length; at++) {
-      const byte = buffer[at] & 255;
-      keepCsvByte(byte);
+    const bytes = new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length);
+    keepCsv(bytes);
+    // One pass, byte by byte, with nothing made but a row's numbers.
+    for (let at = 0; at < length; at++) {
+      const byte = bytes[at];
       if (series.row === null) {
         if (byte === 10) {
           startSeries(series.header);
@@ -793,11 +804,8 @@
   const kMaxRepeat = 1000000;  // the most a {repeat N KEY} of a key script may count
 
   function writeKeys(stream, buffer, offset, length) {
-    // Most writes are one plain character (auto-run's and a script's "s"):
-    // those cost no decoding.
-    const single = length === 1 && session.pending === '' && buffer[offset] > 32 && buffer[offset] !== 123;
-    const text = single ? String.fromCharCode(buffer[offset])
-      : session.pending + keysDecoder.decode(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length));
+    // The keys taken since the page last ran (WebHost.h), in one write.
+    const text = session.pending + keysDecoder.decode(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length));
     let at = 0;
     while (at < text.length) {
       let step = text[at];
