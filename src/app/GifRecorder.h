@@ -43,7 +43,12 @@ public:
 
     void frameShown(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) override;
     void programIdle() override { recordFrameStoppedAt(); }
-    void keyTaken(const InputEvent&, bool) override { recordFrameStoppedAt(); }
+    // A frame is left to record only while recording: most keys cost no call.
+    void keyTaken(const InputEvent&, bool) noexcept override {
+        if (frameUnrecorded_) {
+            recordFrameStoppedAt();
+        }
+    }
     void sessionEnds() override { finishRecordings(); }
 
     // F9: starts a numbered recording, or finishes the one running.

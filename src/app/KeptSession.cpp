@@ -23,7 +23,7 @@ public:
     KeptSession(const KeptSession&) = delete;
     KeptSession& operator=(const KeptSession&) = delete;
 
-    void keyTaken(const InputEvent& key, bool afterIdle) override;
+    void keyTaken(const InputEvent& key, bool afterIdle) noexcept override;
     void typedAheadDropped() override { transcript_.typedAheadDropped(); }
     void sessionStopped() override { stopped_ = true; }
     void sessionEnds() override;
@@ -44,7 +44,7 @@ KeptSession::~KeptSession() {
     }
 }
 
-void KeptSession::keyTaken(const InputEvent& key, bool afterIdle) {
+void KeptSession::keyTaken(const InputEvent& key, bool afterIdle) noexcept {
     const std::string& text = transcript_.keyTaken(key, afterIdle);
     if (failed_ || text.empty()) {
         return;

@@ -27,7 +27,7 @@ void KeyRecorder::sessionEnds() {
     }
 }
 
-void KeyRecorder::keyTaken(const InputEvent& key, bool afterIdle) {
+void KeyRecorder::keyTaken(const InputEvent& key, bool afterIdle) noexcept {
     const std::string& text = transcript_.keyTaken(key, afterIdle);
     if (!text.empty()) {
         recording_->write(text);

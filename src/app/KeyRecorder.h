@@ -20,7 +20,7 @@ public:
     // `backEnd` takes the complaints.
     KeyRecorder(std::unique_ptr<OutputStream> recording, BackEnd& backEnd, OutputFailures& failures);
 
-    void keyTaken(const InputEvent& key, bool afterIdle) override;
+    void keyTaken(const InputEvent& key, bool afterIdle) noexcept override;
     void typedAheadDropped() override { transcript_.typedAheadDropped(); }
     void sessionEnds() override;
 

@@ -392,7 +392,12 @@ OutputStream::OutputStream(int descriptor, Placing placing, std::string target, 
     }
 }
 
-void OutputStream::holdStraightThroughWrites() { holdingStraightThrough = true; }
+void OutputStream::holdStraightThroughWrites(bool hold) {
+    holdingStraightThrough = hold;
+    if (!hold) {
+        flushHeldWrites();
+    }
+}
 
 void OutputStream::flushHeldWrites() {
     for (OutputStream* stream : straightThroughStreams) {

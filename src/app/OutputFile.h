@@ -124,11 +124,11 @@ public:
 
     // For a back end under which nothing written into a device can be seen
     // or kept before the back end lets others run (the page, which runs
-    // only while the program waits or yields to it): from now on, what is
+    // only while the program waits or yields to it): while `hold`, what is
     // written straight through is held in the process, and handed over
-    // when flushHeldWrites() is called (or kHeldBytes pile up, or the
+    // when flushHeldWrites() is called (or a megabyte piles up, or the
     // stream finishes), in one write instead of one a row or a key.
-    static void holdStraightThroughWrites();
+    static void holdStraightThroughWrites(bool hold);
     // Writes out what every stream holds.
     static void flushHeldWrites();
 

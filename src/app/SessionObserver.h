@@ -23,7 +23,10 @@ public:
     // shown last.
     virtual void programIdle() {}
     // The program took a key or break; `afterIdle`: it sat idle before it.
-    virtual void keyTaken(const InputEvent& /*key*/, bool /*afterIdle*/) {}
+    // Never throws (an output notes its failure for its end): the session
+    // tells of every key, and on the page a call that may throw past the
+    // key in hand costs a call out of the program.
+    virtual void keyTaken(const InputEvent& /*key*/, bool /*afterIdle*/) noexcept {}
     // The program dropped the keys typed ahead.
     virtual void typedAheadDropped() {}
     // The run is stopped from outside the program (the window closed, a

@@ -10,7 +10,7 @@ std::unique_ptr<BackEnd> makeWindowHost(const WindowOptions& /*options*/, std::s
     // The page reads the screen's text as the text dump does. Its devices
     // (the series, the key recording) are written at once before the page
     // runs: it sees nothing sooner.
-    OutputStream::holdStraightThroughWrites();
+    OutputStream::holdStraightThroughWrites(true);
     return std::make_unique<WebHost>(textDumpOf, OutputStream::flushHeldWrites);
 }
 

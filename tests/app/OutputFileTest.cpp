@@ -327,6 +327,51 @@ TEST(OutputStream, ATailEndsTheFileAfterEveryWriteAndAPipeGetsItOnceAtTheEnd) {
     EXPECT_EQ(std::string(received, static_cast<std::size_t>(std::max<ssize_t>(count, 0))), "headframe;");
 }
 
+// The page's devices: what is written straight through while writes are
+// held comes out in one piece at a flush (every stream's), at the finish,
+// or when holding stops; files are written as they come all the same.
+TEST(OutputStream, HeldWritesThroughAPipeComeOutAtAFlushOrTheFinishAndFilesAsTheyCome) {
+    const test::ScratchDirectory scratch;
+    const fs::path fifo = scratch.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const auto received = [reader] {
+        char bytes[64] = {};
+        const ssize_t count = ::read(reader, bytes, sizeof bytes);
+        return std::string(bytes, static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+    };
+    std::string error;
+    std::unique_ptr<OutputStream> pipe = OutputStream::open(fifo, error);
+    ASSERT_TRUE(pipe) << error;
+    const fs::path target = scratch.file("keys.txt");
+    std::unique_ptr<OutputStream> file = OutputStream::open(target, error);
+    ASSERT_TRUE(file) << error;
+
+    OutputStream::holdStraightThroughWrites(true);
+    pipe->write("1,0,");
+    pipe->write("3100\n");
+    file->write("s");
+    EXPECT_EQ(received(), "");
+    EXPECT_FALSE(pipe->empty());
+    EXPECT_EQ(readAll(scratch.file("keys.txt.part")), "s");
+    OutputStream::flushHeldWrites();
+    EXPECT_EQ(received(), "1,0,3100\n");
+    pipe->write("1,1,3000\n");
+    EXPECT_EQ(received(), "");
+    ASSERT_TRUE(pipe->finish(error)) << error;
+    EXPECT_EQ(received(), "1,1,3000\n");
+
+    std::unique_ptr<OutputStream> again = OutputStream::open(fifo, error);
+    ASSERT_TRUE(again) << error;
+    again->write("held");
+    OutputStream::holdStraightThroughWrites(false);
+    EXPECT_EQ(received(), "held");
+    again->write(", then as it comes");
+    EXPECT_EQ(received(), ", then as it comes");
+    ::close(reader);
+}
+
 TEST(OutputFailures, TurnOnlyANormalEndOrTheScriptsEndIntoAFailure) {
     OutputFailures none;
     OutputFailures one;

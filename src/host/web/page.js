@@ -620,10 +620,14 @@
       series.steps += 1;
     }
     series.latest.set(row);
+    let low = series.low;
+    let high = series.high;
     for (let column = 2; column < row.length; column++) {
-      series.low = Math.min(series.low, row[column]);
-      series.high = Math.max(series.high, row[column]);
+      low = Math.min(low, row[column]);
+      high = Math.max(high, row[column]);
     }
+    series.low = low;
+    series.high = high;
     if (series.seen % series.stride === 0) {
       if (series.count === kChartPoints) {
         for (let point = 0; point < kChartPoints / 2; point++) {
@@ -646,29 +650,42 @@
   function writeSeries(stream, buffer, offset, length) {
     const bytes = new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length);
     keepCsv(bytes);
-    // One pass, byte by byte, with nothing made but a row's numbers.
-    for (let at = 0; at < length; at++) {
-      const byte = bytes[at];
-      if (series.row === null) {
-        if (byte === 10) {
-          startSeries(series.header);
-        } else {
-          series.header.push(byte);
-        }
-      } else if (byte === 44 || byte === 10) {
-        series.row[series.column] = series.sign * series.number;
-        series.column = byte === 10 ? 0 : series.column + 1;
-        series.number = 0;
-        series.sign = 1;
-        if (byte === 10) {
-          takeRow();
-        }
-      } else if (byte === 45) {
-        series.sign = -1;
+    let at = 0;
+    while (series.row === null && at < length) {
+      const byte = bytes[at++];
+      if (byte === 10) {
+        startSeries(series.header);
       } else {
-        series.number = series.number * 10 + byte - 48;
+        series.header.push(byte);
       }
     }
+    // One pass, byte by byte, in locals, with nothing made: a long run
+    // writes tens of bytes a generation.
+    const row = series.row;
+    let column = series.column;
+    let number = series.number;
+    let sign = series.sign;
+    for (; at < length; at++) {
+      const byte = bytes[at];
+      if (byte === 44 || byte === 10) {
+        row[column] = sign * number;
+        number = 0;
+        sign = 1;
+        if (byte === 10) {
+          column = 0;
+          takeRow();
+        } else {
+          column += 1;
+        }
+      } else if (byte === 45) {
+        sign = -1;
+      } else {
+        number = number * 10 + byte - 48;
+      }
+    }
+    series.column = column;
+    series.number = number;
+    series.sign = sign;
     scheduleChart();
     return length;
   }
