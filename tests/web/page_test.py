@@ -21,6 +21,7 @@ page runs offline once installed, and the page never reports an error.
 import argparse
 import base64
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -650,6 +651,25 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.keys_taken()[:3], [(4, 1)] * 3, 'stopped and started as host commands')
         self.browser.type_keys(Keys.F8)
         self.browser.settle()
+
+    def test_a_page_hidden_in_a_long_run_keeps_its_session_at_once(self):
+        # A hidden page may be ended without a pagehide (a phone's browser
+        # sends it to the background): its session is stored the moment it
+        # is hidden, with the keys the program took until the page ran.
+        keys = 'tt1{Enter}{repeat 1000000 s}'
+        self.browser.forget_sessions(self.address)
+        self.browser.driver.get(self.address + '?keys=' + urllib.parse.quote(keys, safe=''))
+        self.wait_until('return !!window.foodwebPage && foodwebPage.chartPoints().length > 100', 'no series')
+        kept, waiting = self.browser.script(
+            "localStorage.removeItem('foodweb.session');"
+            "Object.defineProperty(document, 'hidden', {value: true, configurable: true});"
+            "document.dispatchEvent(new Event('visibilitychange'));"
+            "return [JSON.parse(localStorage.getItem('foodweb.session')), foodwebPage.waitingForKey];")
+        self.assertFalse(waiting, 'the run was over before the page was hidden')
+        self.assertIsNotNone(kept, 'nothing kept when the page was hidden')
+        self.assertEqual(kept['address'], keys)
+        steps = re.fullmatch(r'tt1\{Enter\}\{repeat (\d+) s\}', kept['keys'])
+        self.assertTrue(steps and 100 <= int(steps[1]) < 1000000, kept['keys'])
 
     def test_alt_enter_and_the_button_toggle_full_screen(self):
         self.browser.open(self.address, 'tt')

@@ -612,36 +612,14 @@
     series.latest[0] = -1;
   }
 
-  function takeRow() {
-    const row = series.row;
-    if (row[0] !== series.latest[0]) {
-      Object.assign(series, { count: 0, stride: 1, seen: 0, steps: 0, low: 0, high: 1 });
-    } else if (row[1] !== series.latest[1]) {
-      series.steps += 1;
+  // Past kChartPoints: every other point kept goes, and from then on only
+  // every other row of those taken so far is taken.
+  function thinChart() {
+    for (let point = 0; point < kChartPoints / 2; point++) {
+      series.points.copyWithin(point * series.width, 2 * point * series.width, (2 * point + 1) * series.width);
     }
-    series.latest.set(row);
-    let low = series.low;
-    let high = series.high;
-    for (let column = 2; column < row.length; column++) {
-      low = Math.min(low, row[column]);
-      high = Math.max(high, row[column]);
-    }
-    series.low = low;
-    series.high = high;
-    if (series.seen % series.stride === 0) {
-      if (series.count === kChartPoints) {
-        for (let point = 0; point < kChartPoints / 2; point++) {
-          series.points.copyWithin(point * series.width, 2 * point * series.width, (2 * point + 1) * series.width);
-        }
-        series.count /= 2;
-        series.stride *= 2;
-      }
-      const at = series.count * series.width;
-      series.points.set(row, at);
-      series.points[at + row.length] = series.steps;
-      series.count += 1;
-    }
-    series.seen += 1;
+    series.count /= 2;
+    series.stride *= 2;
   }
 
   // The device's writes (the rows since the page last ran, WebHost.h):
@@ -659,33 +637,79 @@
         series.header.push(byte);
       }
     }
+    if (series.row === null) {
+      return length;
+    }
     // One pass, byte by byte, in locals, with nothing made: a long run
-    // writes tens of bytes a generation.
-    const row = series.row;
+    // writes tens of bytes a generation. A row is read into `row`, which
+    // then becomes the latest, the one before taking its place.
+    const columns = series.names.length;
+    const points = series.points;
+    const width = series.width;
+    let row = series.row;
+    let latest = series.latest;
     let column = series.column;
     let number = series.number;
     let sign = series.sign;
+    let seen = series.seen;
+    let steps = series.steps;
+    let low = series.low;
+    let high = series.high;
     for (; at < length; at++) {
       const byte = bytes[at];
-      if (byte === 44 || byte === 10) {
+      if (byte === 45) {
+        sign = -1;
+      } else if (byte !== 44 && byte !== 10) {
+        number = number * 10 + byte - 48;
+      } else {
         row[column] = sign * number;
         number = 0;
         sign = 1;
+        column += 1;
         if (byte === 10) {
           column = 0;
-          takeRow();
-        } else {
-          column += 1;
+          if (row[0] !== latest[0]) {
+            Object.assign(series, { count: 0, stride: 1 });
+            seen = 0;
+            steps = 0;
+            low = 0;
+            high = 1;
+          } else if (row[1] !== latest[1]) {
+            steps += 1;
+          }
+          for (let value = 2; value < columns; value++) {
+            low = Math.min(low, row[value]);
+            high = Math.max(high, row[value]);
+          }
+          if (seen % series.stride === 0) {
+            if (series.count === kChartPoints) {
+              thinChart();
+            }
+            const point = series.count * width;
+            for (let value = 0; value < columns; value++) {
+              points[point + value] = row[value];
+            }
+            points[point + columns] = steps;
+            series.count += 1;
+          }
+          seen += 1;
+          const taken = latest;
+          latest = row;
+          row = taken;
         }
-      } else if (byte === 45) {
-        sign = -1;
-      } else {
-        number = number * 10 + byte - 48;
       }
     }
+    // One by one: this Emscripten's minifier renames the locals but not
+    // shorthand properties, nor destructured names.
+    series.row = row;
+    series.latest = latest;
     series.column = column;
     series.number = number;
     series.sign = sign;
+    series.seen = seen;
+    series.steps = steps;
+    series.low = low;
+    series.high = high;
     scheduleChart();
     return length;
   }
