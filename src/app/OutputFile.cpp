@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <climits>
 #include <cerrno>
 #include <cstdio>
@@ -520,7 +519,7 @@ void OutputStream::discard() {
         return;
     }
     finished_ = true;
-    held_.clear();
+    flushHeld();  // what a device got is not taken back
     forget();
     if (placing_ == Placing::RenameTemporary) {
         ::unlink(temporary_.c_str());
