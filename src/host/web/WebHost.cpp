@@ -3,10 +3,12 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <span>
 #include <string>
 
 #include "host/Keys.h"
+#include "host/web/PageSeries.h"
 
 namespace foodweb {
 namespace {
@@ -116,7 +118,21 @@ std::uint32_t rgbaOf(const Rgb6& entry) {
            std::uint32_t{expandComponent(entry.blue)} << 16 | 0xFF000000u;
 }
 
+// The series device's rows, read here for the page's panel (page.js).
+PageSeries pageSeries;
+
+// page.js reads PageSeries::Shown as nine 32-bit words.
+static_assert(sizeof(PageSeries::Shown) == 9 * 4 && offsetof(PageSeries::Shown, latest) == 5 * 4 &&
+              offsetof(PageSeries::Shown, headerLength) == 8 * 4);
+
 }  // namespace
+
+// Called by the page for every write into its series device, with the
+// bytes where the program wrote them.
+extern "C" EMSCRIPTEN_KEEPALIVE const PageSeries::Shown* foodwebReadSeries(const char* bytes, int length) {
+    pageSeries.read({bytes, static_cast<std::size_t>(length)});
+    return &pageSeries.shown();
+}
 
 void describeGraphSeries(std::span<const std::uint8_t> paletteIndexes) {
     pageGraphSeries(paletteIndexes.data(), static_cast<int>(paletteIndexes.size()));

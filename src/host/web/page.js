@@ -218,6 +218,7 @@
   // under its heading, every "NAME : VALUE" row), else the last point.
   function simulationSentence(lines) {
     const said = [];
+    const series = seriesNow();
     const heading = lines.findIndex((line) => line.includes('GENERATION'));
     if (heading >= 0 && heading + 1 < lines.length) {
       const value = lines[heading + 1].slice(lines[heading].indexOf('GENERATION')).trim();
@@ -591,131 +592,45 @@
     }
   }
 
-  // What the panel shows of the current setup: its newest row, and at most
-  // kChartPoints of its rows for the chart, each with its x (the
-  // generations stepped since the setup, across the graph's wrap, where
-  // the generation goes back to 0, and the rate editor, which plots the
-  // same generation again). Past kChartPoints every other point kept is
-  // dropped and from then on only every `stride`-th row is taken.
-  const kChartPoints = 1 << 16;
-  const series = {
-    names: [], header: [], width: 0, row: null, column: 0, number: 0, sign: 1,
-    latest: null, points: null, count: 0, stride: 1, seen: 0, steps: 0, low: 0, high: 1,
-  };
-
-  function startSeries(header) {
-    series.names = new TextDecoder().decode(new Uint8Array(header)).split(',');
-    series.width = series.names.length + 1;  // the columns, then x
-    series.row = new Int32Array(series.names.length);
-    series.latest = new Int32Array(series.names.length);
-    series.points = new Int32Array(kChartPoints * series.width);
-    series.latest[0] = -1;
-  }
-
-  // Past kChartPoints: every other point kept goes, and from then on only
-  // every other row of those taken so far is taken.
-  function thinChart() {
-    for (let point = 0; point < kChartPoints / 2; point++) {
-      series.points.copyWithin(point * series.width, 2 * point * series.width, (2 * point + 1) * series.width);
+  // What the panel shows of the current setup (its newest row, the range
+  // of its values, at most 1 << 16 of its rows for the chart, each with its
+  // x, the generations stepped since the setup) is read in the program, as
+  // every write comes (PageSeries.h); here its fields, read afresh out of
+  // the program's memory at each use (which may have grown meanwhile).
+  let seriesShown = 0;  // the address of a PageSeries::Shown, once there is one
+  let seriesNames = [];
+  function seriesNow() {
+    const word = seriesShown >> 2;
+    const columns = seriesShown === 0 ? 0 : HEAP32[word];
+    if (columns === 0) {
+      return { names: [], width: 0, count: 0, steps: 0, low: 0, high: 1, latest: null, points: null };
     }
-    series.count /= 2;
-    series.stride *= 2;
+    if (seriesNames.length === 0) {
+      seriesNames = UTF8ToString(HEAP32[word + 7], HEAP32[word + 8]).split(',');
+    }
+    const width = columns + 1;  // the columns, then x
+    const count = HEAP32[word + 1];
+    const latest = HEAP32[word + 5] >> 2;
+    const points = HEAP32[word + 6] >> 2;
+    return {
+      names: seriesNames, width: width, count: count, steps: HEAP32[word + 2], low: HEAP32[word + 3],
+      high: HEAP32[word + 4], latest: HEAP32.subarray(latest, latest + columns),
+      points: HEAP32.subarray(points, points + count * width),
+    };
   }
 
-  // The device's writes (the rows since the page last ran, WebHost.h):
-  // the bytes kept, the rows read (the header's names, then integers
-  // between commas).
+  // The device's writes (the rows since the page last ran, WebHost.h): the
+  // bytes kept, the rows read where the program wrote them.
   function writeSeries(stream, buffer, offset, length) {
-    const bytes = new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length);
-    keepCsv(bytes);
-    let at = 0;
-    while (series.row === null && at < length) {
-      const byte = bytes[at++];
-      if (byte === 10) {
-        startSeries(series.header);
-      } else {
-        series.header.push(byte);
-      }
-    }
-    if (series.row === null) {
-      return length;
-    }
-    // One pass, byte by byte, in locals, with nothing made: a long run
-    // writes tens of bytes a generation. A row is read into `row`, which
-    // then becomes the latest, the one before taking its place.
-    const columns = series.names.length;
-    const points = series.points;
-    const width = series.width;
-    let row = series.row;
-    let latest = series.latest;
-    let column = series.column;
-    let number = series.number;
-    let sign = series.sign;
-    let seen = series.seen;
-    let steps = series.steps;
-    let low = series.low;
-    let high = series.high;
-    for (; at < length; at++) {
-      const byte = bytes[at];
-      if (byte === 45) {
-        sign = -1;
-      } else if (byte !== 44 && byte !== 10) {
-        number = number * 10 + byte - 48;
-      } else {
-        row[column] = sign * number;
-        number = 0;
-        sign = 1;
-        column += 1;
-        if (byte === 10) {
-          column = 0;
-          if (row[0] !== latest[0]) {
-            Object.assign(series, { count: 0, stride: 1 });
-            seen = 0;
-            steps = 0;
-            low = 0;
-            high = 1;
-          } else if (row[1] !== latest[1]) {
-            steps += 1;
-          }
-          for (let value = 2; value < columns; value++) {
-            low = Math.min(low, row[value]);
-            high = Math.max(high, row[value]);
-          }
-          if (seen % series.stride === 0) {
-            if (series.count === kChartPoints) {
-              thinChart();
-            }
-            const point = series.count * width;
-            for (let value = 0; value < columns; value++) {
-              points[point + value] = row[value];
-            }
-            points[point + columns] = steps;
-            series.count += 1;
-          }
-          seen += 1;
-          const taken = latest;
-          latest = row;
-          row = taken;
-        }
-      }
-    }
-    // One by one: this Emscripten's minifier renames the locals but not
-    // shorthand properties, nor destructured names.
-    series.row = row;
-    series.latest = latest;
-    series.column = column;
-    series.number = number;
-    series.sign = sign;
-    series.seen = seen;
-    series.steps = steps;
-    series.low = low;
-    series.high = high;
+    keepCsv(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length));
+    seriesShown = Module._foodwebReadSeries(buffer.byteOffset + offset, length);
     scheduleChart();
     return length;
   }
 
   // The points the chart holds, each as the CSV's columns.
   page.chartPoints = function () {
+    const series = seriesNow();
     return Array.from({ length: series.count }, (_, point) =>
       Array.from(series.points.subarray(point * series.width, (point + 1) * series.width - 1)));
   };
@@ -732,6 +647,7 @@
   // ---- the companion panel: legend with the current values, chart ----
 
   function showLegend() {
+    const series = seriesNow();
     const latest = series.count > 0 ? series.latest : null;
     const items = series.names.slice(2).map((name, number) =>
       '<li><span style="background:' + seriesColour(number) + '"></span>' + (number === 0 ? 'Sun' : name) +
@@ -767,6 +683,7 @@
     canvas.width = width;
     canvas.height = height;
     const context = canvas.getContext('2d');
+    const series = seriesNow();
     if (series.count === 0 || height < 20) {
       return;
     }
