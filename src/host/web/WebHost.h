@@ -38,7 +38,8 @@
 //    colours (describeGraphSeries, from the program's side of the build).
 //  - The program's writes into the page's devices come over in one piece
 //    before each wait, yield or pause and at the end (HandOver), not one
-//    call out of the program a row or a key.
+//    call out of the program a row or a key; the page has the series'
+//    rows read here (foodwebReadSeries, PageSeries.h) for its panel.
 //  - Notices on the page for a few seconds; the end of the session with
 //    its exit status and a "play again" button.
 //  - No mouse, sound, or files of its own (a tap on the frame is the
