@@ -117,12 +117,71 @@ void Console::locate(std::int16_t row, std::int16_t column) {
     cursorColumn_ = column;
 }
 
+// Inline: the panel prints some twenty short lines on every generation.
+inline std::uint64_t Console::storeQueuedCharacters(std::size_t cellRow, int firstColumn, std::string_view characters) {
+    // Compared as they are stored, eight at a time, with the text itself
+    // rather than with the copy just stored (a load across those stores
+    // would wait for them).
+    const auto* const text = reinterpret_cast<const unsigned char*>(characters.data());
+    unsigned char* const queued = &pendingCharacters_[cellRow][static_cast<std::size_t>(firstColumn)];
+    const unsigned char* const painted = &paintedCharacters_[cellRow][static_cast<std::size_t>(firstColumn)];
+    const std::size_t count = characters.size();
+    std::uint64_t same = 0;
+    if (count < 8) {
+        for (std::size_t i = 0; i < count; ++i) {
+            queued[i] = text[i];
+            same |= std::uint64_t{text[i] == painted[i]} << i;
+        }
+        return same << firstColumn;
+    }
+    const auto storeEight = [&](std::size_t i) {
+        const std::uint64_t word = loadWord(text + i);
+        std::memcpy(queued + i, &word, sizeof word);
+        const std::uint64_t shown = loadWord(painted + i);
+        same |= std::uint64_t{word == shown ? 0xFFu : equalBytes(word, shown)} << i;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        storeEight(i);
+    }
+    if (i < count) {
+        storeEight(count - 8);  // the last eight, over some stored already
+    }
+    return same << firstColumn;
+}
+
+inline void Console::queueCells(int row, int column, std::string_view characters) {
+    const auto cellRow = static_cast<std::size_t>(row - 1);
+    const int firstColumn = column - 1;
+    const int lastColumn = firstColumn + static_cast<int>(characters.size()) - 1;
+    const std::uint64_t cells = bitRange(firstColumn, lastColumn);
+    // Most text is printed again over itself (the panel on every pass):
+    // a cell whose pixels show its new character already, and no overlay
+    // line over it, is not queued, so that the frame has nothing to paint
+    // or compare there.
+    const std::uint64_t asPainted = storeQueuedCharacters(cellRow, firstColumn, characters) & cells &
+                                    validCells_[cellRow] & ~paintedOverlaid_[cellRow];
+    pendingCells_[cellRow] = (pendingCells_[cellRow] & ~asPainted) | (cells & ~asPainted);
+    overlaidCells_[cellRow] &= ~cells;  // the glyphs cover the overlay line
+    noteOverlayTouched(row - 1, row - 1, firstColumn, lastColumn);
+    const std::uint32_t rowBit = std::uint32_t{1} << cellRow;
+    pendingRows_ = pendingCells_[cellRow] != 0 ? pendingRows_ | rowBit : pendingRows_ & ~rowBit;
+}
+
 void Console::printLine(std::string_view text) {
     if (!graphicsMode_) {
         host_.writeText(std::string(text) + "\n");
         return;
     }
     const int columnsLeft = kTextColumns + 1 - cursorColumn_;
+    // The panel's lines fit the row they are printed on, below the rows
+    // that scroll: queued as one run, and no new line can scroll.
+    if (!text.empty() && static_cast<int>(text.size()) <= columnsLeft && cursorRow_ < kScrollingRows) {
+        queueCells(cursorRow_, cursorColumn_, text);
+        cursorColumn_ = 1;
+        ++cursorRow_;
+        return;
+    }
     if (static_cast<int>(text.size()) > columnsLeft && cursorColumn_ != 1) {
         newLine();
     }
@@ -183,20 +242,20 @@ void Console::putCharacters(std::string_view text) {
     }
 }
 
-void Console::queueCells(int row, int column, std::string_view characters) {
-    const auto cellRow = static_cast<std::size_t>(row - 1);
-    std::memcpy(&pendingCharacters_[cellRow][static_cast<std::size_t>(column - 1)], characters.data(),
-                characters.size());
-    const int lastColumn = column - 2 + static_cast<int>(characters.size());
-    const std::uint64_t cells = bitRange(column - 1, lastColumn);
-    pendingCells_[cellRow] |= cells;
-    overlaidCells_[cellRow] &= ~cells;  // the glyphs cover the overlay line
-    noteOverlayTouched(row - 1, row - 1, column - 1, lastColumn);
-    pendingRows_ |= std::uint32_t{1} << cellRow;
+std::uint64_t Console::sameCharacters(std::size_t cellRow, int firstWord, int lastWord) const {
+    static_assert(kTextColumns % 8 == 0, "a row's characters are whole words");
+    std::uint64_t same = 0;
+    for (int word = firstWord; word <= lastWord; ++word) {
+        const auto offset = static_cast<std::size_t>(word * 8);
+        const std::uint64_t pending = loadWord(&pendingCharacters_[cellRow][offset]);
+        const std::uint64_t painted = loadWord(&paintedCharacters_[cellRow][offset]);
+        const std::uint64_t equal = pending == painted ? 0xFF : equalBytes(pending, painted);
+        same |= equal << (word * 8);
+    }
+    return same;
 }
 
 void Console::paintQueuedCells(std::uint32_t rows, std::uint64_t columns) const {
-    static_assert(kTextColumns % 8 == 0, "a row's characters are whole words");
     for (std::uint32_t rowsDue = pendingRows_ & rows; rowsDue != 0; rowsDue &= rowsDue - 1) {
         const int row = std::countr_zero(rowsDue);
         const auto cellRow = static_cast<std::size_t>(row);
@@ -208,17 +267,10 @@ void Console::paintQueuedCells(std::uint32_t rows, std::uint64_t columns) const 
         if (pendingCells_[cellRow] == 0) {
             pendingRows_ &= ~(std::uint32_t{1} << row);
         }
-        // Most cells queued show their character already (the same text
-        // printed again): those are found eight at a time.
-        std::uint64_t unchanged = 0;
-        for (int word = 0; word < kTextColumns / 8; ++word) {
-            if ((due >> (word * 8) & 0xFF) == 0) {
-                continue;
-            }
-            const std::uint64_t pending = loadWord(&pendingCharacters_[cellRow][static_cast<std::size_t>(word * 8)]);
-            const std::uint64_t painted = loadWord(&paintedCharacters_[cellRow][static_cast<std::size_t>(word * 8)]);
-            unchanged |= std::uint64_t{equalBytes(pending, painted)} << (word * 8);
-        }
+        // A cell queued for the overlay line alone may show its character
+        // and the line already.
+        const std::uint64_t unchanged =
+            sameCharacters(cellRow, std::countr_zero(due) / 8, (63 - std::countl_zero(due)) / 8);
         const std::uint64_t overlayAsPainted = ~(overlaidCells_[cellRow] ^ paintedOverlaid_[cellRow]);
         due &= ~(unchanged & validCells_[cellRow] & overlayAsPainted);
         if (due == 0) {

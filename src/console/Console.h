@@ -205,6 +205,13 @@ private:
     // Enters characters into the cells of one row from this column on, to
     // be painted when the pixels are next needed.
     void queueCells(int row, int column, std::string_view characters);
+    // Stores characters into the queued ones of a row from firstColumn on;
+    // returns the bits of the columns (from 0) whose painted character is
+    // the one stored.
+    std::uint64_t storeQueuedCharacters(std::size_t cellRow, int firstColumn, std::string_view characters);
+    // Bits of the columns (from 0) of words firstWord..lastWord of a row
+    // (eight columns each) whose queued character is the one painted.
+    std::uint64_t sameCharacters(std::size_t cellRow, int firstWord, int lastWord) const;
     // Paints the queued cells of text rows firstRow..lastRow (from 0) in the
     // columns whose bits are set (bit 0 for column 1); a cell that already
     // shows its character is left alone. Inline, so that the drawing calls

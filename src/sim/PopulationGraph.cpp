@@ -25,7 +25,10 @@ void drawSegment(Console& console, SegmentColumns columns, std::int16_t value, s
 void drawPopulationGraph(Console& console, Ecosystem& ecosystem) {
     console.drawLine(1, 191, 320, 191, kGraphAxisColour);
     console.drawLine(1, 191, 1, 1, kGraphAxisColour);
+    drawPopulationSegments(console, ecosystem);
+}
 
+void drawPopulationSegments(Console& console, Ecosystem& ecosystem) {
     const SegmentColumns sunlightColumns = columnsFor(ecosystem.generation);
     drawSegment(console, sunlightColumns, ecosystem.sunlight, kGraphSunlightColour);
     if (sunlightColumns.x1 > kGraphWrapX) {
