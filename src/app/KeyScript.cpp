@@ -220,8 +220,13 @@ KeyScriptStep KeyScriptStep::key(std::string_view text, std::uint32_t times) {
     return step;
 }
 
-std::string KeyScriptStep::keyText() const {
-    return character != '\0' ? std::string(1, character) : std::string{'\0', static_cast<char>(scanCode)};
+void KeyScriptStep::assignKeyText(std::string& text) const {
+    if (character != '\0') {
+        text.assign(1, character);
+    } else {
+        text.assign(1, '\0');
+        text.push_back(static_cast<char>(scanCode));
+    }
 }
 
 bool KeyScript::empty() const {

@@ -36,8 +36,8 @@ struct KeyScriptStep {
     static KeyScriptStep breakKey() { return {Kind::Break}; }
     static KeyScriptStep wait() { return {Kind::Wait}; }
 
-    // The InputEvent text of a Key step.
-    std::string keyText() const;
+    // The InputEvent text of a Key step, into `text`.
+    void assignKeyText(std::string& text) const;
 
     friend bool operator==(const KeyScriptStep&, const KeyScriptStep&) = default;
 };

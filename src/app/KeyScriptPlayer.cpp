@@ -19,14 +19,20 @@ std::optional<InputEvent> KeyScriptPlayer::nextKey(const SessionPoll& poll) {
         const KeyScriptStep step = *step_;
         switch (step.kind) {
         case KeyScriptStep::Kind::Key:
-        case KeyScriptStep::Kind::Break:
+        case KeyScriptStep::Kind::Break: {
             if (++typedOfStep_ >= step.repeat) {
                 advance();
             }
+            // Built where it is returned: a key's text is not moved again.
+            std::optional<InputEvent> typed(std::in_place);
             if (step.kind == KeyScriptStep::Kind::Break) {
-                return InputEvent{InputKind::Break, ""};
+                typed->kind = InputKind::Break;
+            } else {
+                typed->kind = InputKind::Key;
+                step.assignKeyText(typed->text);
             }
-            return InputEvent{InputKind::Key, step.keyText()};
+            return typed;
+        }
         case KeyScriptStep::Kind::Wait:
         case KeyScriptStep::Kind::Shot:
             if (!poll.idle) {

@@ -76,11 +76,12 @@ void runLoopHead(Console& console, ProgramState& state, bool newSetup) {
     blankPopulationRows(console);
 }
 
-// The command a pass acts on: a one-character key, '\0' for anything else.
-// The key's string is gone before the pass acts on it.
+// The command a pass acts on: a one-character key, '\0' for anything else
+// (a break included, which pollKey would swallow). The key's string is
+// gone before the pass acts on it, and is read where the poll left it.
 char pollCommandKey(Console& console) {
-    const std::string key = console.pollKey(WaitKind::CommandPoll);
-    return key.size() == 1 ? key[0] : '\0';
+    const InputEvent event = console.pollInput(WaitKind::CommandPoll);
+    return event.kind == InputKind::Key && event.text.size() == 1 ? event.text[0] : '\0';
 }
 
 }  // namespace
