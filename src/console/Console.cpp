@@ -109,13 +109,7 @@ void Console::clearScreen() {
     cursorColumn_ = 1;
 }
 
-void Console::locate(std::int16_t row, std::int16_t column) {
-    if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) {
-        throw RuntimeFailure(FailureNumber::IllegalFunctionCall);
-    }
-    cursorRow_ = row;
-    cursorColumn_ = column;
-}
+void Console::failIllegalLocation() { throw RuntimeFailure(FailureNumber::IllegalFunctionCall); }
 
 // Inline: the panel prints some twenty short lines on every generation.
 inline std::uint64_t Console::storeQueuedCharacters(std::size_t cellRow, int firstColumn, std::string_view characters) {

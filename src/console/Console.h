@@ -76,7 +76,14 @@ public:
     void clearScreen();
 
     // Moves the cursor; row 1-25, column 1-40, else "Illegal function call".
-    void locate(std::int16_t row, std::int16_t column);
+    // Inline: the panel moves it some twenty times a generation.
+    void locate(std::int16_t row, std::int16_t column) {
+        if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) {
+            failIllegalLocation();
+        }
+        cursorRow_ = row;
+        cursorColumn_ = column;
+    }
 
     // Prints a text and a new line. A text longer than the columns left on
     // the row starts on a new row unless the cursor is in column 1.
@@ -197,6 +204,7 @@ public:
     void presentIfChanged();
 
 private:
+    [[noreturn]] static void failIllegalLocation();
     // Text from the cursor on, a character due after column 40 going to
     // column 1 of the next row.
     void putCharacters(std::string_view text);
