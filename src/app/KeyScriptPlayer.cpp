@@ -15,28 +15,30 @@ void KeyScriptPlayer::advance() {
 }
 
 std::optional<InputEvent> KeyScriptPlayer::nextKey(const SessionPoll& poll) {
-    while (step_) {
+    // One answer, built where it is returned: a key's text is not moved
+    // on the way.
+    std::optional<InputEvent> answer;
+    while (step_ && !answer) {
         const KeyScriptStep step = *step_;
         switch (step.kind) {
         case KeyScriptStep::Kind::Key:
-        case KeyScriptStep::Kind::Break: {
+        case KeyScriptStep::Kind::Break:
             if (++typedOfStep_ >= step.repeat) {
                 advance();
             }
-            // Built where it is returned: a key's text is not moved again.
-            std::optional<InputEvent> typed(std::in_place);
+            answer.emplace();
             if (step.kind == KeyScriptStep::Kind::Break) {
-                typed->kind = InputKind::Break;
+                answer->kind = InputKind::Break;
             } else {
-                typed->kind = InputKind::Key;
-                step.assignKeyText(typed->text);
+                answer->kind = InputKind::Key;
+                step.assignKeyText(answer->text);
             }
-            return typed;
-        }
+            break;
         case KeyScriptStep::Kind::Wait:
         case KeyScriptStep::Kind::Shot:
             if (!poll.idle) {
-                return InputEvent{};
+                answer.emplace();  // None: the poll is held
+                break;
             }
             advance();
             if (step.kind == KeyScriptStep::Kind::Shot) {
@@ -45,9 +47,9 @@ std::optional<InputEvent> KeyScriptPlayer::nextKey(const SessionPoll& poll) {
             break;
         }
     }
-    // The last steps were {wait}s or {shot}s that passed: the sources
-    // behind the script answer this poll already.
-    return std::nullopt;
+    // Without an answer the script is played out, its last steps {wait}s
+    // or {shot}s that passed: the sources behind it answer this poll.
+    return answer;
 }
 
 void KeyScriptPlayer::discardTypedAhead() {
