@@ -48,12 +48,12 @@ inline std::int16_t roundToInteger(double value) {
 // the overflow goes by the rounded value, the same on both sides.
 inline std::int16_t roundQuotient(std::int64_t numerator, std::int64_t denominator) {
     std::int64_t quotient = numerator / denominator;  // towards zero
-    const std::int64_t twiceRemainder = 2 * (numerator % denominator);  // of the numerator's sign
-    const bool odd = (quotient & 1) != 0;
-    if (twiceRemainder > denominator || (twiceRemainder == denominator && odd)) {
-        ++quotient;
-    } else if (twiceRemainder < -denominator || (twiceRemainder == -denominator && odd)) {
-        --quotient;
+    const std::int64_t remainder = numerator % denominator;  // of the numerator's sign
+    // Away from zero past the half, and at the half from an odd quotient:
+    // twice the remainder's size, plus one when odd, exceeds the divisor.
+    const std::int64_t twiceSize = 2 * (remainder < 0 ? -remainder : remainder);
+    if (twiceSize + (quotient & 1) > denominator) {
+        quotient += remainder < 0 ? -1 : 1;
     }
     if (quotient < -32768 || quotient > 32767) {
         failWithOverflow();

@@ -49,11 +49,12 @@ void drawPopulationGraph(Console& console, Ecosystem& ecosystem) {
 void drawPopulationSegments(Console& console, Ecosystem& ecosystem) {
     const SegmentColumns sunlightColumns = columnsFor(ecosystem.generation);
     drawSegment(console, sunlightColumns, ecosystem.sunlight, kGraphSunlightColour);
-    if (sunlightColumns.x1 > kGraphWrapX) {
+    const bool wrapped = sunlightColumns.x1 > kGraphWrapX;
+    if (wrapped) {
         ecosystem.generation = 0;
     }
 
-    const SegmentColumns columns = columnsFor(ecosystem.generation);
+    const SegmentColumns columns = wrapped ? columnsFor(ecosystem.generation) : sunlightColumns;
     std::int16_t species = 0;
     do {
         drawSegment(console, columns, ecosystem.population(species), graphSpeciesColour(species));
