@@ -8,6 +8,7 @@
 // once, with `roundToInteger`.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,13 +48,23 @@ inline std::int16_t roundToInteger(double value) {
 // sum, below 2^27 in size, misses the exact one by less than 2^-25; and
 // the overflow goes by the rounded value, the same on both sides.
 inline std::int16_t roundQuotient(std::int64_t numerator, std::int64_t denominator) {
-    std::int64_t quotient = numerator / denominator;  // towards zero
-    const std::int64_t remainder = numerator % denominator;  // of the numerator's sign
-    // Away from zero past the half, and at the half from an odd quotient:
-    // twice the remainder's size, plus one when odd, exceeds the divisor.
-    const std::int64_t twiceSize = 2 * (remainder < 0 ? -remainder : remainder);
-    if (twiceSize + (quotient & 1) > denominator) {
-        quotient += remainder < 0 ? -1 : 1;
+    std::int64_t quotient = 0;
+    if (denominator > 1 && std::has_single_bit(static_cast<std::uint64_t>(denominator))) {
+        // A power of two (the graph's scales), by shifts alone: the floor of
+        // (numerator + half - 1 + the parity of the floor quotient) / d
+        // rounds past the half up and at the half to the even neighbour.
+        const int shift = std::countr_zero(static_cast<std::uint64_t>(denominator));
+        quotient = (numerator + denominator / 2 - 1 + ((numerator >> shift) & 1)) >> shift;
+    } else {
+        quotient = numerator / denominator;  // towards zero
+        const std::int64_t remainder = numerator % denominator;  // of the numerator's sign
+        // Away from zero past the half, and at the half from an odd
+        // quotient: twice the remainder's size, plus one when odd, exceeds
+        // the divisor.
+        const std::int64_t twiceSize = 2 * (remainder < 0 ? -remainder : remainder);
+        if (twiceSize + (quotient & 1) > denominator) {
+            quotient += remainder < 0 ? -1 : 1;
+        }
     }
     if (quotient < -32768 || quotient > 32767) {
         failWithOverflow();

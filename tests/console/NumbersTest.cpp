@@ -61,11 +61,11 @@ std::optional<std::int16_t> roundedOrOverflow(Round round) {
     }
 }
 
-// The generation step computes c + a * b / d in integers: for 16-bit
-// operands it must round as the double expression does, halves and
-// overflow included. Random operands of every size (most products far out
-// of range, so small ones too), and the halves either side of zero and of
-// the limits.
+// The generation step and the graph (d a power of two) compute
+// c + a * b / d in integers: for 16-bit operands it must round as the
+// double expression does, halves and overflow included. Random operands of
+// every size (most products far out of range, so small ones too), and the
+// halves either side of zero and of the limits.
 TEST(RoundQuotient, RoundsAsTheDoubleSumOfAnIntegerAndAQuotient) {
     std::uint32_t seed = 20270102;
     const auto next = [&seed] {
@@ -78,7 +78,8 @@ TEST(RoundQuotient, RoundsAsTheDoubleSumOfAnIntegerAndAQuotient) {
         const auto actual = roundedOrOverflow([&] { return roundQuotient(c * d + a * b, d); });
         ASSERT_EQ(actual, expected) << c << " + " << a << " x " << b << " / " << d;
     };
-    for (const std::int64_t d : {2, 10, 20, 5000}) {
+    for (const std::int64_t d : {std::int64_t{2}, std::int64_t{10}, std::int64_t{20}, std::int64_t{5000},
+                                 std::int64_t{1} << 24, std::int64_t{1} << 28}) {
         for (int i = 0; i < 50000; ++i) {
             const std::int64_t span = std::int64_t{1} << (next() % 16);
             const auto operand = [&](std::int64_t range) {
