@@ -65,8 +65,9 @@ std::optional<KeyScript> parseKeyScript(std::string source, std::string& error,
                                         ShotSteps shots = ShotSteps::Save);
 
 // The step at `offset` in a parsed script's text (line breaks before it
-// skipped), moving `offset` past it; nullopt after the last step.
-std::optional<KeyScriptStep> readKeyScriptStep(const KeyScript& script, std::size_t& offset);
+// skipped) into `step`, moving `offset` past it; false after the last
+// step.
+bool readKeyScriptStep(const KeyScript& script, std::size_t& offset, KeyScriptStep& step);
 
 // The braced names of the script's special keys, in the order of the
 // help: "{Enter}", ..., "{Ctrl-Break}".

@@ -10,7 +10,7 @@ KeyScriptPlayer::KeyScriptPlayer(KeyScript script, ShotTaker takeShot)
 }
 
 void KeyScriptPlayer::advance() {
-    step_ = readKeyScriptStep(script_, nextOffset_);
+    playedOut_ = !readKeyScriptStep(script_, nextOffset_, step_);
     typedOfStep_ = 0;
 }
 
@@ -18,8 +18,8 @@ std::optional<InputEvent> KeyScriptPlayer::nextKey(const SessionPoll& poll) {
     // One answer, built where it is returned: a key's text is not moved
     // on the way.
     std::optional<InputEvent> answer;
-    while (step_ && !answer) {
-        const KeyScriptStep step = *step_;
+    while (!playedOut_ && !answer) {
+        const KeyScriptStep step = step_;
         switch (step.kind) {
         case KeyScriptStep::Kind::Key:
         case KeyScriptStep::Kind::Break:
@@ -53,7 +53,7 @@ std::optional<InputEvent> KeyScriptPlayer::nextKey(const SessionPoll& poll) {
 }
 
 void KeyScriptPlayer::discardTypedAhead() {
-    while (step_ && (step_->kind == KeyScriptStep::Kind::Key || step_->kind == KeyScriptStep::Kind::Break)) {
+    while (!playedOut_ && (step_.kind == KeyScriptStep::Kind::Key || step_.kind == KeyScriptStep::Kind::Break)) {
         advance();
     }
     typedOfStep_ = 0;
