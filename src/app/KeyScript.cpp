@@ -231,15 +231,6 @@ KeyScriptStep KeyScriptStep::key(std::string_view text, std::uint32_t times) {
     return step;
 }
 
-void KeyScriptStep::assignKeyText(std::string& text) const {
-    if (character != '\0') {
-        text.assign(1, character);
-    } else {
-        text.assign(1, '\0');
-        text.push_back(static_cast<char>(scanCode));
-    }
-}
-
 bool KeyScript::empty() const {
     return source.find_first_not_of("\r\n") == std::string::npos;
 }

@@ -36,8 +36,14 @@ struct KeyScriptStep {
     static KeyScriptStep breakKey() { return {Kind::Break}; }
     static KeyScriptStep wait() { return {Kind::Wait}; }
 
-    // The InputEvent text of a Key step, into `text`.
-    void assignKeyText(std::string& text) const;
+    // Appends the InputEvent text of a Key step to `text` (an event's,
+    // empty). Inline: the player types a key of a script with it.
+    void appendKeyText(std::string& text) const {
+        text.push_back(character);
+        if (character == '\0') {
+            text.push_back(static_cast<char>(scanCode));
+        }
+    }
 
     friend bool operator==(const KeyScriptStep&, const KeyScriptStep&) = default;
 };

@@ -31,7 +31,7 @@ std::optional<InputEvent> KeyScriptPlayer::nextKey(const SessionPoll& poll) {
                 answer->kind = InputKind::Break;
             } else {
                 answer->kind = InputKind::Key;
-                step.assignKeyText(answer->text);
+                step.appendKeyText(answer->text);
             }
             break;
         case KeyScriptStep::Kind::Wait:
