@@ -120,19 +120,23 @@ inline std::uint64_t Console::storeQueuedCharacters(std::size_t cellRow, int fir
     unsigned char* const queued = &pendingCharacters_[cellRow][static_cast<std::size_t>(firstColumn)];
     const unsigned char* const painted = &paintedCharacters_[cellRow][static_cast<std::size_t>(firstColumn)];
     const std::size_t count = characters.size();
-    std::uint64_t same = 0;
+    // The characters that differ are marked; most texts are printed over
+    // themselves, and an equal word of eight marks nothing.
+    std::uint64_t differ = 0;
     if (count < 8) {
         for (std::size_t i = 0; i < count; ++i) {
             queued[i] = text[i];
-            same |= std::uint64_t{text[i] == painted[i]} << i;
+            differ |= std::uint64_t{text[i] != painted[i]} << i;
         }
-        return same << firstColumn;
+        return ~differ << firstColumn;
     }
     const auto storeEight = [&](std::size_t i) {
         const std::uint64_t word = loadWord(text + i);
         std::memcpy(queued + i, &word, sizeof word);
         const std::uint64_t shown = loadWord(painted + i);
-        same |= std::uint64_t{word == shown ? 0xFFu : equalBytes(word, shown)} << i;
+        if (word != shown) {
+            differ |= std::uint64_t{~equalBytes(word, shown) & 0xFFu} << i;
+        }
     };
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -141,7 +145,7 @@ inline std::uint64_t Console::storeQueuedCharacters(std::size_t cellRow, int fir
     if (i < count) {
         storeEight(count - 8);  // the last eight, over some stored already
     }
-    return same << firstColumn;
+    return ~differ << firstColumn;
 }
 
 inline void Console::queueCells(int row, int column, std::string_view characters) {
