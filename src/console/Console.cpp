@@ -167,20 +167,25 @@ inline void Console::queueCells(int row, int column, std::string_view characters
 }
 
 void Console::printLine(std::string_view text) {
-    if (!graphicsMode_) {
-        host_.writeText(std::string(text) + "\n");
-        return;
-    }
-    const int columnsLeft = kTextColumns + 1 - cursorColumn_;
     // The panel's lines fit the row they are printed on, below the rows
-    // that scroll: queued as one run, and no new line can scroll.
-    if (!text.empty() && static_cast<int>(text.size()) <= columnsLeft && cursorRow_ < kScrollingRows) {
+    // that scroll: queued as one run, and no new line can scroll. The rest
+    // is out of line, so that this path saves no more than it uses.
+    if (graphicsMode_ && !text.empty() && static_cast<int>(text.size()) <= kTextColumns + 1 - cursorColumn_ &&
+        cursorRow_ < kScrollingRows) {
         queueCells(cursorRow_, cursorColumn_, text);
         cursorColumn_ = 1;
         ++cursorRow_;
         return;
     }
-    if (static_cast<int>(text.size()) > columnsLeft && cursorColumn_ != 1) {
+    printLineElsewhere(text);
+}
+
+void Console::printLineElsewhere(std::string_view text) {
+    if (!graphicsMode_) {
+        host_.writeText(std::string(text) + "\n");
+        return;
+    }
+    if (static_cast<int>(text.size()) > kTextColumns + 1 - cursorColumn_ && cursorColumn_ != 1) {
         newLine();
     }
     putCharacters(text);

@@ -205,6 +205,9 @@ public:
 
 private:
     [[noreturn]] static void failIllegalLocation();
+    // printLine in text mode, or of a text that does not fit the row or may
+    // scroll.
+    [[gnu::noinline]] void printLineElsewhere(std::string_view text);
     // Text from the cursor on, a character due after column 40 going to
     // column 1 of the next row.
     void putCharacters(std::string_view text);
