@@ -472,6 +472,46 @@ void Console::drawSlantedLine(std::int16_t x1, std::int16_t y1, std::int16_t x2,
     }
 }
 
+bool Console::storeRow(int y, int left, int right, std::uint8_t fill) {
+    std::uint8_t* const row = &screen_[static_cast<std::size_t>(y * kScreenWidth + left)];
+    const auto width = static_cast<std::size_t>(right - left + 1);
+    // One or two pixels (a graph segment, a short line down) are compared
+    // and stored in place, without the calls of a block compare and store.
+    if (width <= 2) {
+        if (row[0] == fill && row[width - 1] == fill) {
+            return false;
+        }
+        row[0] = fill;
+        row[width - 1] = fill;
+        return true;
+    }
+    if (alreadyFilled(row, width, fill)) {
+        return false;
+    }
+    std::memset(row, fill, width);
+    return true;
+}
+
+// The graph redraws its axes and segments over themselves on every
+// generation: rows already of this colour are left alone, so they neither
+// count as drawn nor spoil the text cells they cross.
+inline void Console::drawRow(int y, int left, int right, std::uint8_t fill) {
+    if (y == intactRow_.y && intactRow_.left <= left && right <= intactRow_.right && fill == intactRow_.colour) {
+        return;  // the horizontal axis again
+    }
+    const bool onIntactLine = left == right && intactLine_.x == left && intactLine_.colour == fill &&
+                              intactLine_.top <= y && y <= intactLine_.bottom;
+    if (!onIntactLine && storeRow(y, left, right, fill)) {
+        noteDrawn(y, y, left, right);
+    }
+    if (left == right) {
+        intactLine_ = VerticalLine{left, y, y, fill};
+    }
+    if (intactRow_.y < 0 || right - left > intactRow_.right - intactRow_.left) {
+        intactRow_ = HorizontalLine{y, left, right, fill};
+    }
+}
+
 void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
                             std::int16_t colour) {
     const int left = std::max<int>(std::min(x1, x2), 0);
@@ -487,31 +527,31 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     }
     // The box goes over the text printed before it.
     paintPendingCells(top / kCellSize, bottom / kCellSize, bitRange(left / kCellSize, right / kCellSize));
+    const bool wholeRows = left == 0 && right == kScreenWidth - 1;
+    if (top == bottom && !wholeRows) {
+        drawRow(top, left, right, lowByte(colour));  // the graph's segments and horizontal axis
+        return;
+    }
+    drawTallBox(top, bottom, left, right, lowByte(colour));
+}
+
+void Console::drawTallBox(int top, int bottom, int left, int right, std::uint8_t fill) {
     if (left == 0 && right == kScreenWidth - 1) {
         if (top == 0 && bottom == kScreenHeight - 1) {
-            fillScreen(lowByte(colour));
+            fillScreen(fill);
             return;
         }
         // Whole rows lie end to end in screen memory: one fill.
-        std::memset(&screen_[static_cast<std::size_t>(top * kScreenWidth)], lowByte(colour),
+        std::memset(&screen_[static_cast<std::size_t>(top * kScreenWidth)], fill,
                     static_cast<std::size_t>((bottom - top + 1) * kScreenWidth));
         noteDrawn(top, bottom, left, right);
         return;
-    }
-    // The graph redraws its axes and segments over themselves on every
-    // generation: rows already of this colour are left alone, so they
-    // neither count as drawn nor spoil the text cells they cross.
-    const auto width = static_cast<std::size_t>(right - left + 1);
-    const std::uint8_t fill = lowByte(colour);
-    if (top == bottom && top == intactRow_.y && intactRow_.left <= left && right <= intactRow_.right &&
-        fill == intactRow_.colour) {
-        return;  // the horizontal axis again
     }
     // The rows of a vertical line known to be of its colour already are
     // not looked at (none when knownFrom is -1).
     int knownFrom = -1;
     int knownTo = -1;
-    if (width == 1 && intactLine_.x == left && intactLine_.colour == fill &&
+    if (left == right && intactLine_.x == left && intactLine_.colour == fill &&
         std::max(top, intactLine_.top) <= std::min(bottom, intactLine_.bottom)) {
         knownFrom = std::max(top, intactLine_.top);
         knownTo = std::min(bottom, intactLine_.bottom);
@@ -523,19 +563,8 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
             y = knownTo;
             continue;
         }
-        std::uint8_t* const row = &screen_[static_cast<std::size_t>(y * kScreenWidth + left)];
-        // One or two pixels (a graph segment, a short line down) are
-        // compared and stored in place, without the calls of a block
-        // compare and store.
-        const bool narrow = width <= 2;
-        if (narrow ? row[0] == fill && row[width - 1] == fill : alreadyFilled(row, width, fill)) {
+        if (!storeRow(y, left, right, fill)) {
             continue;
-        }
-        if (narrow) {
-            row[0] = fill;
-            row[width - 1] = fill;
-        } else {
-            std::memset(row, fill, width);
         }
         if (firstChanged < 0) {
             firstChanged = y;
@@ -545,11 +574,8 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     if (firstChanged >= 0) {
         noteDrawn(firstChanged, lastChanged, left, right);
     }
-    if (width == 1) {
+    if (left == right) {
         intactLine_ = VerticalLine{left, top, bottom, fill};
-    }
-    if (top == bottom && (intactRow_.y < 0 || right - left > intactRow_.right - intactRow_.left)) {
-        intactRow_ = HorizontalLine{top, left, right, fill};
     }
 }
 

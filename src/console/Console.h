@@ -211,6 +211,14 @@ private:
     // Text from the cursor on, a character due after column 40 going to
     // column 1 of the next row.
     void putCharacters(std::string_view text);
+    // One row of a box, clipped, not the whole width: the graph's segments
+    // and horizontal axis.
+    void drawRow(int y, int left, int right, std::uint8_t fill);
+    // A box of whole rows, or of more than one row, clipped; out of line,
+    // so that the graph's segments pay nothing for it.
+    [[gnu::noinline]] void drawTallBox(int top, int bottom, int left, int right, std::uint8_t fill);
+    // Stores one row of pixels where any differs from `fill`; whether it did.
+    bool storeRow(int y, int left, int right, std::uint8_t fill);
     // A line neither horizontal nor vertical, a pixel at a time.
     void drawSlantedLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour);
     // Enters characters into the cells of one row from this column on, to
