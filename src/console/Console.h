@@ -222,11 +222,13 @@ private:
     // A line neither horizontal nor vertical, a pixel at a time.
     void drawSlantedLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour);
     // Enters characters into the cells of one row from this column on, to
-    // be painted when the pixels are next needed.
+    // be painted when the pixels are next needed; a cell whose pixels show
+    // its character already, without the overlay line, is not queued.
     void queueCells(int row, int column, std::string_view characters);
-    // Stores characters into the queued ones of a row from firstColumn on;
-    // returns the bits of the columns (from 0) whose painted character is
-    // the one stored.
+    // Stores characters into the queued ones of a row from firstColumn on
+    // and returns a mask of columns (bit 0 for column 1): of the columns
+    // stored, those whose painted character is the one stored are set; the
+    // bits of other columns mean nothing.
     std::uint64_t storeQueuedCharacters(std::size_t cellRow, int firstColumn, std::string_view characters);
     // Bits of the columns (from 0) of words firstWord..lastWord of a row
     // (eight columns each) whose queued character is the one painted.
