@@ -107,7 +107,6 @@ private:
         const auto first = static_cast<std::size_t>(from);
         const auto count = static_cast<std::size_t>(to - from);
         std::memset(&tables_.entries[first], 0, count * sizeof(LzwEntry));
-        std::memset(&tables_.suffixTable[first], 0, count);
     }
     // Valid for the codes that stand for themselves too (see run).
     const LzwEntry& entryOf(int code) const { return tables_.entries[static_cast<std::size_t>(code)]; }
@@ -267,8 +266,8 @@ private:
                            std::uint8_t pixel) {
         assert(code >= 0 && code <= kTableSize);
         const auto index = static_cast<std::size_t>(code);
-        tables.entries[index] = {extendedHead(prefixHead, LzwEntry::lengthIn(place) - 1, pixel), place};
-        tables.suffixTable[index] = pixel;
+        tables.entries[index] = {extendedHead(prefixHead, LzwEntry::lengthIn(place) - 1, pixel),
+                                 LzwEntry::withSuffix(place, pixel)};
     }
 
     const LzwCodes& codes_;

@@ -258,8 +258,8 @@ inline Decoder::Taken Decoder::takeLiteralsOf(RunCursor& c, const RunBounds& bou
         *out++ = static_cast<std::uint8_t>(pixel);
         const auto made = static_cast<std::size_t>(c.nextFreeCode);
         // A two-pixel string: its head is the two pixels.
-        bounds.tables->entries[made] = {pixelOfLiteral<kWide>(previous) | pixel << 8, place | previous << 32};
-        bounds.tables->suffixTable[made] = static_cast<std::uint8_t>(pixel);
+        bounds.tables->entries[made] = {pixelOfLiteral<kWide>(previous) | pixel << 8,
+                                        place | previous << 32 | pixel << LzwEntry::kSuffixShift};
         countEntry(c);
         ++place;
         previous = code;
