@@ -251,16 +251,27 @@ inline Decoder::Taken Decoder::takeLiteralsOf(RunCursor& c, const RunBounds& bou
     auto previous = static_cast<std::uint64_t>(LzwEntry::prefixIn(c.nextPlace));
     // The place word of the next entry but for its prefix.
     std::uint64_t place = c.nextPlace & ~LzwEntry::placeOf(0, 0xFFFF, 0);
+    // The entry to make, and the last one before the codes widen (or, the
+    // table full, the spare one past it): there countEntry takes over.
+    LzwEntry* const entries = bounds.tables->entries.data();
+    LzwEntry* made = entries + c.nextFreeCode;
+    const LzwEntry* lastOfWidth = entries + c.codeMask;
     Taken taken = Taken::Yes;
     while (c.code < bounds.clearCode && out < end) {
         const auto code = static_cast<std::uint64_t>(c.code);
         const std::uint64_t pixel = pixelOfLiteral<kWide>(code);
         *out++ = static_cast<std::uint8_t>(pixel);
-        const auto made = static_cast<std::size_t>(c.nextFreeCode);
         // A two-pixel string: its head is the two pixels.
-        bounds.tables->entries[made] = {pixelOfLiteral<kWide>(previous) | pixel << 8,
-                                        place | previous << 32 | pixel << LzwEntry::kSuffixShift};
-        countEntry(c);
+        *made = {pixelOfLiteral<kWide>(previous) | pixel << 8,
+                 place | previous << 32 | pixel << LzwEntry::kSuffixShift};
+        if (made < lastOfWidth) {
+            ++made;
+        } else {
+            c.nextFreeCode = static_cast<int>(made - entries);
+            countEntry(c);
+            made = entries + c.nextFreeCode;
+            lastOfWidth = entries + c.codeMask;
+        }
         ++place;
         previous = code;
         if (!takeNextCode(c)) {
@@ -268,6 +279,7 @@ inline Decoder::Taken Decoder::takeLiteralsOf(RunCursor& c, const RunBounds& bou
             break;
         }
     }
+    c.nextFreeCode = static_cast<int>(made - entries);
     c.position = static_cast<int>(out - pixels);
     c.previousHead = pixelOfLiteral<kWide>(previous);
     c.nextPlace = place | previous << 32;
