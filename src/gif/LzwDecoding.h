@@ -17,6 +17,9 @@
 namespace foodweb::lzw {
 
 constexpr int kHeadPixels = 8;
+// Strings of at most this many pixels (a literal, or the entry of two)
+// come mostly among literals.
+constexpr int kLiteralLikePixels = 2;
 // The blocks in which a direct run copies a long string.
 constexpr int kCopyBytes = 16;
 // Copies 8 pixels between places that do not overlap.
@@ -175,8 +178,8 @@ private:
         int bytes;  // the buffer's bytes, which no block read passes
         int clearCode;
     };
-    // Yes: taken, and the next code is at hand; Long: the same, after a
-    // string copied with wide stores.
+    // Yes: taken, and the next code is at hand; Long: the same, in the loop
+    // of wide stores, which goes on with that code.
     enum class Taken { Yes, Long, No, NeedsStream };
     // How takeCode may store a string: Heads, only a string of at most
     // kHeadPixels with one 8-byte store inside the run, leaving
