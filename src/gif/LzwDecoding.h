@@ -17,9 +17,13 @@
 namespace foodweb::lzw {
 
 constexpr int kHeadPixels = 8;
-// Strings of at most this many pixels (a literal, or the entry of two)
-// come mostly among literals.
-constexpr int kLiteralLikePixels = 2;
+// The loop of wide stores gives the direct run back to the loop of head
+// stores at a string of at most this many pixels, which mostly comes
+// among other short ones (literals, entries of two or three); a string
+// between long ones, at the edge of a shape between two runs of a colour,
+// is mostly longer. Set by the decoder benchmark: 2 made the title picture
+// 2 % slower, 8 the pictures of shapes 1-3 %.
+constexpr int kWideLoopLeavesAt = 4;
 // The blocks in which a direct run copies a long string.
 constexpr int kCopyBytes = 16;
 // Copies 8 pixels between places that do not overlap.

@@ -52,7 +52,7 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
     // Short strings go through the loop of head stores, which has no
     // copy to make and one value fewer to carry (on noise nearly every
     // string is short); a long one through the loop of wide stores, until
-    // a string that comes mostly among literals. From a code that neither
+    // one of at most kWideLoopLeavesAt pixels. From a code that neither
     // can take, near the run's end or the buffer's, the rest of the run
     // goes through the loop of exact stores. Each loop has a back edge of its own, so that each
     // keeps its registers.
@@ -228,11 +228,10 @@ inline Decoder::Taken Decoder::takeCode(RunCursor& c, const RunBounds& bounds) {
     if (!takeNextCode(c)) {
         return Taken::NeedsStream;
     }
-    // The loop of wide stores goes on over short strings too, but not over
-    // those that come mostly among literals: going back to the loop of
-    // head stores for a short string between long ones (the edge of a
-    // shape between two runs of a colour) costs more than it saves.
-    return kStores == Stores::Wide && length > kLiteralLikePixels ? Taken::Long : Taken::Yes;
+    // The loop of wide stores goes on over short strings too, but for the
+    // shortest: going back to the loop of head stores for a short string
+    // between long ones costs more than it saves.
+    return kStores == Stores::Wide && length > kWideLoopLeavesAt ? Taken::Long : Taken::Yes;
 }
 
 inline Decoder::Taken Decoder::takeLiterals(RunCursor& c, const RunBounds& bounds) {
