@@ -177,33 +177,44 @@ std::size_t closingBrace(std::string_view source, std::size_t open) {
     return std::string_view::npos;
 }
 
-// One step of the source, from `offset` (no line break there): the step,
-// and where the next begins; on a syntax error nullopt and the message.
-std::optional<KeyScriptStep> readStep(std::string_view source, std::size_t& offset, std::string& shotPath,
-                                      std::string& error) {
-    const char character = source[offset];
-    if (character != '{') {
-        ++offset;
-        return KeyScriptStep::key(std::string_view(&character, 1));
-    }
+// A step that begins with "{", from `offset`: as readStep.
+bool readBracedStep(std::string_view source, std::size_t& offset, KeyScriptStep& step, std::string& shotPath,
+                    std::string& error) {
     if (source.substr(offset, 2) == kLiteralBrace) {
         offset += 2;
-        return KeyScriptStep::key("{");
+        step = KeyScriptStep::key("{");
+        return true;
     }
     const std::size_t close = closingBrace(source, offset);
     if (close == std::string_view::npos) {
         error = "\"{\" without a closing \"}\" at " + positionText(source, offset);
-        return std::nullopt;
+        return false;
     }
     const std::string_view name = source.substr(offset + 1, close - offset - 1);
     const Named named = stepNamed(name, shotPath);
     if (!named.step) {
         const std::string token = "\"{" + std::string(name) + "}\" at " + positionText(source, offset);
         error = named.problem.empty() ? "unknown key name " + token : token + ": " + named.problem;
-        return std::nullopt;
+        return false;
     }
     offset = close + 1;
-    return named.step;
+    step = *named.step;
+    return true;
+}
+
+// One step of the source, from `offset` (no line break there), into
+// `step`, and where the next begins; on a syntax error false and the
+// message. The step is written where the caller keeps it: returned as an
+// optional, its bytes were stored one by one and loaded straight back as
+// a word, a stall on every key of a long script. A plain character, nearly
+// every step of one, is read inline.
+bool readStep(std::string_view source, std::size_t& offset, KeyScriptStep& step, std::string& shotPath,
+              std::string& error) {
+    if (source[offset] != '{') {
+        step = KeyScriptStep{KeyScriptStep::Kind::Key, source[offset++]};
+        return true;
+    }
+    return readBracedStep(source, offset, step, shotPath, error);
 }
 
 }  // namespace
@@ -220,10 +231,6 @@ KeyScriptStep KeyScriptStep::key(std::string_view text, std::uint32_t times) {
     return step;
 }
 
-std::string KeyScriptStep::keyText() const {
-    return character != '\0' ? std::string(1, character) : std::string{'\0', static_cast<char>(scanCode)};
-}
-
 bool KeyScript::empty() const {
     return source.find_first_not_of("\r\n") == std::string::npos;
 }
@@ -232,13 +239,13 @@ std::optional<KeyScript> parseKeyScript(std::string source, std::string& error, 
     KeyScript script;
     script.shots = shots;
     std::string shotPath;
+    KeyScriptStep step;
     for (std::size_t offset = skipLineBreaks(source, 0); offset < source.size();
          offset = skipLineBreaks(source, offset)) {
-        const std::optional<KeyScriptStep> step = readStep(source, offset, shotPath, error);
-        if (!step) {
+        if (!readStep(source, offset, step, shotPath, error)) {
             return std::nullopt;
         }
-        if (step->kind == Kind::Shot && shots == ShotSteps::Save) {
+        if (step.kind == Kind::Shot && shots == ShotSteps::Save) {
             script.shotPaths.push_back(std::move(shotPath));
         }
     }
@@ -246,18 +253,18 @@ std::optional<KeyScript> parseKeyScript(std::string source, std::string& error, 
     return script;
 }
 
-std::optional<KeyScriptStep> readKeyScriptStep(const KeyScript& script, std::size_t& offset) {
+bool readKeyScriptStep(const KeyScript& script, std::size_t& offset, KeyScriptStep& step) {
     offset = skipLineBreaks(script.source, offset);
     if (offset >= script.source.size()) {
-        return std::nullopt;
+        return false;
     }
     std::string shotPath;  // the script's own list holds the names
     std::string error;     // a parsed script has none
-    std::optional<KeyScriptStep> step = readStep(script.source, offset, shotPath, error);
-    if (step && step->kind == Kind::Shot && script.shots == ShotSteps::WaitOnly) {
-        return KeyScriptStep::wait();
+    readStep(script.source, offset, step, shotPath, error);
+    if (step.kind == Kind::Shot && script.shots == ShotSteps::WaitOnly) {
+        step = KeyScriptStep::wait();
     }
-    return step;
+    return true;
 }
 
 namespace {

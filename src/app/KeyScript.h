@@ -36,8 +36,14 @@ struct KeyScriptStep {
     static KeyScriptStep breakKey() { return {Kind::Break}; }
     static KeyScriptStep wait() { return {Kind::Wait}; }
 
-    // The InputEvent text of a Key step.
-    std::string keyText() const;
+    // Appends the InputEvent text of a Key step to `text` (an event's,
+    // empty). Inline: the player types a key of a script with it.
+    void appendKeyText(std::string& text) const {
+        text.push_back(character);
+        if (character == '\0') {
+            text.push_back(static_cast<char>(scanCode));
+        }
+    }
 
     friend bool operator==(const KeyScriptStep&, const KeyScriptStep&) = default;
 };
@@ -65,8 +71,9 @@ std::optional<KeyScript> parseKeyScript(std::string source, std::string& error,
                                         ShotSteps shots = ShotSteps::Save);
 
 // The step at `offset` in a parsed script's text (line breaks before it
-// skipped), moving `offset` past it; nullopt after the last step.
-std::optional<KeyScriptStep> readKeyScriptStep(const KeyScript& script, std::size_t& offset);
+// skipped) into `step`, moving `offset` past it; false after the last
+// step.
+bool readKeyScriptStep(const KeyScript& script, std::size_t& offset, KeyScriptStep& step);
 
 // The braced names of the script's special keys, in the order of the
 // help: "{Enter}", ..., "{Ctrl-Break}".

@@ -10,27 +10,35 @@ KeyScriptPlayer::KeyScriptPlayer(KeyScript script, ShotTaker takeShot)
 }
 
 void KeyScriptPlayer::advance() {
-    step_ = readKeyScriptStep(script_, nextOffset_);
+    playedOut_ = !readKeyScriptStep(script_, nextOffset_, step_);
     typedOfStep_ = 0;
 }
 
 std::optional<InputEvent> KeyScriptPlayer::nextKey(const SessionPoll& poll) {
-    while (step_) {
-        const KeyScriptStep step = *step_;
+    // One answer, built where it is returned: a key's text is not moved
+    // on the way.
+    std::optional<InputEvent> answer;
+    while (!playedOut_ && !answer) {
+        const KeyScriptStep step = step_;
         switch (step.kind) {
         case KeyScriptStep::Kind::Key:
         case KeyScriptStep::Kind::Break:
             if (++typedOfStep_ >= step.repeat) {
                 advance();
             }
+            answer.emplace();
             if (step.kind == KeyScriptStep::Kind::Break) {
-                return InputEvent{InputKind::Break, ""};
+                answer->kind = InputKind::Break;
+            } else {
+                answer->kind = InputKind::Key;
+                step.appendKeyText(answer->text);
             }
-            return InputEvent{InputKind::Key, step.keyText()};
+            break;
         case KeyScriptStep::Kind::Wait:
         case KeyScriptStep::Kind::Shot:
             if (!poll.idle) {
-                return InputEvent{};
+                answer.emplace();  // None: the poll is held
+                break;
             }
             advance();
             if (step.kind == KeyScriptStep::Kind::Shot) {
@@ -39,13 +47,13 @@ std::optional<InputEvent> KeyScriptPlayer::nextKey(const SessionPoll& poll) {
             break;
         }
     }
-    // The last steps were {wait}s or {shot}s that passed: the sources
-    // behind the script answer this poll already.
-    return std::nullopt;
+    // Without an answer the script is played out, its last steps {wait}s
+    // or {shot}s that passed: the sources behind it answer this poll.
+    return answer;
 }
 
 void KeyScriptPlayer::discardTypedAhead() {
-    while (step_ && (step_->kind == KeyScriptStep::Kind::Key || step_->kind == KeyScriptStep::Kind::Break)) {
+    while (!playedOut_ && (step_.kind == KeyScriptStep::Kind::Key || step_.kind == KeyScriptStep::Kind::Break)) {
         advance();
     }
     typedOfStep_ = 0;

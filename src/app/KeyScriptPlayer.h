@@ -32,7 +32,7 @@ public:
     // typed before the program went idle.
     void discardTypedAhead() override;
 
-    bool playedOut() const { return !step_; }
+    bool playedOut() const { return playedOut_; }
 
 private:
     // Moves on to the next step of the script's text.
@@ -40,7 +40,8 @@ private:
 
     KeyScript script_;
     ShotTaker takeShot_;
-    std::optional<KeyScriptStep> step_;  // the step being played; none once played out
+    KeyScriptStep step_;                 // the step being played, unless played out
+    bool playedOut_ = false;
     std::size_t nextOffset_ = 0;         // where the step after it begins in the text
     std::uint32_t typedOfStep_ = 0;      // times step_ was typed, for a repeat
     std::size_t shotsReached_ = 0;   // Shot steps passed, which index the script's shot paths

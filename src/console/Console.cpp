@@ -109,21 +109,83 @@ void Console::clearScreen() {
     cursorColumn_ = 1;
 }
 
-void Console::locate(std::int16_t row, std::int16_t column) {
-    if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) {
-        throw RuntimeFailure(FailureNumber::IllegalFunctionCall);
+void Console::failIllegalLocation() { throw RuntimeFailure(FailureNumber::IllegalFunctionCall); }
+
+// Inline: the panel prints some twenty short lines on every generation.
+inline std::uint64_t Console::storeQueuedCharacters(std::size_t cellRow, int firstColumn, std::string_view characters) {
+    // Compared as they are stored, eight at a time, with the text itself
+    // rather than with the copy just stored (a load across those stores
+    // would wait for them).
+    const auto* const text = reinterpret_cast<const unsigned char*>(characters.data());
+    unsigned char* const queued = &pendingCharacters_[cellRow][static_cast<std::size_t>(firstColumn)];
+    const unsigned char* const painted = &paintedCharacters_[cellRow][static_cast<std::size_t>(firstColumn)];
+    const std::size_t count = characters.size();
+    // The characters that differ are marked; most texts are printed over
+    // themselves, and an equal word of eight marks nothing.
+    std::uint64_t differ = 0;
+    if (count < 8) {
+        for (std::size_t i = 0; i < count; ++i) {
+            queued[i] = text[i];
+            differ |= std::uint64_t{text[i] != painted[i]} << i;
+        }
+        return ~differ << firstColumn;
     }
-    cursorRow_ = row;
-    cursorColumn_ = column;
+    const auto storeEight = [&](std::size_t i) {
+        const std::uint64_t word = loadWord(text + i);
+        std::memcpy(queued + i, &word, sizeof word);
+        const std::uint64_t shown = loadWord(painted + i);
+        if (word != shown) {
+            differ |= std::uint64_t{~equalBytes(word, shown) & 0xFFu} << i;
+        }
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        storeEight(i);
+    }
+    if (i < count) {
+        storeEight(count - 8);  // the last eight, over some stored already
+    }
+    return ~differ << firstColumn;
+}
+
+inline void Console::queueCells(int row, int column, std::string_view characters) {
+    const auto cellRow = static_cast<std::size_t>(row - 1);
+    const int firstColumn = column - 1;
+    const int lastColumn = firstColumn + static_cast<int>(characters.size()) - 1;
+    const std::uint64_t cells = bitRange(firstColumn, lastColumn);
+    // Most text is printed again over itself (the panel on every pass):
+    // a cell whose pixels show its new character already, and no overlay
+    // line over it, is not queued, so that the frame has nothing to paint
+    // or compare there.
+    const std::uint64_t asPainted = storeQueuedCharacters(cellRow, firstColumn, characters) & cells &
+                                    validCells_[cellRow] & ~paintedOverlaid_[cellRow];
+    pendingCells_[cellRow] = (pendingCells_[cellRow] & ~asPainted) | (cells & ~asPainted);
+    overlaidCells_[cellRow] &= ~cells;  // the glyphs cover the overlay line
+    noteOverlayTouched(row - 1, row - 1, firstColumn, lastColumn);
+    const std::uint32_t rowBit = std::uint32_t{1} << cellRow;
+    pendingRows_ = pendingCells_[cellRow] != 0 ? pendingRows_ | rowBit : pendingRows_ & ~rowBit;
 }
 
 void Console::printLine(std::string_view text) {
+    // The panel's lines fit the row they are printed on, below the rows
+    // that scroll: queued as one run, and no new line can scroll. The rest
+    // is out of line, so that this path saves no more than it uses.
+    if (graphicsMode_ && !text.empty() && static_cast<int>(text.size()) <= kTextColumns + 1 - cursorColumn_ &&
+        cursorRow_ < kScrollingRows) {
+        queueCells(cursorRow_, cursorColumn_, text);
+        cursorColumn_ = 1;
+        ++cursorRow_;
+        return;
+    }
+    printLineElsewhere(text);
+}
+
+void Console::printLineElsewhere(std::string_view text) {
     if (!graphicsMode_) {
         host_.writeText(std::string(text) + "\n");
         return;
     }
-    const int columnsLeft = kTextColumns + 1 - cursorColumn_;
-    if (static_cast<int>(text.size()) > columnsLeft && cursorColumn_ != 1) {
+    if (static_cast<int>(text.size()) > kTextColumns + 1 - cursorColumn_ && cursorColumn_ != 1) {
         newLine();
     }
     putCharacters(text);
@@ -183,20 +245,20 @@ void Console::putCharacters(std::string_view text) {
     }
 }
 
-void Console::queueCells(int row, int column, std::string_view characters) {
-    const auto cellRow = static_cast<std::size_t>(row - 1);
-    std::memcpy(&pendingCharacters_[cellRow][static_cast<std::size_t>(column - 1)], characters.data(),
-                characters.size());
-    const int lastColumn = column - 2 + static_cast<int>(characters.size());
-    const std::uint64_t cells = bitRange(column - 1, lastColumn);
-    pendingCells_[cellRow] |= cells;
-    overlaidCells_[cellRow] &= ~cells;  // the glyphs cover the overlay line
-    noteOverlayTouched(row - 1, row - 1, column - 1, lastColumn);
-    pendingRows_ |= std::uint32_t{1} << cellRow;
+std::uint64_t Console::sameCharacters(std::size_t cellRow, int firstWord, int lastWord) const {
+    static_assert(kTextColumns % 8 == 0, "a row's characters are whole words");
+    std::uint64_t same = 0;
+    for (int word = firstWord; word <= lastWord; ++word) {
+        const auto offset = static_cast<std::size_t>(word * 8);
+        const std::uint64_t pending = loadWord(&pendingCharacters_[cellRow][offset]);
+        const std::uint64_t painted = loadWord(&paintedCharacters_[cellRow][offset]);
+        const std::uint64_t equal = pending == painted ? 0xFF : equalBytes(pending, painted);
+        same |= equal << (word * 8);
+    }
+    return same;
 }
 
 void Console::paintQueuedCells(std::uint32_t rows, std::uint64_t columns) const {
-    static_assert(kTextColumns % 8 == 0, "a row's characters are whole words");
     for (std::uint32_t rowsDue = pendingRows_ & rows; rowsDue != 0; rowsDue &= rowsDue - 1) {
         const int row = std::countr_zero(rowsDue);
         const auto cellRow = static_cast<std::size_t>(row);
@@ -208,17 +270,10 @@ void Console::paintQueuedCells(std::uint32_t rows, std::uint64_t columns) const 
         if (pendingCells_[cellRow] == 0) {
             pendingRows_ &= ~(std::uint32_t{1} << row);
         }
-        // Most cells queued show their character already (the same text
-        // printed again): those are found eight at a time.
-        std::uint64_t unchanged = 0;
-        for (int word = 0; word < kTextColumns / 8; ++word) {
-            if ((due >> (word * 8) & 0xFF) == 0) {
-                continue;
-            }
-            const std::uint64_t pending = loadWord(&pendingCharacters_[cellRow][static_cast<std::size_t>(word * 8)]);
-            const std::uint64_t painted = loadWord(&paintedCharacters_[cellRow][static_cast<std::size_t>(word * 8)]);
-            unchanged |= std::uint64_t{equalBytes(pending, painted)} << (word * 8);
-        }
+        // A cell queued for the overlay line alone may show its character
+        // and the line already.
+        const std::uint64_t unchanged =
+            sameCharacters(cellRow, std::countr_zero(due) / 8, (63 - std::countl_zero(due)) / 8);
         const std::uint64_t overlayAsPainted = ~(overlaidCells_[cellRow] ^ paintedOverlaid_[cellRow]);
         due &= ~(unchanged & validCells_[cellRow] & overlayAsPainted);
         if (due == 0) {
@@ -417,6 +472,46 @@ void Console::drawSlantedLine(std::int16_t x1, std::int16_t y1, std::int16_t x2,
     }
 }
 
+bool Console::storeRow(int y, int left, int right, std::uint8_t fill) {
+    std::uint8_t* const row = &screen_[static_cast<std::size_t>(y * kScreenWidth + left)];
+    const auto width = static_cast<std::size_t>(right - left + 1);
+    // One or two pixels (a graph segment, a short line down) are compared
+    // and stored in place, without the calls of a block compare and store.
+    if (width <= 2) {
+        if (row[0] == fill && row[width - 1] == fill) {
+            return false;
+        }
+        row[0] = fill;
+        row[width - 1] = fill;
+        return true;
+    }
+    if (alreadyFilled(row, width, fill)) {
+        return false;
+    }
+    std::memset(row, fill, width);
+    return true;
+}
+
+// The graph redraws its axes and segments over themselves on every
+// generation: rows already of this colour are left alone, so they neither
+// count as drawn nor spoil the text cells they cross.
+inline void Console::drawRow(int y, int left, int right, std::uint8_t fill) {
+    if (y == intactRow_.y && intactRow_.left <= left && right <= intactRow_.right && fill == intactRow_.colour) {
+        return;  // the horizontal axis again
+    }
+    const bool onIntactLine = left == right && intactLine_.x == left && intactLine_.colour == fill &&
+                              intactLine_.top <= y && y <= intactLine_.bottom;
+    if (!onIntactLine && storeRow(y, left, right, fill)) {
+        noteDrawn(y, y, left, right);
+    }
+    if (left == right) {
+        intactLine_ = VerticalLine{left, y, y, fill};
+    }
+    if (intactRow_.y < 0 || right - left > intactRow_.right - intactRow_.left) {
+        intactRow_ = HorizontalLine{y, left, right, fill};
+    }
+}
+
 void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
                             std::int16_t colour) {
     const int left = std::max<int>(std::min(x1, x2), 0);
@@ -432,31 +527,31 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     }
     // The box goes over the text printed before it.
     paintPendingCells(top / kCellSize, bottom / kCellSize, bitRange(left / kCellSize, right / kCellSize));
+    const bool wholeRows = left == 0 && right == kScreenWidth - 1;
+    if (top == bottom && !wholeRows) {
+        drawRow(top, left, right, lowByte(colour));  // the graph's segments and horizontal axis
+        return;
+    }
+    drawTallBox(top, bottom, left, right, lowByte(colour));
+}
+
+void Console::drawTallBox(int top, int bottom, int left, int right, std::uint8_t fill) {
     if (left == 0 && right == kScreenWidth - 1) {
         if (top == 0 && bottom == kScreenHeight - 1) {
-            fillScreen(lowByte(colour));
+            fillScreen(fill);
             return;
         }
         // Whole rows lie end to end in screen memory: one fill.
-        std::memset(&screen_[static_cast<std::size_t>(top * kScreenWidth)], lowByte(colour),
+        std::memset(&screen_[static_cast<std::size_t>(top * kScreenWidth)], fill,
                     static_cast<std::size_t>((bottom - top + 1) * kScreenWidth));
         noteDrawn(top, bottom, left, right);
         return;
-    }
-    // The graph redraws its axes and segments over themselves on every
-    // generation: rows already of this colour are left alone, so they
-    // neither count as drawn nor spoil the text cells they cross.
-    const auto width = static_cast<std::size_t>(right - left + 1);
-    const std::uint8_t fill = lowByte(colour);
-    if (top == bottom && top == intactRow_.y && intactRow_.left <= left && right <= intactRow_.right &&
-        fill == intactRow_.colour) {
-        return;  // the horizontal axis again
     }
     // The rows of a vertical line known to be of its colour already are
     // not looked at (none when knownFrom is -1).
     int knownFrom = -1;
     int knownTo = -1;
-    if (width == 1 && intactLine_.x == left && intactLine_.colour == fill &&
+    if (left == right && intactLine_.x == left && intactLine_.colour == fill &&
         std::max(top, intactLine_.top) <= std::min(bottom, intactLine_.bottom)) {
         knownFrom = std::max(top, intactLine_.top);
         knownTo = std::min(bottom, intactLine_.bottom);
@@ -468,19 +563,8 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
             y = knownTo;
             continue;
         }
-        std::uint8_t* const row = &screen_[static_cast<std::size_t>(y * kScreenWidth + left)];
-        // One or two pixels (a graph segment, a short line down) are
-        // compared and stored in place, without the calls of a block
-        // compare and store.
-        const bool narrow = width <= 2;
-        if (narrow ? row[0] == fill && row[width - 1] == fill : alreadyFilled(row, width, fill)) {
+        if (!storeRow(y, left, right, fill)) {
             continue;
-        }
-        if (narrow) {
-            row[0] = fill;
-            row[width - 1] = fill;
-        } else {
-            std::memset(row, fill, width);
         }
         if (firstChanged < 0) {
             firstChanged = y;
@@ -490,11 +574,8 @@ void Console::drawFilledBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
     if (firstChanged >= 0) {
         noteDrawn(firstChanged, lastChanged, left, right);
     }
-    if (width == 1) {
+    if (left == right) {
         intactLine_ = VerticalLine{left, top, bottom, fill};
-    }
-    if (top == bottom && (intactRow_.y < 0 || right - left > intactRow_.right - intactRow_.left)) {
-        intactRow_ = HorizontalLine{top, left, right, fill};
     }
 }
 

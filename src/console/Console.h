@@ -76,7 +76,14 @@ public:
     void clearScreen();
 
     // Moves the cursor; row 1-25, column 1-40, else "Illegal function call".
-    void locate(std::int16_t row, std::int16_t column);
+    // Inline: the panel moves it some twenty times a generation.
+    void locate(std::int16_t row, std::int16_t column) {
+        if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) {
+            failIllegalLocation();
+        }
+        cursorRow_ = row;
+        cursorColumn_ = column;
+    }
 
     // Prints a text and a new line. A text longer than the columns left on
     // the row starts on a new row unless the cursor is in column 1.
@@ -197,14 +204,35 @@ public:
     void presentIfChanged();
 
 private:
+    [[noreturn]] static void failIllegalLocation();
+    // printLine in text mode, or of a text that does not fit the row or may
+    // scroll.
+    [[gnu::noinline]] void printLineElsewhere(std::string_view text);
     // Text from the cursor on, a character due after column 40 going to
     // column 1 of the next row.
     void putCharacters(std::string_view text);
+    // One row of a box, clipped, not the whole width: the graph's segments
+    // and horizontal axis.
+    void drawRow(int y, int left, int right, std::uint8_t fill);
+    // A box of whole rows, or of more than one row, clipped; out of line,
+    // so that the graph's segments pay nothing for it.
+    [[gnu::noinline]] void drawTallBox(int top, int bottom, int left, int right, std::uint8_t fill);
+    // Stores one row of pixels where any differs from `fill`; whether it did.
+    bool storeRow(int y, int left, int right, std::uint8_t fill);
     // A line neither horizontal nor vertical, a pixel at a time.
     void drawSlantedLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t colour);
     // Enters characters into the cells of one row from this column on, to
-    // be painted when the pixels are next needed.
+    // be painted when the pixels are next needed; a cell whose pixels show
+    // its character already, without the overlay line, is not queued.
     void queueCells(int row, int column, std::string_view characters);
+    // Stores characters into the queued ones of a row from firstColumn on
+    // and returns a mask of columns (bit 0 for column 1): of the columns
+    // stored, those whose painted character is the one stored are set; the
+    // bits of other columns mean nothing.
+    std::uint64_t storeQueuedCharacters(std::size_t cellRow, int firstColumn, std::string_view characters);
+    // Bits of the columns (from 0) of words firstWord..lastWord of a row
+    // (eight columns each) whose queued character is the one painted.
+    std::uint64_t sameCharacters(std::size_t cellRow, int firstWord, int lastWord) const;
     // Paints the queued cells of text rows firstRow..lastRow (from 0) in the
     // columns whose bits are set (bit 0 for column 1); a cell that already
     // shows its character is left alone. Inline, so that the drawing calls

@@ -21,10 +21,15 @@ void reportProgress(Console& console, bool graphOnly, std::string_view text) {
     }
 }
 
+// Every new value is a sum of populations and one quotient by 10, 20 or
+// 5000, taken in double and rounded once; computed in integers with
+// roundQuotient, which gives the same value and the same overflow, and
+// spares a chain of divisions.
 void growFromSunlight(Ecosystem& ecosystem) {
     std::int16_t& grass = ecosystem.population(0);
     const std::int16_t shortfall = wrappingSubtract(kSunlightBalance, ecosystem.sunlight);
-    grass = roundToInteger(static_cast<double>(grass) + ecosystem.sunlight / 10.0 - shortfall);
+    // grass + sunlight / 10.0 - shortfall
+    grass = roundQuotient(std::int64_t{grass} * 10 + ecosystem.sunlight - std::int64_t{shortfall} * 10, 10);
 }
 
 void feedThroughSlot(Ecosystem& ecosystem, std::int16_t consumerId, const PreySlot& slot) {
@@ -32,21 +37,25 @@ void feedThroughSlot(Ecosystem& ecosystem, std::int16_t consumerId, const PreySl
     std::int16_t& consumer = ecosystem.population(consumerId);
     std::int16_t& prey = ecosystem.population(slot.preySpecies);
     if (prey < kStarvationLevel) {
-        consumer = roundToInteger(consumer / 2.0);
+        consumer = roundQuotient(consumer, 2);  // consumer / 2.0
     }
     if (prey >= 0) {
         if (prey > kStarvationLevel) {
-            consumer = roundToInteger(consumer + static_cast<double>(prey) * birthRate / 5000.0);
+            // consumer + prey * birthRate / 5000.0
+            consumer = roundQuotient(std::int64_t{consumer} * 5000 + std::int64_t{prey} * birthRate, 5000);
         }
-        prey = roundToInteger(prey - static_cast<double>(slot.appetite) * consumer / 20.0);
+        // prey - appetite * consumer / 20.0
+        prey = roundQuotient(std::int64_t{prey} * 20 - std::int64_t{slot.appetite} * consumer, 20);
     }
     if (prey < 0) {
         prey = kPreyRefill;
     }
 }
 
+// population - population * deathRate / 10.0
 void takeDeaths(SpeciesRecord& record) {
-    record.population = roundToInteger(record.population - static_cast<double>(record.population) * record.deathRate / 10.0);
+    record.population =
+        roundQuotient(std::int64_t{record.population} * 10 - std::int64_t{record.population} * record.deathRate, 10);
 }
 
 }  // namespace

@@ -11,9 +11,9 @@ namespace foodweb {
 inline constexpr std::int16_t kProgressRow = 10;
 
 // Advances every population by one generation and counts it. Each new value
-// is computed in floating point and stored through roundToInteger, so a
-// result beyond 16 bits raises "Overflow" before it is stored and the rest
-// of the step does not happen.
+// is rounded once, as its floating-point expression rounds (roundQuotient),
+// so a result beyond 16 bits raises "Overflow" before it is stored and the
+// rest of the step does not happen.
 void stepGeneration(Ecosystem& ecosystem, bool graphOnly, Console& console);
 
 }  // namespace foodweb

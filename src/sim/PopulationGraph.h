@@ -27,5 +27,8 @@ inline constexpr std::int16_t kGraphWrapX = 320;     // a sunlight x1 beyond thi
 // lastSpecies; sets the generation to 0 when the sweep has passed the right
 // edge, before the species segments are drawn.
 void drawPopulationGraph(Console& console, Ecosystem& ecosystem);
+// The same without the axes: the one part of the graph that a generation
+// changes (the benchmark's floor).
+void drawPopulationSegments(Console& console, Ecosystem& ecosystem);
 
 }  // namespace foodweb

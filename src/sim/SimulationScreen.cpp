@@ -1,5 +1,6 @@
 #include "sim/SimulationScreen.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -12,31 +13,34 @@ namespace foodweb {
 
 namespace {
 
-// The panel's lines with a number, built in one buffer that keeps its
-// storage: printing the panel on every pass allocates nothing, and no
-// temporary string is left to destroy around the calls that print it.
-std::string& panelLine(std::string_view start) {
-    static std::string line;
-    line.assign(start);
-    return line;
+// Prints a panel line of a label, a separator and NumberText(value): built
+// on the stack, so printing the panel on every pass allocates nothing and
+// leaves nothing to destroy around the calls that print it. A label longer
+// than a row (no setup names one) is put together in a string.
+void printLabelledNumber(Console& console, std::string_view label, std::string_view separator, std::int16_t value) {
+    std::array<char, kTextColumns + 2 + kNumberTextMaxSize> line;
+    if (label.size() + separator.size() > kTextColumns + 2) {
+        console.printLine(std::string(label).append(separator) + NumberText(value));
+        return;
+    }
+    std::size_t size = label.copy(line.data(), label.size());
+    size += separator.copy(line.data() + size, separator.size());
+    size += writeNumberText(line.data() + size, value);
+    console.printLine(std::string_view(line.data(), size));
 }
 
 // Rows 1-5 at the loop head; the box has no right edge on rows 2 to 4.
 void drawHeader(Console& console, std::int16_t generation) {
-    std::string& generationRow = panelLine("| +/- Change sunlight   | ");
-    appendNumberText(generationRow, generation);
-    const std::string_view rows[] = {
-        "+=======================+=============+",
-        "| s   Step  G graph     | GENERATION",
-        generationRow,
-        "| B   Birth/Death rates |",
-        "+-----------------------+=============+",
-    };
-    std::int16_t row = 1;
-    for (const std::string_view text : rows) {
-        console.locate(row++, 1);
-        console.printLine(text);
-    }
+    console.locate(1, 1);
+    console.printLine("+=======================+=============+");
+    console.locate(2, 1);
+    console.printLine("| s   Step  G graph     | GENERATION");
+    console.locate(3, 1);
+    printLabelledNumber(console, "| +/- Change sunlight   | ", "", generation);
+    console.locate(4, 1);
+    console.printLine("| B   Birth/Death rates |");
+    console.locate(5, 1);
+    console.printLine("+-----------------------+=============+");
 }
 
 // Only columns 1 to 15 of rows 6 to 9: the end of a longer crash line stays.
@@ -50,16 +54,12 @@ void blankPopulationRows(Console& console) {
 // Not cleared first: a number shorter than the one before leaves its
 // predecessor's last characters standing until the next loop head.
 void paintPopulationRows(Console& console, const Ecosystem& ecosystem) {
-    std::string& sunRow = panelLine("SUN :");
-    appendNumberText(sunRow, ecosystem.sunlight);
     console.locate(6, 1);
-    console.printLine(sunRow);
+    printLabelledNumber(console, "SUN :", "", ecosystem.sunlight);
     for (std::int16_t species = 0; species <= 2; ++species) {
-        std::string& speciesRow = panelLine(ecosystem.speciesNames[static_cast<std::size_t>(species)]);
-        speciesRow += " :";
-        appendNumberText(speciesRow, ecosystem.population(species));
         console.locate(static_cast<std::int16_t>(7 + species), 1);
-        console.printLine(speciesRow);
+        printLabelledNumber(console, ecosystem.speciesNames[static_cast<std::size_t>(species)], " :",
+                            ecosystem.population(species));
     }
 }
 
@@ -76,11 +76,12 @@ void runLoopHead(Console& console, ProgramState& state, bool newSetup) {
     blankPopulationRows(console);
 }
 
-// The command a pass acts on: a one-character key, '\0' for anything else.
-// The key's string is gone before the pass acts on it.
+// The command a pass acts on: a one-character key, '\0' for anything else
+// (a break included, which pollKey would swallow). The key's string is
+// gone before the pass acts on it, and is read where the poll left it.
 char pollCommandKey(Console& console) {
-    const std::string key = console.pollKey(WaitKind::CommandPoll);
-    return key.size() == 1 ? key[0] : '\0';
+    const InputEvent event = console.pollInput(WaitKind::CommandPoll);
+    return event.kind == InputKind::Key && event.text.size() == 1 ? event.text[0] : '\0';
 }
 
 }  // namespace

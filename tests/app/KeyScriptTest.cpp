@@ -80,8 +80,9 @@ bool sameStep(const KeyScriptStep& a, const KeyScriptStep& b) {
 std::vector<KeyScriptStep> stepsOf(const KeyScript& script) {
     std::vector<KeyScriptStep> steps;
     std::size_t offset = 0;
-    while (const std::optional<KeyScriptStep> step = readKeyScriptStep(script, offset)) {
-        steps.push_back(*step);
+    KeyScriptStep step;
+    while (readKeyScriptStep(script, offset, step)) {
+        steps.push_back(step);
     }
     return steps;
 }
