@@ -200,7 +200,7 @@ Emitted Decoder::emitTrustedString(int code, CodeState state) {
             std::memcpy(out, pixels + entry.offset(), static_cast<std::size_t>(index + 1));
             break;
         }
-        out[index--] = tables_.suffixTable[static_cast<std::size_t>(current)];
+        out[index--] = entry.suffix();
         current = entry.prefix();
     }
     if (current < codes_.firstFreeCode) {
@@ -212,7 +212,7 @@ Emitted Decoder::emitTrustedString(int code, CodeState state) {
         if (!notYetInTable) {
             // From now on the entry's string is copied from here.
             LzwEntry& entry = tables_.entries[static_cast<std::size_t>(code)];
-            entry.place = LzwEntry::placeOf(emitted.offset, entry.prefix(), length);
+            entry.place = LzwEntry::movedTo(entry.place, emitted.offset);
         }
         raster_.advanceOver(length);
     } else {
@@ -239,9 +239,9 @@ Emitted Decoder::emitUnwoundString(int code, CodeState state) {
             emitted.written = false;
             return emitted;
         }
-        const auto entry = static_cast<std::size_t>(current);
-        tables_.outputStack[stackCount++] = tables_.suffixTable[entry];
-        current = tables_.entries[entry].prefix();
+        const LzwEntry& entry = entryOf(current);
+        tables_.outputStack[stackCount++] = entry.suffix();
+        current = entry.prefix();
     }
     emitted.length = static_cast<int>(stackCount) + 1;
     emitted.firstChar = static_cast<std::uint8_t>(current);
@@ -317,6 +317,7 @@ int contiguousRowCount(const ImagePlacement& placement, const PixelTarget& targe
 
 void decodeImage(const LzwCodes& codes, LzwTables& tables, ImageData& data, PixelTarget& target,
                  const ImagePlacement& placement, std::uint8_t background) {
+    assert((IndexedPixels{nullptr, target.width(), target.height(), target.stride()}.bytes() <= kMaxBufferBytes));
     const int rowCount = contiguousRowCount(placement, target);
     if (rowCount == 0) {
         // The target is asked only for the pixels the raster may reach, so

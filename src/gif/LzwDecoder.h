@@ -27,25 +27,46 @@ struct LzwEntry {
     // first in the lowest byte, for writing a short string whole.
     std::uint64_t head;
     // Where the string stands whole and unbroken in the buffer (to be
-    // copied from there; -1 where it does not) in the low 32 bits, then
-    // the prefix entry, then the number of pixels in the string.
+    // copied from there; -1 where it does not) in the low 24 bits, then
+    // the pixel the entry adds to its prefix's string, the prefix entry,
+    // and the number of pixels in the string. A place word without an
+    // entry's pixel (placeOf) has zeros there.
     std::uint64_t place;
 
     static std::uint64_t placeOf(int offset, int prefix, int length) {
-        return static_cast<std::uint32_t>(offset) | std::uint64_t{static_cast<std::uint16_t>(prefix)} << 32 |
+        return (static_cast<std::uint32_t>(offset) & kOffsetMask) |
+               std::uint64_t{static_cast<std::uint16_t>(prefix)} << 32 |
                std::uint64_t{static_cast<std::uint16_t>(length)} << 48;
     }
-    static int offsetIn(std::uint64_t place) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(place)); }
+    // A place word with the entry's pixel added.
+    static std::uint64_t withSuffix(std::uint64_t place, std::uint8_t suffix) {
+        return place | std::uint64_t{suffix} << kSuffixShift;
+    }
+    // The same place word with another offset.
+    static std::uint64_t movedTo(std::uint64_t place, int offset) {
+        return (place & ~std::uint64_t{kOffsetMask}) | (static_cast<std::uint32_t>(offset) & kOffsetMask);
+    }
+    static int offsetIn(std::uint64_t place) {
+        // The low 24 bits, sign-extended: -1 stays -1.
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(place) << 8) >> 8;
+    }
     static int prefixIn(std::uint64_t place) { return static_cast<std::uint16_t>(place >> 32); }
     static int lengthIn(std::uint64_t place) { return static_cast<int>(place >> 48); }
     int offset() const { return offsetIn(place); }
+    std::uint8_t suffix() const { return static_cast<std::uint8_t>(place >> kSuffixShift); }
     int prefix() const { return prefixIn(place); }
     int length() const { return lengthIn(place); }
+
+    static constexpr std::uint32_t kOffsetMask = 0xFFFFFF;
+    static constexpr int kSuffixShift = 24;
 };
 
 // The most bytes an image's rows may take to be decoded one after another
 // first (see decodeImage): more than a 320x200 screen.
 inline constexpr int kContiguousRowsBytes = 1 << 16;
+// The most bytes of a buffer an entry's place can point into.
+inline constexpr int kMaxBufferBytes = LzwEntry::kOffsetMask / 2;
+static_assert(kContiguousRowsBytes <= kMaxBufferBytes);
 
 // The string table. The pixel values kept are the low 8 bits, which is all
 // that reaches the buffer. Heads and lengths are also set for the codes
@@ -60,8 +81,6 @@ inline constexpr int kContiguousRowsBytes = 1 << 16;
 // all-zero tables a load starts with wherever it could look.
 struct LzwTables {
     std::array<LzwEntry, kTableSize + 1> entries;
-    // The pixel each entry adds to its prefix's string.
-    std::array<std::uint8_t, kTableSize + 1> suffixTable;
     // One string's pixels, when it cannot be written straight to the buffer.
     std::array<std::uint8_t, kTableSize> outputStack;
     // An image's rows one after another, for one that is decoded there
@@ -94,7 +113,8 @@ bool fillsInOrder(const ImagePlacement& placement, const PixelTarget& target);
 // row. Data that ends first raises the data's own failure (the loader's
 // "Illegal function call"); what was decoded before stays on the target.
 // Asks the target for its memory once, for an area that holds every pixel
-// decoding may write.
+// decoding may write. The target's bytes must fit in a place word's offset
+// (kMaxBufferBytes).
 void decodeImage(const LzwCodes& codes, LzwTables& tables, ImageData& data, PixelTarget& target,
                  const ImagePlacement& placement, std::uint8_t background);
 

@@ -17,6 +17,13 @@
 namespace foodweb::lzw {
 
 constexpr int kHeadPixels = 8;
+// The loop of wide stores gives the direct run back to the loop of head
+// stores at a string of at most this many pixels, which mostly comes
+// among other short ones (literals, entries of two or three); a string
+// between long ones, at the edge of a shape between two runs of a colour,
+// is mostly longer. Set by the decoder benchmark: 2 made the title picture
+// 2 % slower, 8 the pictures of shapes 1-3 %.
+constexpr int kWideLoopLeavesAt = 4;
 // The blocks in which a direct run copies a long string.
 constexpr int kCopyBytes = 16;
 // Copies 8 pixels between places that do not overlap.
@@ -107,7 +114,6 @@ private:
         const auto first = static_cast<std::size_t>(from);
         const auto count = static_cast<std::size_t>(to - from);
         std::memset(&tables_.entries[first], 0, count * sizeof(LzwEntry));
-        std::memset(&tables_.suffixTable[first], 0, count);
     }
     // Valid for the codes that stand for themselves too (see run).
     const LzwEntry& entryOf(int code) const { return tables_.entries[static_cast<std::size_t>(code)]; }
@@ -176,8 +182,8 @@ private:
         int bytes;  // the buffer's bytes, which no block read passes
         int clearCode;
     };
-    // Yes: taken, and the next code is at hand; Long: the same, after a
-    // string copied with wide stores.
+    // Yes: taken, and the next code is at hand; Long: the same, in the loop
+    // of wide stores, which goes on with that code.
     enum class Taken { Yes, Long, No, NeedsStream };
     // How takeCode may store a string: Heads, only a string of at most
     // kHeadPixels with one 8-byte store inside the run, leaving
@@ -267,8 +273,8 @@ private:
                            std::uint8_t pixel) {
         assert(code >= 0 && code <= kTableSize);
         const auto index = static_cast<std::size_t>(code);
-        tables.entries[index] = {extendedHead(prefixHead, LzwEntry::lengthIn(place) - 1, pixel), place};
-        tables.suffixTable[index] = pixel;
+        tables.entries[index] = {extendedHead(prefixHead, LzwEntry::lengthIn(place) - 1, pixel),
+                                 LzwEntry::withSuffix(place, pixel)};
     }
 
     const LzwCodes& codes_;

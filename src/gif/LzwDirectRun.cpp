@@ -52,9 +52,9 @@ void Decoder::decodeDirectRun(CodeReader& codeReader, CodeState& state, RasterWr
     // Short strings go through the loop of head stores, which has no
     // copy to make and one value fewer to carry (on noise nearly every
     // string is short); a long one through the loop of wide stores, until
-    // a short one comes again. From a code that neither can take, near the
-    // run's end or the buffer's, the rest of the run goes through the loop
-    // of exact stores. Each loop has a back edge of its own, so that each
+    // one of at most kWideLoopLeavesAt pixels. From a code that neither
+    // can take, near the run's end or the buffer's, the rest of the run
+    // goes through the loop of exact stores. Each loop has a back edge of its own, so that each
     // keeps its registers.
     // Pixels written in the runs of earlier rows, which the loop below
     // went on from without returning.
@@ -122,7 +122,7 @@ inline Decoder::Taken Decoder::takeCodesOfRun(RunCursor& cursor, const RunBounds
         if (taken == Taken::NeedsStream) {
             break;
         }
-        // Long strings in the wide loop, until a short one again.
+        // Long strings in the wide loop, and the short ones between them.
         do {
             taken = takeCode<Stores::Wide>(cursor, bounds);
         } while (taken == Taken::Long);
@@ -228,7 +228,10 @@ inline Decoder::Taken Decoder::takeCode(RunCursor& c, const RunBounds& bounds) {
     if (!takeNextCode(c)) {
         return Taken::NeedsStream;
     }
-    return kStores == Stores::Wide && length > kHeadPixels ? Taken::Long : Taken::Yes;
+    // The loop of wide stores goes on over short strings too, but for the
+    // shortest: going back to the loop of head stores for a short string
+    // between long ones costs more than it saves.
+    return kStores == Stores::Wide && length > kWideLoopLeavesAt ? Taken::Long : Taken::Yes;
 }
 
 inline Decoder::Taken Decoder::takeLiterals(RunCursor& c, const RunBounds& bounds) {
@@ -251,16 +254,27 @@ inline Decoder::Taken Decoder::takeLiteralsOf(RunCursor& c, const RunBounds& bou
     auto previous = static_cast<std::uint64_t>(LzwEntry::prefixIn(c.nextPlace));
     // The place word of the next entry but for its prefix.
     std::uint64_t place = c.nextPlace & ~LzwEntry::placeOf(0, 0xFFFF, 0);
+    // The entry to make, and the last one before the codes widen (or, the
+    // table full, the spare one past it): there countEntry takes over.
+    LzwEntry* const entries = bounds.tables->entries.data();
+    LzwEntry* made = entries + c.nextFreeCode;
+    const LzwEntry* lastOfWidth = entries + c.codeMask;
     Taken taken = Taken::Yes;
     while (c.code < bounds.clearCode && out < end) {
         const auto code = static_cast<std::uint64_t>(c.code);
         const std::uint64_t pixel = pixelOfLiteral<kWide>(code);
         *out++ = static_cast<std::uint8_t>(pixel);
-        const auto made = static_cast<std::size_t>(c.nextFreeCode);
         // A two-pixel string: its head is the two pixels.
-        bounds.tables->entries[made] = {pixelOfLiteral<kWide>(previous) | pixel << 8, place | previous << 32};
-        bounds.tables->suffixTable[made] = static_cast<std::uint8_t>(pixel);
-        countEntry(c);
+        *made = {pixelOfLiteral<kWide>(previous) | pixel << 8,
+                 place | previous << 32 | pixel << LzwEntry::kSuffixShift};
+        if (made < lastOfWidth) {
+            ++made;
+        } else {
+            c.nextFreeCode = static_cast<int>(made - entries);
+            countEntry(c);
+            made = entries + c.nextFreeCode;
+            lastOfWidth = entries + c.codeMask;
+        }
         ++place;
         previous = code;
         if (!takeNextCode(c)) {
@@ -268,6 +282,7 @@ inline Decoder::Taken Decoder::takeLiteralsOf(RunCursor& c, const RunBounds& bou
             break;
         }
     }
+    c.nextFreeCode = static_cast<int>(made - entries);
     c.position = static_cast<int>(out - pixels);
     c.previousHead = pixelOfLiteral<kWide>(previous);
     c.nextPlace = place | previous << 32;

@@ -54,11 +54,18 @@ public:
     // (`emitPixels`), may give the same pixels and stop at the same one:
     // the image's rows lie whole on the buffer horizontally, its top on the
     // buffer, so that no pixel is dropped before the raster passes the foot
-    // of the buffer, and its rows do not already follow one another in its
-    // memory. It does where rowsToTheFoot is not 0.
+    // of the buffer. It does where rowsToTheFoot is not 0. An image of
+    // whole rows of the buffer, whose rows already follow one another
+    // there, is decoded there only when it reaches the foot: one that ends
+    // above it asks, through contiguous rows, for the rows it fills alone,
+    // and not for every row down to the foot (the buffer's next fill then
+    // has only those to cover, and its background fill before decoding
+    // stands in for finish() filling the rest).
     static bool rowsMayBeContiguous(const ImagePlacement& placement, const IndexedPixels& buffer) {
-        return !coversWholeRows(placement, buffer) && placement.left >= 0 && placement.left < placement.right &&
-               placement.right <= buffer.width && placement.top >= 0 && placement.top < buffer.height;
+        const bool endsAboveTheFoot = placement.top < placement.bottom && placement.bottom < buffer.height;
+        return (!coversWholeRows(placement, buffer) || endsAboveTheFoot) && placement.left >= 0 &&
+               placement.left < placement.right && placement.right <= buffer.width && placement.top >= 0 &&
+               placement.top < buffer.height;
     }
     // The rows the raster of an image so placed, with its top on a buffer
     // `height` rows high, visits until it is done; 0 when it is done in an
@@ -233,11 +240,12 @@ public:
 
     // Whether the image fills a buffer whose rows follow one another
     // (`pixels`) in memory order from its first byte: whole rows, not
-    // interlaced, from the top row or above. Then the buffer need not show
-    // the background before decoding: finish() gives it to every pixel the
-    // raster did not reach.
+    // interlaced, from the top row or above, decoded there (not one that
+    // ends above the foot: rowsMayBeContiguous). Then the buffer need not
+    // show the background before decoding: finish() gives it to every
+    // pixel the raster did not reach.
     static bool fillsInOrder(const ImagePlacement& placement, const IndexedPixels& pixels) {
-        return coversWholeRows(placement, pixels) && placement.top <= 0;
+        return coversWholeRows(placement, pixels) && placement.top <= 0 && !rowsMayBeContiguous(placement, pixels);
     }
     bool fillsInOrder() const { return fullRows_ && placement_.top <= 0; }
 

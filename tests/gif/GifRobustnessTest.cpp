@@ -274,6 +274,21 @@ TEST(GifRobustness, TheFuzzersMutationsReachWideLiteralsAndWrappedRows) {
     }
 }
 
+// Expects of the load of `bytes` what the literal reading of the rules
+// gives: the same end, line, display mode, palette and screen.
+void expectAsTheRulesSay(const LoadResult& result, const Bytes& bytes, const std::string& name) {
+    const fuzzing::ReferenceOutcome expected = fuzzing::referenceLoad(bytes, standardPalette());
+    EXPECT_EQ(result.end, referenceEnd(expected)) << name;
+    if (expected.kind == fuzzing::ReferenceOutcome::Kind::Refused) {
+        EXPECT_EQ(result.text, expected.refusalLine + "\n") << name;
+    } else {
+        EXPECT_EQ(result.text, "") << name;
+    }
+    EXPECT_EQ(result.graphicsMode, expected.graphicsMode) << name;
+    EXPECT_TRUE(result.palette == expected.palette) << name;
+    EXPECT_TRUE(result.screen == expected.screen) << name;
+}
+
 // The committed inputs, which need nothing outside the project: the
 // robustness corpus made by our own tools and the fuzzer's minimised
 // corpus grown from them (tests/gif/corpus), and every input a fuzzer
@@ -294,21 +309,15 @@ TEST(GifRobustness, CommittedInputsLoadAsTheRulesSay) {
     const ScratchDir dir;
     for (const fs::path& file : files) {
         const Bytes bytes = readFileBytes(file);
-        const LoadResult result = loadNamed(dir.write("input.gif", bytes));
-        const fuzzing::ReferenceOutcome expected = fuzzing::referenceLoad(bytes, standardPalette());
-        const std::string name = file.lexically_relative(FOODWEB_SOURCE_DIR).string();
-        EXPECT_EQ(result.end, referenceEnd(expected)) << name;
-        if (expected.kind == fuzzing::ReferenceOutcome::Kind::Refused) {
-            EXPECT_EQ(result.text, expected.refusalLine + "\n") << name;
-        } else {
-            EXPECT_EQ(result.text, "") << name;
-        }
-        EXPECT_EQ(result.graphicsMode, expected.graphicsMode) << name;
-        EXPECT_TRUE(result.palette == expected.palette) << name;
-        EXPECT_TRUE(result.screen == expected.screen) << name;
+        expectAsTheRulesSay(loadNamed(dir.write("input.gif", bytes)), bytes,
+                            file.lexically_relative(FOODWEB_SOURCE_DIR).string());
     }
 }
 
+// Every file of the third-party corpus, when it is there, ends in a
+// defined outcome and loads as the rules say: files of other encoders
+// (some with no clear code first, some cut short) against the same
+// literal reading of the rules as the committed inputs.
 TEST(GifRobustness, EveryCorpusFileEndsInADefinedOutcome) {
     const fs::path corpus = fs::path(FOODWEB_SHARED_DIR) / "gif-corpus";
     if (!fs::is_directory(corpus)) {
@@ -328,9 +337,11 @@ TEST(GifRobustness, EveryCorpusFileEndsInADefinedOutcome) {
     const ScratchDir dir;
     int returned = 0;
     for (const fs::path& file : files) {
-        const LoadResult result = loadNamed(dir.write("corpus.gif", readFileBytes(file)));
+        const Bytes bytes = readFileBytes(file);
+        const LoadResult result = loadNamed(dir.write("corpus.gif", bytes));
         EXPECT_EQ(undefinedOutcome(result), "") << file;
         returned += result.end == kReturned ? 1 : 0;
+        expectAsTheRulesSay(result, bytes, file.lexically_relative(corpus).string());
     }
     EXPECT_GT(returned, 0);
 }

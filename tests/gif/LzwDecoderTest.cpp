@@ -8,6 +8,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "GifBytes.h"
@@ -1091,6 +1092,54 @@ TEST(LzwDecoder, WritesACallersBufferOfItsOwnSizeAndStride) {
                 EXPECT_TRUE(inside || target.memory[offset] == kBackground) << c.what << " at " << x << "," << y;
             }
         }
+    }
+}
+
+
+// An image of whole rows of a buffer whose rows follow one another fills
+// it in order only when it reaches the foot; one that ends above asks for
+// the rows it fills alone (what the loader's screen then counts as drawn
+// on, and its next fill covers), and needs the background filled first.
+TEST(LzwDecoder, AnImageOfWholeRowsAsksForTheRowsItFills) {
+    struct Case {
+        const char* what;
+        int top;
+        int imageHeight;
+        bool fillsInOrder;
+        PixelArea asked;
+    };
+    constexpr int kWidth = 100;
+    constexpr int kHeight = 60;
+    const Case cases[] = {
+        {"from the top, ending above the foot", 0, 40, false, {0, 39, 0, kWidth - 1}},
+        {"lower down, ending above the foot", 5, 40, false, {5, 44, 0, kWidth - 1}},
+        {"from the top to the foot", 0, kHeight, true, {0, kHeight - 1, 0, kWidth - 1}},
+    };
+    for (const Case& c : cases) {
+        GifPicture picture;
+        picture.top = c.top;
+        picture.width = kWidth;
+        picture.height = c.imageHeight;
+        picture.minCodeSize = 8;
+        picture.literals = mixedLiterals(static_cast<std::size_t>(kWidth * c.imageHeight), 8, false, 40, 7);
+        const std::optional<LzwCodes> codes = setUpCodes(8);
+        ASSERT_TRUE(codes.has_value());
+        const Bytes file = gifencoder::encodeGif(picture);
+        DataInMemory data(Bytes(file.begin() + 13 + 10 + 1, file.end() - 1));
+        BufferTarget target(kWidth, kHeight, kWidth, kBackground);
+        const ImagePlacement placement = giftest::placementOf(0, c.top, kWidth, c.imageHeight, false);
+        EXPECT_EQ(fillsInOrder(placement, target), c.fillsInOrder) << c.what;
+        LzwTables tables;
+        decodeImage(*codes, tables, data, target, placement, kBackground);
+
+        Bytes expected(static_cast<std::size_t>(kWidth * kHeight), kBackground);
+        std::copy(picture.literals.begin(), picture.literals.end(), expected.begin() + c.top * kWidth);
+        EXPECT_TRUE(target.memory == expected) << c.what;
+        ASSERT_EQ(target.areas.size(), 1u) << c.what;
+        const PixelArea& area = target.areas.front();
+        EXPECT_EQ(std::tie(area.top, area.bottom, area.left, area.right),
+                  std::tie(c.asked.top, c.asked.bottom, c.asked.left, c.asked.right))
+            << c.what;
     }
 }
 
