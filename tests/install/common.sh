@@ -42,6 +42,9 @@ expect_title_from_empty_folder() {
 installed_files() {
   printf '%s\n' bin/foodweb libexec/foodweb/foodweb-window.so share/applications/foodweb.desktop \
     share/foodweb/back.gif share/doc/foodweb/LICENSE share/doc/foodweb/README.md
+  for doc in usage.md performance.md development.md title.png simulation.png run.gif web-page.png; do
+    echo "share/doc/foodweb/docs/$doc"
+  done
   for side in 16 24 32 48 64 128 256; do
     echo "share/icons/hicolor/${side}x${side}/apps/foodweb.png"
   done

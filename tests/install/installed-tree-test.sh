@@ -23,6 +23,11 @@ if command -v desktop-file-validate >/dev/null; then
 else
   echo "no desktop-file-validate here (scripts/install-deps.sh test installs it): the desktop entry is not checked"
 fi
+# Every link and picture of the installed README that is not an address
+# leads to a file installed beside it.
+while read -r target; do
+  [ -f "$scratch/P/share/doc/foodweb/$target" ] || fail "the installed README links to $target, which is not installed"
+done < <(grep -o '](\([^)]*\))' "$scratch/P/share/doc/foodweb/README.md" | sed 's/^](//; s/)$//; s/#.*//' | grep -v -E '^[a-z]+:|^$')
 grep -q '^\.SH EXIT STATUS' "$scratch/P/share/man/man6/foodweb.6" || fail "the manual page has no exit statuses"
 
 mv "$scratch/P" "$scratch/moved"
