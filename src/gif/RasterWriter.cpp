@@ -22,6 +22,21 @@ struct InterlacePass {
 constexpr InterlacePass kLaterPasses[] = {{4, 8}, {2, 4}, {1, 2}};
 constexpr int kLastPass = 4;
 
+// Copies `length` bytes between buffers apart. A row of a narrow image,
+// of up to 16 pixels, is copied with two fixed-size copies that overlap
+// in the middle, rather than a library call of its own for each row.
+void copyRun(std::uint8_t* to, const std::uint8_t* from, std::size_t length) {
+    if (length >= 8 && length <= 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + length - 8, from + length - 8, 8);
+    } else if (length >= 4 && length < 8) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + length - 4, from + length - 4, 4);
+    } else {
+        std::memcpy(to, from, length);
+    }
+}
+
 }  // namespace
 
 void RasterWriter::emitPixel(int value) {
@@ -35,7 +50,19 @@ void RasterWriter::emitPixel(int value) {
 }
 
 void RasterWriter::emitPixels(const std::uint8_t* pixels, int count) {
+    // Runs of whole rows are copied without a row change after each.
+    const bool rowsOneAfterAnother = !placement_.interlaced && placement_.left >= 0 &&
+                                     placement_.left < placement_.right && placement_.right <= width_;
     while (count > 0) {
+        if (rowsOneAfterAnother && x_ == placement_.left) {
+            const int rows = emitWholeRows(pixels, count);
+            const int emitted = rows * widthOf(placement_);
+            pixels += emitted;
+            count -= emitted;
+            if (count == 0) {
+                return;
+            }
+        }
         // Pixels up to the row's end; a right edge the raster has passed
         // comes round again after the 16-bit wrap of x.
         const auto distance = static_cast<std::uint16_t>(placement_.right - x_);
@@ -46,8 +73,8 @@ void RasterWriter::emitPixels(const std::uint8_t* pixels, int count) {
             const int last = std::min<int>(x_ + run, width_);
             if (first < last) {
                 assert(first >= 0 && last <= width_);
-                std::memcpy(&memory_[static_cast<std::size_t>(rowStart() + first)], pixels + (first - x_),
-                            static_cast<std::size_t>(last - first));
+                copyRun(&memory_[static_cast<std::size_t>(rowStart() + first)], pixels + (first - x_),
+                        static_cast<std::size_t>(last - first));
             }
         }
         pixels += run;
@@ -57,6 +84,32 @@ void RasterWriter::emitPixels(const std::uint8_t* pixels, int count) {
             nextRow();
         }
     }
+}
+
+int RasterWriter::emitWholeRows(const std::uint8_t* pixels, int count) {
+    assert(!placement_.interlaced && placement_.left >= 0 && x_ == placement_.left && placement_.left < placement_.right &&
+           placement_.right <= width_);
+    if (y_ < 0 || y_ >= height_) {
+        return 0;
+    }
+    const int imageWidth = widthOf(placement_);
+    const int rows = std::min(count / imageWidth, height_ - y_);
+    if (rows == 0) {
+        return 0;
+    }
+    std::uint8_t* row = &memory_[static_cast<std::size_t>(rowStart() + x_)];
+    for (int i = 0; i < rows; ++i) {
+        copyRun(row, pixels, static_cast<std::size_t>(imageWidth));
+        row += stride_;
+        pixels += imageWidth;
+    }
+    // As nextRow would have left it after each row.
+    if (!fullRows_) {
+        writtenAheadTo_ = 0;
+    }
+    y_ = static_cast<std::int16_t>(y_ + rows);
+    imageDone_ = y_ > height_ - 1;
+    return rows;
 }
 
 PixelArea RasterWriter::areaStoredInto(const ImagePlacement& placement, int width, int height) {

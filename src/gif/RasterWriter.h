@@ -279,6 +279,12 @@ private:
         return RasterWriter({nullptr, 1, height, 1}, placement, 0);
     }
     int rowStart() const { return y_ * stride_; }
+    // At the start of a row of an image that is not interlaced and whose
+    // rows lie whole on the buffer horizontally: emits as many whole rows
+    // of the first `count` pixels as lie on the buffer, copied one after
+    // another without nextRow, and returns how many (0 on a row above or
+    // below the buffer).
+    int emitWholeRows(const std::uint8_t* pixels, int count);
     // The bytes from `offset` on for `length` pixels, all of which lie
     // inside the buffer.
     std::uint8_t* checkedSpan(int offset, [[maybe_unused]] int length) {

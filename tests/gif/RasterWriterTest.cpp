@@ -156,6 +156,11 @@ TEST(RasterWriter, EmitsRunsExactlyAsPixelByPixel) {
     const Case cases[] = {
         {0, 0, 320, 200, false}, {-7, -3, 330, 9, true},  {300, 195, 41, 12, false}, {32760, 5, 20, 4, false},
         {5, 5, 0, 3, false},     {-40, 198, 3, 9, true},  {100, -32768, 7, 40, true},
+        // Narrow images whose rows lie whole on the screen, copied a run of
+        // rows at a time: rows of each copy's length, down past the foot.
+        {3, 10, 1, 300, false},  {0, 0, 3, 200, false},   {311, 20, 5, 200, false}, {40, 150, 8, 60, false},
+        {7, 1, 13, 100, false},  {312, 2, 8, 180, false}, {0, 190, 16, 20, false},  {100, 0, 17, 40, false},
+        {9, 4, 8, 60, true},
     };
     for (const Case& c : cases) {
         const ImagePlacement placement = giftest::placementOf(c.left, c.top, c.width, c.height, c.interlaced);
