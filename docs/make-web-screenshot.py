@@ -18,6 +18,7 @@ import urllib.parse
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 
 docs = os.path.dirname(os.path.abspath(__file__))
 repo = os.path.dirname(docs)
@@ -73,11 +74,14 @@ try:
         for name, keys in SCREENS:
             open_settled(address, keys, name)
             driver.save_screenshot(os.path.join(docs, 'web-%s%s.png' % (name, suffix)))
-        # A session is kept as the page is left; the next load offers to
-        # resume it.
-        open_settled(address, SCREENS[3][1], 'the session to resume')
+        # A session is kept as the page is left; the next load of the same
+        # address offers to resume it when keys were typed beyond the
+        # address's own.
+        open_settled(address, 'tt1{Enter}', 'the session to resume')
+        ActionChains(driver).send_keys('s' * 20).perform()
+        resumable = driver.current_url
         driver.get('about:blank')
-        driver.get(address)
+        driver.get(resumable)
         time.sleep(0.5)
         driver.save_screenshot(os.path.join(docs, 'web-resume%s.png' % suffix))
         driver.execute_script('localStorage.clear()')
