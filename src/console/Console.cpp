@@ -167,9 +167,10 @@ inline void Console::queueCells(int row, int column, std::string_view characters
 }
 
 void Console::printLine(std::string_view text) {
-    // The panel's lines fit the row they are printed on, below the rows
-    // that scroll: queued as one run, and no new line can scroll. The rest
-    // is out of line, so that this path saves no more than it uses.
+    // The panel's lines fit the row they are printed on, above the last
+    // row that scrolls: queued as one run, and the new line after them
+    // cannot scroll. The rest is out of line, so that this path saves no
+    // more than it uses.
     if (graphicsMode_ && !text.empty() && static_cast<int>(text.size()) <= kTextColumns + 1 - cursorColumn_ &&
         cursorRow_ < kScrollingRows) {
         queueCells(cursorRow_, cursorColumn_, text);

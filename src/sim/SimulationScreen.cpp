@@ -77,8 +77,9 @@ void runLoopHead(Console& console, ProgramState& state, bool newSetup) {
 }
 
 // The command a pass acts on: a one-character key, '\0' for anything else
-// (a break included, which pollKey would swallow). The key's string is
-// gone before the pass acts on it, and is read where the poll left it.
+// (a break included). The key's text is read in the event the poll
+// returned, not moved out into a string of its own, and is gone before
+// the pass acts on it.
 char pollCommandKey(Console& console) {
     const InputEvent event = console.pollInput(WaitKind::CommandPoll);
     return event.kind == InputKind::Key && event.text.size() == 1 ? event.text[0] : '\0';
