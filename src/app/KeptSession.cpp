@@ -45,7 +45,7 @@ KeptSession::~KeptSession() {
 }
 
 void KeptSession::keyTaken(const InputEvent& key, bool afterIdle) noexcept {
-    const std::string& text = transcript_.keyTaken(key, afterIdle);
+    const std::string_view text = transcript_.keyTaken(key, afterIdle);
     if (failed_ || text.empty()) {
         return;
     }

@@ -28,8 +28,10 @@ void KeyRecorder::sessionEnds() {
 }
 
 void KeyRecorder::keyTaken(const InputEvent& key, bool afterIdle) noexcept {
-    const std::string& text = transcript_.keyTaken(key, afterIdle);
-    if (!text.empty()) {
+    const std::string_view text = transcript_.keyTaken(key, afterIdle);
+    if (text.size() == 1) {
+        recording_->writeByte(text.front());  // most keys, inline
+    } else if (!text.empty()) {
         recording_->write(text);
     }
 }

@@ -5,7 +5,7 @@
 
 namespace foodweb {
 
-const std::string& KeyTranscript::keyTaken(const InputEvent& key, bool afterIdle) {
+std::string_view KeyTranscript::spelledKeyTaken(const InputEvent& key, bool afterIdle) {
     if (key.kind != lastKind_ || key.text != lastText_) {
         const KeyScriptStep step =
             key.kind == InputKind::Break ? KeyScriptStep::breakKey() : KeyScriptStep::key(key.text);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "host/Input.h"
 
@@ -17,9 +18,18 @@ namespace foodweb {
 class KeyTranscript {
 public:
     // The text that follows for a key or break the program took; empty for
-    // a key the syntax cannot spell, which is left out. It holds until the
-    // next call.
-    const std::string& keyTaken(const InputEvent& key, bool afterIdle);
+    // a key the syntax cannot spell, which is left out. It holds while `key`
+    // does and until the next call. Inline for the common case, a printable
+    // character that stands for itself with nothing before it: its text is
+    // the key's own, and costs neither a copy nor a call.
+    std::string_view keyTaken(const InputEvent& key, bool afterIdle) {
+        if (key.kind == InputKind::Key && key.text.size() == 1 && spelledAsItself(key.text[0]) && !afterIdle &&
+            !droppedSinceLastKey_) {
+            endsInNewLine_ = false;
+            return key.text;
+        }
+        return spelledKeyTaken(key, afterIdle);
+    }
     void typedAheadDropped() { droppedSinceLastKey_ = true; }
 
     // Whether a key was left out for want of a spelling.
@@ -28,8 +38,13 @@ public:
     bool endsInNewLine() const { return endsInNewLine_; }
 
 private:
-    // The key before and its spelling: most keys are the one before again
-    // (auto-run's, a {repeat}'s), and cost no new spelling.
+    // A printable character other than '{' (written "{{"): no key name
+    // stands for one (they name control characters and scan codes).
+    static bool spelledAsItself(char character) { return character >= ' ' && character <= '~' && character != '{'; }
+    std::string_view spelledKeyTaken(const InputEvent& key, bool afterIdle);
+
+    // The key spelled last and its spelling: a key that needs a spelling is
+    // often the one before again (a {repeat} of {Up}), and costs no new one.
     InputKind lastKind_ = InputKind::None;
     std::string lastText_;
     std::string lastSpelling_;

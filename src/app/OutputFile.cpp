@@ -228,8 +228,6 @@ bool closeOutput(int descriptor, Placing placing, const std::string& target, con
 // and the streams open that write so.
 bool holdingStraightThrough = false;
 std::vector<OutputStream*> straightThroughStreams;
-// The most a stream holds before it writes out anyway.
-constexpr std::size_t kHeldBytes = std::size_t{1} << 20;
 
 Placing placingOf(const std::string& temporary) {
     return temporary.empty() ? Placing::StraightThrough : Placing::RenameTemporary;
@@ -388,11 +386,15 @@ OutputStream::OutputStream(int descriptor, Placing placing, std::string target, 
     : descriptor_(descriptor), placing_(placing), target_(std::move(target)), temporary_(std::move(temporary)) {
     if (placing_ == Placing::StraightThrough) {
         straightThroughStreams.push_back(this);
+        holds_ = holdingStraightThrough;
     }
 }
 
 void OutputStream::holdStraightThroughWrites(bool hold) {
     holdingStraightThrough = hold;
+    for (OutputStream* stream : straightThroughStreams) {
+        stream->holds_ = hold;
+    }
     if (!hold) {
         flushHeldWrites();
     }
@@ -412,7 +414,7 @@ void OutputStream::flushHeld() {
     if (held_.empty()) {
         return;
     }
-    if (firstErrno_ == 0 && !writeAll(descriptor_, held_)) {
+    if (firstErrno_ == 0 && !writeAll(descriptor_, {held_.data(), held_.size()})) {
         firstErrno_ = errno;
     }
     held_.clear();
@@ -430,8 +432,8 @@ void OutputStream::write(std::string_view bytes) {
         return;
     }
     empty_ = empty_ && bytes.empty();
-    if (placing_ == Placing::StraightThrough && holdingStraightThrough) {
-        held_ += bytes;
+    if (holds_) {
+        held_.insert(held_.end(), bytes.begin(), bytes.end());
         if (held_.size() >= kHeldBytes) {
             flushHeld();
         }

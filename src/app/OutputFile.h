@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace foodweb {
 
@@ -85,6 +86,17 @@ public:
     // Writes the bytes through. After a failure, later writes are dropped
     // and finish() reports the first failure.
     void write(std::string_view bytes);
+    // The same for one byte, inline while the stream holds its writes
+    // (holdStraightThroughWrites): the page's key recording writes most
+    // keys so, one a poll.
+    void writeByte(char byte) {
+        if (holds_ && firstErrno_ == 0 && !finished_ && held_.size() + 1 < kHeldBytes) {
+            held_.push_back(byte);
+            empty_ = false;
+            return;
+        }
+        write(std::string_view(&byte, 1));
+    }
 
     // Bytes that end the file as it stands (a GIF's trailer), written
     // after everything so far and again after every later write, which
@@ -145,11 +157,15 @@ private:
     std::string target_;
     std::string temporary_;  // empty when writing into the target itself
     std::string tail_;
-    std::string held_;  // written straight through and not yet handed over
+    // The most a stream holds before it writes out anyway.
+    static constexpr std::size_t kHeldBytes = std::size_t{1} << 20;
+
+    std::vector<char> held_;  // written straight through and not yet handed over
     std::uint64_t end_ = 0;  // the bytes written by write(), which the tail follows
     int firstErrno_ = 0;
     bool empty_ = true;
     bool finished_ = false;
+    bool holds_ = false;  // whether writes straight through are held now
 };
 
 // Whether an output of the run could not be written; the exit status of a

@@ -330,6 +330,7 @@ TEST(OutputStream, ATailEndsTheFileAfterEveryWriteAndAPipeGetsItOnceAtTheEnd) {
 // The page's devices: what is written straight through while writes are
 // held comes out in one piece at a flush (every stream's), at the finish,
 // or when holding stops; files are written as they come all the same.
+// Single bytes (writeByte, a key at a time) go in line with the rest.
 TEST(OutputStream, HeldWritesThroughAPipeComeOutAtAFlushOrTheFinishAndFilesAsTheyCome) {
     const test::ScratchDirectory scratch;
     const fs::path fifo = scratch.file("pipe");
@@ -350,8 +351,9 @@ TEST(OutputStream, HeldWritesThroughAPipeComeOutAtAFlushOrTheFinishAndFilesAsThe
 
     OutputStream::holdStraightThroughWrites(true);
     pipe->write("1,0,");
-    pipe->write("3100\n");
-    file->write("s");
+    pipe->writeByte('3');
+    pipe->write("100\n");
+    file->writeByte('s');
     EXPECT_EQ(received(), "");
     EXPECT_FALSE(pipe->empty());
     EXPECT_EQ(readAll(scratch.file("keys.txt.part")), "s");
@@ -361,14 +363,20 @@ TEST(OutputStream, HeldWritesThroughAPipeComeOutAtAFlushOrTheFinishAndFilesAsThe
     EXPECT_EQ(received(), "");
     ASSERT_TRUE(pipe->finish(error)) << error;
     EXPECT_EQ(received(), "1,1,3000\n");
+    pipe->writeByte('x');
+    OutputStream::flushHeldWrites();
+    EXPECT_EQ(received(), "") << "finished";
 
     std::unique_ptr<OutputStream> again = OutputStream::open(fifo, error);
     ASSERT_TRUE(again) << error;
-    again->write("held");
+    again->writeByte('h');
+    EXPECT_FALSE(again->empty());
+    again->write("eld");
     OutputStream::holdStraightThroughWrites(false);
     EXPECT_EQ(received(), "held");
     again->write(", then as it comes");
-    EXPECT_EQ(received(), ", then as it comes");
+    again->writeByte('!');
+    EXPECT_EQ(received(), ", then as it comes!");
     ::close(reader);
 }
 

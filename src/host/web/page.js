@@ -761,30 +761,53 @@
   const keysDecoder = new TextDecoder();
   const kMaxRepeat = 1000000;  // the most a {repeat N KEY} of a key script may count
 
+  // Adds `count` of one step to the kept runs.
+  function keepSteps(step, count) {
+    while (count > 0) {
+      const last = session.runs[session.runs.length - 1];
+      if (last && last.step === step && last.count < kMaxRepeat) {
+        const added = Math.min(count, kMaxRepeat - last.count);
+        last.count += added;
+        count -= added;
+      } else {
+        session.runs.push({ step: step, count: 0 });
+      }
+    }
+  }
+
+  const kOpenBrace = '{'.charCodeAt(0);
+  const kNewLine = '\n'.charCodeAt(0);
+
   function writeKeys(stream, buffer, offset, length) {
     // The keys taken since the page last ran (WebHost.h), in one write.
     const text = session.pending + keysDecoder.decode(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length));
     let at = 0;
     while (at < text.length) {
-      let step = text[at];
-      if (step === '{' && text[at + 1] !== '{') {
+      const code = text.charCodeAt(at);
+      if (code !== kOpenBrace) {
+        // A run of one character, a key spelled as itself (most keys come
+        // so, auto-run's and a {repeat}'s) or new lines, taken at once.
+        let end = at + 1;
+        while (end < text.length && text.charCodeAt(end) === code) {
+          end += 1;
+        }
+        if (code !== kNewLine) {
+          keepSteps(text[at], end - at);
+        }
+        at = end;
+        continue;
+      }
+      let step = '{{';
+      if (text[at + 1] !== '{') {
         const end = text.indexOf('}', at);
         if (end < 0) {
           break;  // the rest of the step comes with the next write
         }
         step = text.slice(at, end + 1);
-      } else if (step === '{') {
-        step = '{{';
       }
       at += step.length;
-      if (step === '\n' || step === '{wait}') {
-        continue;
-      }
-      const last = session.runs[session.runs.length - 1];
-      if (last && last.step === step && last.count < kMaxRepeat) {
-        last.count += 1;
-      } else {
-        session.runs.push({ step: step, count: 1 });
+      if (step !== '{wait}') {
+        keepSteps(step, 1);
       }
     }
     session.pending = text.slice(at);
