@@ -17,7 +17,8 @@
 //     screen's command poll gets "keys are lower case".
 //   - Observers (SessionObserver.h), told of each frame shown and each key
 //     the program took: the exports (the one copy of the frame, kept only
-//     in runs that may ask for it), the GIF recording, the key recording.
+//     in runs that may ask for it or present it: the back end is handed
+//     that copy), the GIF recording, the key recording.
 //     The --csv series is the program's to feed (its graph's observer, in
 //     main); the session opens it with the other outputs and finishes it.
 //   - The end: every output finished, one that failed turning a normal end
@@ -109,6 +110,7 @@ private:
     AutoRun autoRun_;
     std::vector<KeySource*> keySources_;  // in the order they are asked
     Exports exports_;
+    const ShownFrame* keptFrame_ = nullptr;  // the exports' frame when kept, which the back end is handed
     GifRecorder gifRecorder_;
     std::unique_ptr<KeyRecorder> keyRecorder_;  // null without --record-keys
     std::unique_ptr<SessionObserver> keptSession_;  // null when the run keeps nothing

@@ -18,6 +18,7 @@
 
 #include "app/TextFile.h"
 #include "support/FakeBackEnd.h"
+#include "support/PngFile.h"
 #include "support/ScratchDirectory.h"
 
 namespace foodweb {
@@ -240,6 +241,51 @@ TEST_F(SessionAround, AHostKeysFileThatCannotBeWrittenIsSaidAtOnceInTheTitle) {
     EXPECT_EQ(backEnd->diagnostics.rfind("foodweb: F12: ", 0), 0u) << backEnd->diagnostics;
     EXPECT_NE(backEnd->diagnostics.find("\nfoodweb: F9: "), std::string::npos) << backEnd->diagnostics;
     EXPECT_EQ(session->end(0), 1);
+}
+
+// The back end presents later from what it was handed (the page at its
+// next refresh, the window at its next present): the last frame shown,
+// whole, however the program draws on meanwhile and whichever bands the
+// next frame changes; F12 saves that same frame after a run of keys typed
+// ahead, each of which the program drew and showed.
+TEST_F(SessionAround, TheBackEndAndF12HaveTheLastFrameShownWholeUntilTheNext) {
+    const test::ScratchDirectory scratch;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.file(""));
+    start();
+    ScreenMemory screen{};
+    Palette palette{};
+    palette[1] = {63, 0, 0};
+    screen[0] = 1;
+    session->showFrame(screen, palette, FrameChange{});
+    screen[0] = 2;  // drawn, not shown yet
+    palette[1] = {0, 63, 0};
+    polls(1);
+    ASSERT_TRUE(backEnd->shownPixels && backEnd->shownPalette);
+    EXPECT_EQ((*backEnd->shownPixels)[0], 1);
+    EXPECT_EQ((*backEnd->shownPalette)[1], (Rgb6{63, 0, 0}));
+
+    backEnd->typeKeys("abc");
+    backEnd->queueCommand(HostCommand::SaveScreenshot);
+    screen[0] = 1;
+    palette[1] = {63, 0, 0};
+    for (int poll = 0; poll < 4; ++poll) {
+        const InputEvent event = session->pollInput();
+        if (event.kind == InputKind::Key) {
+            // Each key marks a pixel of its own band: only that band changes.
+            const int band = event.text[0] - 'a' + 1;
+            screen[static_cast<std::size_t>(band) * kBandBytes] = static_cast<std::uint8_t>(event.text[0]);
+            session->showFrame(screen, palette, {std::uint32_t{1} << band, false});
+        }
+    }
+    EXPECT_TRUE(*backEnd->shownPixels == screen);
+    EXPECT_TRUE(*backEnd->shownPalette == palette);
+    const std::optional<test::PngFile> saved = test::readPngFile(scratch.file("foodweb-001.png"));
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(saved) << backEnd->notices;
+    EXPECT_TRUE(std::equal(screen.begin(), screen.end(), saved->pixels.begin(), saved->pixels.end()));
+    EXPECT_EQ(saved->palette.at(1).red, 255);
+    EXPECT_EQ(session->end(0), 0);
 }
 
 // A recording that runs into the end of the disk (here a file-size limit)

@@ -25,7 +25,12 @@ public:
 
     bool enterGraphicsMode() override { return true; }
     void leaveGraphicsMode() override {}
-    void showFrame(const ScreenMemory&, const Palette&, const FrameChange&) override { ++framesShown; }
+    // Keeps the frame's references, as a back end that presents later does.
+    void showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange&) override {
+        ++framesShown;
+        shownPixels = &pixels;
+        shownPalette = &palette;
+    }
     void writeText(std::string_view text) override { textOutput += text; }
     void writeDiagnostic(std::string_view text) override { diagnostics += text; }
     InputEvent pollInput(const PollState& state) override {
@@ -50,6 +55,8 @@ public:
     std::deque<InputEvent> events;
     std::vector<PollState> polls;  // every poll's state, in order
     int framesShown = 0;
+    const ScreenMemory* shownPixels = nullptr;  // the last frame's, as handed over
+    const Palette* shownPalette = nullptr;
     bool fullScreen = false;
     std::vector<std::string> offered;
     std::string notices;

@@ -197,8 +197,8 @@ public:
     void leaveGraphicsMode() override { closeWindow(); }
 
     void showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) override {
-        copyChangedBands(pixels, change, shownPixels_);
-        shownPalette_ = palette;
+        shownPixels_ = &pixels;
+        shownPalette_ = &palette;
         scaler_.noteChange(change);
         markFramePending();
     }
@@ -416,7 +416,7 @@ private:
 
     // Scales the rows that changed since the last present into the texture.
     void uploadFrame() {
-        const FrameScaler::RowSpan rows = scaler_.update(shownPixels_, shownPalette_);
+        const FrameScaler::RowSpan rows = scaler_.update(*shownPixels_, *shownPalette_);
         if (rows.empty()) {
             return;
         }
@@ -663,8 +663,12 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;  // the frame at the size it is shown
     FrameScaler scaler_;
-    ScreenMemory shownPixels_{};
-    Palette shownPalette_{};
+    // The last frame handed over, the session's copy, which holds until
+    // the next (BackEnd.h); a black one before the first.
+    static constexpr ScreenMemory kNoPixels{};
+    static constexpr Palette kNoPalette{};
+    const ScreenMemory* shownPixels_ = &kNoPixels;
+    const Palette* shownPalette_ = &kNoPalette;
     bool framePending_ = false;
     Clock::time_point pendingSince_{};
     std::string notice_;  // the title while a notice shows, else empty

@@ -162,18 +162,17 @@ void WebHost::leaveGraphicsMode() {
 }
 
 void WebHost::showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) {
-    // Only copied here: the program may hand over many frames per refresh,
-    // and only the one presented is converted to colours.
+    // Only noted here: the program may hand over many frames per refresh,
+    // and only the one presented is converted to colours, from the
+    // session's copy of the frame.
     if (pendingBands_ == 0) {
         pendingSince_ = emscripten_get_now();
     }
-    copyChangedBands(pixels, change, shownPixels_);
+    shownPixels_ = &pixels;
+    shownPalette_ = &palette;
     pendingBands_ |= change.bandsToRedraw();
     textUnread_ = true;
-    if (change.palette) {
-        shownPalette_ = palette;
-        paletteChanged_ = true;
-    }
+    paletteChanged_ = paletteChanged_ || change.palette;
 }
 
 void WebHost::writeText(std::string_view text) {
@@ -265,15 +264,17 @@ void WebHost::passScreenText() {
     if (!textUnread_ || !graphicsMode_) {
         return;
     }
-    const std::string text = readScreen_(shownPixels_);
+    const std::string text = readScreen_(*shownPixels_);
     pageScreenText(text.data(), static_cast<int>(text.size()));
     textUnread_ = false;
 }
 
 void WebHost::present(double now) {
+    const ScreenMemory& pixels = *shownPixels_;
     if (paletteChanged_) {
+        const Palette& palette = *shownPalette_;
         for (std::size_t i = 0; i < colours_.size(); ++i) {
-            colours_[i] = rgbaOf(shownPalette_[i]);
+            colours_[i] = rgbaOf(palette[i]);
         }
         pagePalette(colours_.data());
         paletteChanged_ = false;
@@ -286,7 +287,7 @@ void WebHost::present(double now) {
         }
         const std::size_t start = static_cast<std::size_t>(band) * kBandBytes;
         for (std::size_t i = start; i < start + kBandBytes; ++i) {
-            rgba_[i] = colours_[shownPixels_[i]];
+            rgba_[i] = colours_[pixels[i]];
         }
         first = std::min(first, band);
         last = band;

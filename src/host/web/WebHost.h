@@ -104,10 +104,11 @@ private:
     // up to date here: a poll with no key waiting makes no call to the page.
     std::int32_t keysTyped_ = 0;
     bool graphicsMode_ = false;
-    // The last frame handed over, and which of its bands (all of them when
-    // the palette changed) the canvas has yet to show.
-    ScreenMemory shownPixels_{};
-    Palette shownPalette_{};
+    // The last frame handed over (the session's copy, which holds until
+    // the next: BackEnd.h), and which of its bands (all of them when the
+    // palette changed) the canvas has yet to show.
+    const ScreenMemory* shownPixels_ = nullptr;
+    const Palette* shownPalette_ = nullptr;
     std::uint32_t pendingBands_ = 0;
     bool paletteChanged_ = false;
     bool textUnread_ = false;  // the page's text grid is older than the frame
