@@ -1,6 +1,7 @@
 // The exports: the one copy of the last frame shown, kept only in runs that
-// may ask for it, and what the command line, the key script and the host
-// keys write from it:
+// may ask for it or show it (the back end presents from it: BackEnd.h),
+// and what the command line, the key script and the host keys write from
+// it:
 //   - --screenshot and --text-dump: the last graphics frame, at the end of
 //     the session (whatever its end);
 //   - {shot FILE.png} in a key script: the same frame, when the script
