@@ -114,7 +114,8 @@ Session::Session(std::unique_ptr<BackEnd> backEnd, HostOptions& options, Outputs
       exports_({options.screenshotPath, options.textDumpPath}, *backEnd_, failures_),
       gifRecorder_(std::move(outputs.wholeRunGif),
                    options.headless ? GifRecording::Timing::FixedFrameRate : GifRecording::Timing::RealTime,
-                   exports_.lastFrame(), *backEnd_, failures_) {
+                   exports_.lastFrame(), *backEnd_, failures_),
+      gifRecorderObserves_(!options.headless || !options.recordGifPath.empty()) {
     const bool keepsFrames = framesKept(options);
     if (!options.keys.empty()) {
         script_ = std::make_unique<KeyScriptPlayer>(std::move(options.keys), [this](const std::string& path) {
@@ -129,7 +130,7 @@ Session::Session(std::unique_ptr<BackEnd> backEnd, HostOptions& options, Outputs
         observers_.push_back(&exports_);  // first: the others and the back end read its frame
         keptFrame_ = &exports_.lastFrame();
     }
-    if (!options.headless || !options.recordGifPath.empty()) {
+    if (gifRecorderObserves_) {
         observers_.push_back(&gifRecorder_);
     }
     if (outputs.keyRecording) {
@@ -177,9 +178,7 @@ InputEvent Session::pollInput() {
     }
     InputEvent event = nextEvent(poll);
     if (event.kind == InputKind::Key || event.kind == InputKind::Break) {
-        for (SessionObserver* observer : observers_) {
-            observer->keyTaken(event, poll.idle);
-        }
+        tellKeyTaken(event, poll.idle);
         idleWatch_.noteKeyHandedOver();
         noteKeyCase(event, poll);
     } else if (event.kind == InputKind::Quit || event.kind == InputKind::Signal ||
@@ -189,6 +188,21 @@ InputEvent Session::pollInput() {
         }
     }
     return event;
+}
+
+void Session::tellKeyTaken(const InputEvent& key, bool afterIdle) {
+    // In the observers' order; the exports take no keys. The recorders are
+    // told by name rather than through observers_: on the page an indirect
+    // call, a key at a time, costs more than recording the key.
+    if (gifRecorderObserves_) {
+        gifRecorder_.keyTaken(key, afterIdle);
+    }
+    if (keyRecorder_) {
+        keyRecorder_->keyTaken(key, afterIdle);
+    }
+    if (keptSession_) {
+        keptSession_->keyTaken(key, afterIdle);
+    }
 }
 
 void Session::noteKeyCase(const InputEvent& key, const SessionPoll& poll) {

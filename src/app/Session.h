@@ -93,6 +93,8 @@ private:
 
     // The poll's answer, before the observers hear of a key.
     InputEvent nextEvent(const SessionPoll& poll);
+    // Tells the observers of a key the program took.
+    void tellKeyTaken(const InputEvent& key, bool afterIdle);
     PollWait backEndWait(const SessionPoll& poll) const;
     void run(HostCommand command);
     // Says "keys are lower case" for a capital letter at the simulation
@@ -112,6 +114,7 @@ private:
     Exports exports_;
     const ShownFrame* keptFrame_ = nullptr;  // the exports' frame when kept, which the back end is handed
     GifRecorder gifRecorder_;
+    const bool gifRecorderObserves_;  // whether the run may record a GIF: a window's F9, or --record-gif
     std::unique_ptr<KeyRecorder> keyRecorder_;  // null without --record-keys
     std::unique_ptr<SessionObserver> keptSession_;  // null when the run keeps nothing
     std::vector<SessionObserver*> observers_;   // in the order they are told
