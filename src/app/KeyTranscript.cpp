@@ -5,25 +5,49 @@
 
 namespace foodweb {
 
+KeyTranscript::KeyTranscript() : waitSpelling_(formatKeyScriptStep(KeyScriptStep::wait())) {
+    for (std::size_t index = 0; index <= kBreakSpelling; ++index) {
+        spellingStarts_[index] = static_cast<std::uint16_t>(spellings_.size());
+        const char code = static_cast<char>(index % 256);
+        const KeyScriptStep step = index == kBreakSpelling ? KeyScriptStep::breakKey()
+                                   : index < 256          ? KeyScriptStep::key(std::string_view(&code, 1))
+                                                          : KeyScriptStep::key(std::string{'\0', code});
+        spellings_ += formatKeyScriptStep(step);
+    }
+    spellingStarts_[kBreakSpelling + 1] = static_cast<std::uint16_t>(spellings_.size());
+}
+
+std::string_view KeyTranscript::spellingOf(const InputEvent& key) const {
+    std::size_t index = kBreakSpelling;
+    if (key.kind != InputKind::Break) {
+        if (key.text.size() == 1) {
+            index = static_cast<unsigned char>(key.text[0]);
+        } else if (key.text.size() == 2 && key.text[0] == '\0') {
+            index = 256 + static_cast<unsigned char>(key.text[1]);
+        } else {
+            return {};
+        }
+    }
+    return std::string_view(spellings_).substr(spellingStarts_[index], spellingStarts_[index + 1] - spellingStarts_[index]);
+}
+
 std::string_view KeyTranscript::spelledKeyTaken(const InputEvent& key, bool afterIdle) {
-    if (key.kind != lastKind_ || key.text != lastText_) {
-        const KeyScriptStep step =
-            key.kind == InputKind::Break ? KeyScriptStep::breakKey() : KeyScriptStep::key(key.text);
-        lastSpelling_ = formatKeyScriptStep(step);
-        lastKind_ = key.kind;
-        lastText_ = key.text;
+    const std::string_view spelling = spellingOf(key);
+    if (spelling.empty()) {
+        unspellableKeySeen_ = true;
+        return {};
+    }
+    const bool wait = afterIdle || droppedSinceLastKey_;
+    droppedSinceLastKey_ = false;
+    endsInNewLine_ = key.text.size() == 1 && key.text[0] == keys::kEnter;
+    if (!wait && !endsInNewLine_) {
+        return spelling;
     }
     text_.clear();
-    if (lastSpelling_.empty()) {
-        unspellableKeySeen_ = true;
-        return text_;
+    if (wait) {
+        text_ += waitSpelling_;
     }
-    if (afterIdle || droppedSinceLastKey_) {
-        text_ = formatKeyScriptStep(KeyScriptStep::wait());
-    }
-    droppedSinceLastKey_ = false;
-    text_ += lastSpelling_;
-    endsInNewLine_ = key.text.size() == 1 && key.text[0] == keys::kEnter;
+    text_ += spelling;
     if (endsInNewLine_) {
         text_ += '\n';
     }

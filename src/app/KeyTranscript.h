@@ -8,6 +8,9 @@
 // line follows each {Enter} so the text reads by line.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +20,8 @@ namespace foodweb {
 
 class KeyTranscript {
 public:
+    KeyTranscript();
+
     // The text that follows for a key or break the program took; empty for
     // a key the syntax cannot spell, which is left out. It holds while `key`
     // does and until the next call. Inline for the common case, a printable
@@ -42,13 +47,20 @@ private:
     // stands for one (they name control characters and scan codes).
     static bool spelledAsItself(char character) { return character >= ' ' && character <= '~' && character != '{'; }
     std::string_view spelledKeyTaken(const InputEvent& key, bool afterIdle);
+    // The key's spelling; empty for one the syntax cannot spell, and for a
+    // text no key has (neither one character nor "\0" + scan code).
+    std::string_view spellingOf(const InputEvent& key) const;
 
-    // The key spelled last and its spelling: a key that needs a spelling is
-    // often the one before again (a {repeat} of {Up}), and costs no new one.
-    InputKind lastKind_ = InputKind::None;
-    std::string lastText_;
-    std::string lastSpelling_;
-    std::string text_;
+    // The spelling of every key there is, made once: a key costs a look-up,
+    // never a spelling made (a call that may throw, for which Asyncify, on
+    // the page, would instrument the recorder's every key). One after the
+    // other: a character's at its code, a scan code's 256 after, the
+    // break's last.
+    static constexpr std::size_t kBreakSpelling = 512;
+    std::string spellings_;
+    std::array<std::uint16_t, kBreakSpelling + 2> spellingStarts_{};
+    std::string waitSpelling_;
+    std::string text_;  // a spelled key's text with what goes before or after it
     bool droppedSinceLastKey_ = false;
     bool unspellableKeySeen_ = false;
     bool endsInNewLine_ = true;

@@ -55,28 +55,40 @@ TEST(KeyTranscript, SpellsEachKeyAsTheSyntaxDoes) {
     }
 }
 
-// Every character, alone and between others, with and without a {wait}:
-// the text reads back as that key, so a replay types what the program took.
-TEST(KeyTranscript, EveryCharacterReadsBackAsItselfOrIsLeftOut) {
+// Every character and every scan code, between other keys, with and
+// without a {wait}: the text reads back as that key, so a replay types
+// what the program took; only '\0', '\n' and scan codes without a name
+// are left out, and a text that is no key's too.
+TEST(KeyTranscript, EveryKeyReadsBackAsItselfOrIsLeftOut) {
+    std::vector<std::string> texts;
     for (int code = 0; code < 256; ++code) {
-        const std::string character(1, static_cast<char>(code));
+        texts.emplace_back(1, static_cast<char>(code));
+        texts.push_back(keys::extendedKey(static_cast<keys::ScanCode>(code)));
+    }
+    texts.push_back("ab");
+    texts.push_back("");
+    for (const std::string& text : texts) {
+        bool named = false;
+        for (const keys::NamedKey& namedKey : keys::kNamedKeys) {
+            named = named || namedKey.text() == text;
+        }
+        const bool spellable = named || (text.size() == 1 && text != std::string(1, '\0') && text != "\n");
         for (const bool afterIdle : {false, true}) {
             KeyTranscript transcript;
-            std::string text(transcript.keyTaken(key("x"), false));
-            text += transcript.keyTaken(key(character), afterIdle);
-            text += transcript.keyTaken(key("x"), false);
+            std::string written(transcript.keyTaken(key("x"), false));
+            written += transcript.keyTaken(key(text), afterIdle);
+            written += transcript.keyTaken(key("x"), false);
             std::vector<KeyScriptStep> expected = {KeyScriptStep::key("x")};
-            if (code == '\0' || code == '\n') {
-                EXPECT_TRUE(transcript.unspellableKeySeen()) << "code " << code;
-            } else {
-                EXPECT_FALSE(transcript.unspellableKeySeen()) << "code " << code;
+            if (spellable) {
                 if (afterIdle) {
                     expected.push_back(KeyScriptStep::wait());
                 }
-                expected.push_back(KeyScriptStep::key(character));
+                expected.push_back(KeyScriptStep::key(text));
             }
             expected.push_back(KeyScriptStep::key("x"));
-            EXPECT_EQ(stepsOf(text), expected) << "code " << code << (afterIdle ? " after idle" : "") << ": " << text;
+            const std::string what = "key " + ::testing::PrintToString(text) + (afterIdle ? " after idle" : "");
+            EXPECT_EQ(transcript.unspellableKeySeen(), !spellable) << what;
+            EXPECT_EQ(stepsOf(written), expected) << what << ": " << written;
         }
     }
 }
