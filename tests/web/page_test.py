@@ -905,6 +905,16 @@ class PageTest(unittest.TestCase):
         self.browser.settle()
         self.expect_same_frame('from the link', NativeRun(script))
 
+    def test_a_run_of_one_key_longer_than_a_repeat_takes_is_kept_as_two_repeats(self):
+        # The keys reach the page in pieces of some thousands: the longest
+        # {repeat} fills up within one of them.
+        self.browser.open(self.address, 'tt1{Enter}g{repeat 1000000 s}{repeat 2500 s}')
+        self.browser.settle()
+        link = self.browser.script('return foodwebPage.shareLink()')
+        script = urllib.parse.unquote(urllib.parse.urlsplit(link).query[len('keys='):])
+        self.assertEqual(script, 'tt1{Enter}g{repeat 1000000 s}{repeat 2500 s}')
+        self.expect_same_frame('after a million keys and more', NativeRun(script))
+
     def test_a_plus_in_the_address_types_a_plus(self):
         self.browser.forget_sessions(self.address)
         self.browser.driver.get(self.address + '?keys=tt1%7BEnter%7D+s')
