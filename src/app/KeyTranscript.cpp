@@ -28,7 +28,8 @@ std::string_view KeyTranscript::spellingOf(const InputEvent& key) const {
             return {};
         }
     }
-    return std::string_view(spellings_).substr(spellingStarts_[index], spellingStarts_[index + 1] - spellingStarts_[index]);
+    const std::size_t start = spellingStarts_[index];
+    return std::string_view(spellings_).substr(start, spellingStarts_[index + 1] - start);
 }
 
 std::string_view KeyTranscript::spelledKeyTaken(const InputEvent& key, bool afterIdle) {

@@ -102,7 +102,8 @@ TEST(KeyTranscript, TheKeyAfterADropGetsAWaitAndOnlyThatOne) {
     EXPECT_EQ(transcript.keyTaken(key("s"), false), "{wait}s");
     EXPECT_EQ(transcript.keyTaken(key("s"), false), "s");
     transcript.typedAheadDropped();
-    EXPECT_EQ(transcript.keyTaken(key(std::string(1, '\0')), false), "") << "left out: the {wait} waits for the next key";
+    EXPECT_EQ(transcript.keyTaken(key(std::string(1, '\0')), false), "")
+        << "left out: the {wait} waits for the next key";
     EXPECT_EQ(transcript.keyTaken(key(keys::extendedKey(keys::kUp)), false), "{wait}{Up}");
     EXPECT_EQ(transcript.keyTaken(key("s"), false), "s");
     EXPECT_EQ(transcript.keyTaken(key(keys::extendedKey(keys::kUp)), false), "{Up}");
