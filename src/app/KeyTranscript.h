@@ -52,10 +52,9 @@ private:
     std::string_view spellingOf(const InputEvent& key) const;
 
     // The spelling of every key there is, made once: a key costs a look-up,
-    // never a spelling made (a call that may throw, for which Asyncify, on
-    // the page, would instrument the recorder's every key). One after the
-    // other: a character's at its code, a scan code's 256 after, the
-    // break's last.
+    // never a spelling made (on the page, each of its calls that may throw
+    // goes out to JavaScript and back). One after the other: a character's
+    // at its code, a scan code's 256 after, the break's last.
     static constexpr std::size_t kBreakSpelling = 512;
     std::string spellings_;
     std::array<std::uint16_t, kBreakSpelling + 2> spellingStarts_{};
