@@ -408,14 +408,31 @@ void OutputStream::forget() {
     std::erase(straightThroughStreams, this);
 }
 
+void OutputStream::hold(std::string_view bytes) {
+    if (bytes.size() > kHeldBytes - heldBytes_) {
+        flushHeld();
+        if (bytes.size() > kHeldBytes) {
+            if (firstErrno_ == 0 && !writeAll(descriptor_, bytes)) {
+                firstErrno_ = errno;
+            }
+            return;
+        }
+    }
+    if (!held_) {
+        held_.reset(new char[kHeldBytes]);
+    }
+    std::memcpy(held_.get() + heldBytes_, bytes.data(), bytes.size());
+    heldBytes_ += bytes.size();
+}
+
 void OutputStream::flushHeld() {
-    if (held_.empty()) {
+    if (heldBytes_ == 0) {
         return;
     }
-    if (firstErrno_ == 0 && !writeAll(descriptor_, held_)) {
+    if (firstErrno_ == 0 && !writeAll(descriptor_, {held_.get(), heldBytes_})) {
         firstErrno_ = errno;
     }
-    held_.clear();
+    heldBytes_ = 0;
 }
 
 bool OutputStream::isStraightThrough() const { return placing_ == Placing::StraightThrough; }
@@ -431,10 +448,7 @@ void OutputStream::write(std::string_view bytes) {
     }
     empty_ = empty_ && bytes.empty();
     if (placing_ == Placing::StraightThrough && holdingStraightThrough) {
-        held_ += bytes;
-        if (held_.size() >= kHeldBytes) {
-            flushHeld();
-        }
+        hold(bytes);
         return;
     }
     if (!writeAll(descriptor_, bytes)) {

@@ -137,6 +137,7 @@ public:
 private:
     OutputStream(int descriptor, Placing placing, std::string target, std::string temporary);
     void writeTail();
+    void hold(std::string_view bytes);
     void flushHeld();
     void forget();  // leaves the streams flushHeldWrites() writes out
 
@@ -145,7 +146,11 @@ private:
     std::string target_;
     std::string temporary_;  // empty when writing into the target itself
     std::string tail_;
-    std::string held_;  // written straight through and not yet handed over
+    // Written straight through and not yet handed over: heldBytes_ of a
+    // buffer made once, so that holding a row costs one copy and no check
+    // of a string's room.
+    std::unique_ptr<char[]> held_;
+    std::size_t heldBytes_ = 0;
     std::uint64_t end_ = 0;  // the bytes written by write(), which the tail follows
     int firstErrno_ = 0;
     bool empty_ = true;

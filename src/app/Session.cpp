@@ -113,6 +113,9 @@ Session::Session(std::unique_ptr<BackEnd> backEnd, HostOptions& options, Outputs
       gifRecorder_(std::move(outputs.wholeRunGif),
                    options.headless ? GifRecording::Timing::FixedFrameRate : GifRecording::Timing::RealTime,
                    exports_.lastFrame(), *backEnd_, failures_) {
+    if (populationCsv_) {
+        populationCsv_->showOn(backEnd_->seriesDisplay());
+    }
     const bool keepsFrames = framesKept(options);
     if (!options.keys.empty()) {
         script_ = std::make_unique<KeyScriptPlayer>(std::move(options.keys), [this](const std::string& path) {

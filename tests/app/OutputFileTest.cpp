@@ -372,6 +372,42 @@ TEST(OutputStream, HeldWritesThroughAPipeComeOutAtAFlushOrTheFinishAndFilesAsThe
     ::close(reader);
 }
 
+// A megabyte held is written out before more is held, and a write larger
+// than that goes through whole after it: every byte once, in order.
+TEST(OutputStream, HeldWritesPastAMegabyteComeOutWholeAndInOrder) {
+    const test::ScratchDirectory scratch;
+    const fs::path target = scratch.file("series.csv");
+    const int descriptor = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(descriptor, 0);
+    std::string error;
+    // A name in /proc: written straight through, as the page's devices are.
+    std::unique_ptr<OutputStream> device = OutputStream::open("/proc/self/fd/" + std::to_string(descriptor), error);
+    ASSERT_TRUE(device) << error;
+    ASSERT_TRUE(device->isStraightThrough());
+
+    OutputStream::holdStraightThroughWrites(true);
+    std::string expected;
+    const auto write = [&](const std::string& bytes) {
+        device->write(bytes);
+        expected += bytes;
+    };
+    const std::size_t megabyte = std::size_t{1} << 20;
+    std::string row = "1,0,3100,3000,375,4,0\n";
+    while (expected.size() + row.size() <= megabyte) {
+        write(row);
+    }
+    EXPECT_EQ(fs::file_size(target), 0u) << "written before a megabyte was held";
+    write(row);  // no room for it: what is held goes first
+    EXPECT_EQ(fs::file_size(target), expected.size() - row.size());
+    write(std::string(megabyte + 7, 'x'));  // larger than what may be held
+    write(row);
+    EXPECT_EQ(fs::file_size(target), expected.size() - row.size());
+    ASSERT_TRUE(device->finish(error)) << error;
+    OutputStream::holdStraightThroughWrites(false);
+    ::close(descriptor);
+    EXPECT_TRUE(readAll(target) == expected) << "the bytes differ from those written";
+}
+
 TEST(OutputFailures, TurnOnlyANormalEndOrTheScriptsEndIntoAFailure) {
     OutputFailures none;
     OutputFailures one;

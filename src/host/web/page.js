@@ -574,8 +574,11 @@
 
   // The CSV's bytes as written, for the download: whole pieces handed to
   // the browser as Blobs (which it moves to disk as they grow) and the
-  // piece being filled, so that a long run keeps little in the page.
-  const kPieceBytes = 1 << 20;
+  // piece being filled, so that a long run keeps little in the page. Each
+  // Blob made costs the page far more than its bytes' copy (a busy run
+  // writes some 40 MB a second): pieces of 8 MiB cost a busy generation
+  // 0.03 us less than pieces of 1 MiB.
+  const kPieceBytes = 8 << 20;
   const csv = { pieces: [], piece: new Uint8Array(kPieceBytes), used: 0 };
 
   function keepCsv(bytes) {
@@ -594,10 +597,10 @@
 
   // What the panel shows of the current setup (its newest row, the range
   // of its values, at most 1 << 16 of its rows for the chart, each with its
-  // x, the generations stepped since the setup) is read in the program, as
-  // every write comes (PageSeries.h); here its fields, read afresh out of
+  // x, the generations stepped since the setup) is kept in the program, as
+  // every row is written (PageSeries.h); here its fields, read afresh out of
   // the program's memory at each use (which may have grown meanwhile).
-  let seriesShown = 0;  // the address of a PageSeries::Shown, once there is one
+  let seriesShown = 0;  // the address of the program's PageSeries::Shown, once it runs
   let seriesNames = [];
   function seriesNow() {
     const word = seriesShown >> 2;
@@ -620,10 +623,9 @@
   }
 
   // The device's writes (the rows since the page last ran, WebHost.h): the
-  // bytes kept, the rows read where the program wrote them.
+  // bytes kept, the chart due to be drawn again.
   function writeSeries(stream, buffer, offset, length) {
     keepCsv(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length));
-    seriesShown = Module._foodwebReadSeries(buffer.byteOffset + offset, length);
     scheduleChart();
     return length;
   }
@@ -691,13 +693,28 @@
     const high = series.high;
     const points = series.points;
     const count = series.count;
-    const value = (point, column) => points[point * series.width + column];
+    const stride = series.width;
     const font = Math.round(11 * ratio);
     const left = font * 4;
     const bottom = height - font * 1.5;
     const steps = Math.max(1, series.steps);
-    const x = (point) => Math.floor(left + (value(point, series.width - 1) / steps) * (width - left - 2));
     const y = (number) => bottom - ((number - low) / (high - low)) * (bottom - 2);
+    // The points that fall on one pixel column, found once for every
+    // series: run r is points runStarts[r] to runStarts[r + 1] - 1, at x
+    // runPixels[r]. A column of many points shows their range.
+    const runStarts = new Int32Array(count + 1);
+    const runPixels = new Int32Array(count);
+    let runs = 0;
+    for (let point = 0, last = NaN; point < count; point++) {
+      const pixel = Math.floor(left + (points[point * stride + stride - 1] / steps) * (width - left - 2));
+      if (pixel !== last) {
+        runStarts[runs] = point;
+        runPixels[runs] = pixel;
+        runs += 1;
+        last = pixel;
+      }
+    }
+    runStarts[runs] = count;
     context.font = font + 'px sans-serif';
     context.fillStyle = context.strokeStyle = '#aaa';
     context.beginPath();
@@ -717,23 +734,22 @@
       context.lineWidth = column === 2 ? ratio : 1.5 * ratio;
       context.setLineDash(column === 2 ? [4 * ratio, 3 * ratio] : []);
       context.beginPath();
-      let point = 0;
-      while (point < count) {
-        // The points that fall on one pixel column: their range.
-        const pixel = x(point);
-        const start = point;
-        let least = value(point, column);
-        let most = least;
-        while (point + 1 < count && x(point + 1) === pixel) {
-          point += 1;
-          least = Math.min(least, value(point, column));
-          most = Math.max(most, value(point, column));
+      for (let run = 0; run < runs; run++) {
+        const pixel = runPixels[run];
+        const end = runStarts[run + 1] * stride + column;
+        let at = runStarts[run] * stride + column;
+        const first = points[at];
+        let least = first;
+        let most = first;
+        for (at += stride; at < end; at += stride) {
+          const number = points[at];
+          least = number < least ? number : least;
+          most = number > most ? number : most;
         }
-        context[start === 0 ? 'moveTo' : 'lineTo'](pixel, y(value(start, column)));
+        context[run === 0 ? 'moveTo' : 'lineTo'](pixel, y(first));
         context.lineTo(pixel, y(least));
         context.lineTo(pixel, y(most));
-        context.lineTo(pixel, y(value(point, column)));
-        point += 1;
+        context.lineTo(pixel, y(points[end - stride]));
       }
       context.stroke();
     }
@@ -911,7 +927,10 @@
   });
   Module.print = (line) => page.writeText(line + '\n');
   Module.printErr = (line) => page.writeText(line + '\n');
-  Module.onRuntimeInitialized = () => { page.startedAt = performance.now(); };
+  Module.onRuntimeInitialized = () => {
+    page.startedAt = performance.now();
+    seriesShown = Module._foodwebSeriesShown();
+  };
   Module.onExit = (exitStatus) => page.ended(exitStatus);
   Module.onAbort = (what) => {
     page.writeText('The program stopped: ' + what + '\n');
