@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cerrno>
 #include <cstdio>
@@ -457,6 +458,31 @@ void OutputStream::write(std::string_view bytes) {
     }
     end_ += bytes.size();
     writeTail();
+}
+
+char* OutputStream::room(std::size_t most) {
+    roomHeld_ = !finished_ && firstErrno_ == 0 && placing_ == Placing::StraightThrough && holdingStraightThrough &&
+                most <= kHeldBytes;
+    if (!roomHeld_) {
+        room_.resize(std::max(room_.size(), most));
+        return room_.data();
+    }
+    if (most > kHeldBytes - heldBytes_) {
+        flushHeld();
+    }
+    if (!held_) {
+        held_.reset(new char[kHeldBytes]);
+    }
+    return held_.get() + heldBytes_;
+}
+
+void OutputStream::writeRoom(std::size_t count) {
+    if (!roomHeld_) {
+        write({room_.data(), count});
+    } else if (!finished_ && firstErrno_ == 0) {
+        empty_ = empty_ && count == 0;
+        heldBytes_ += count;
+    }
 }
 
 void OutputStream::setTail(std::string_view bytes) {

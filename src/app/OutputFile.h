@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace foodweb {
 
@@ -85,6 +86,14 @@ public:
     // Writes the bytes through. After a failure, later writes are dropped
     // and finish() reports the first failure.
     void write(std::string_view bytes);
+
+    // For a writer that makes its bytes where they go (a CSV row every
+    // generation, straight into what is held): room for at least `most`
+    // bytes, into which the caller puts the next write's bytes, and
+    // writeRoom(count), which then writes the first `count` of them as
+    // write() does. The room holds until the stream's next call.
+    char* room(std::size_t most);
+    void writeRoom(std::size_t count);
 
     // Bytes that end the file as it stands (a GIF's trailer), written
     // after everything so far and again after every later write, which
@@ -151,6 +160,8 @@ private:
     // of a string's room.
     std::unique_ptr<char[]> held_;
     std::size_t heldBytes_ = 0;
+    std::vector<char> room_;  // room() when it is not in what is held
+    bool roomHeld_ = false;   // room() is in what is held
     std::uint64_t end_ = 0;  // the bytes written by write(), which the tail follows
     int firstErrno_ = 0;
     bool empty_ = true;

@@ -133,21 +133,21 @@ void PopulationCsv::write(const PlottedValues& values) {
     const std::size_t columnCount = 3 + values.populations.size();
     if (columns_.size() != columnCount) {
         columns_.resize(columnCount);
-        row_.resize(kMostFieldChars * columnCount + 1);
     }
     columns_[0] = setups_;
     columns_[1] = values.generation;
     columns_[2] = values.sunlight;
     std::copy(values.populations.begin(), values.populations.end(), columns_.begin() + 3);
     // A row is written for every generation: its characters go straight
-    // into the buffer, which has room for the most they can take.
-    char* out = putNumber(row_.data(), columns_[0]);
+    // where the file takes them, in room for the most they can take.
+    char* const row = file_->room(kMostFieldChars * columnCount + 1);
+    char* out = putNumber(row, columns_[0]);
     for (std::size_t column = 1; column < columnCount; ++column) {
         *out++ = ',';
         out = putNumber(out, columns_[column]);
     }
     *out++ = '\n';
-    file_->write({row_.data(), static_cast<std::size_t>(out - row_.data())});
+    file_->writeRoom(static_cast<std::size_t>(out - row));
     if (display_ != nullptr && !file_->failed()) {
         display_->seriesRow(columns_);
     }

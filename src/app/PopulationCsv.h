@@ -60,10 +60,7 @@ private:
     SeriesDisplay* display_ = nullptr;
     std::int32_t setups_ = 0;
     bool headerWritten_ = false;
-    // Reused, so that a row costs no allocation and no clearing: the row's
-    // columns, and its text, grown to the most a row of them takes.
-    std::vector<std::int32_t> columns_;
-    std::vector<char> row_;
+    std::vector<std::int32_t> columns_;  // the row's, reused
 };
 
 // A field as RFC 4180 has it: in double quotes, inner quotes doubled, when

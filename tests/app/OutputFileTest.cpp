@@ -373,7 +373,8 @@ TEST(OutputStream, HeldWritesThroughAPipeComeOutAtAFlushOrTheFinishAndFilesAsThe
 }
 
 // A megabyte held is written out before more is held, and a write larger
-// than that goes through whole after it: every byte once, in order.
+// than that goes through whole after it: every byte once, in order, handed
+// to write() or made in the stream's room (as the CSV's rows are).
 TEST(OutputStream, HeldWritesPastAMegabyteComeOutWholeAndInOrder) {
     const test::ScratchDirectory scratch;
     const fs::path target = scratch.file("series.csv");
@@ -387,20 +388,32 @@ TEST(OutputStream, HeldWritesPastAMegabyteComeOutWholeAndInOrder) {
 
     OutputStream::holdStraightThroughWrites(true);
     std::string expected;
-    const auto write = [&](const std::string& bytes) {
-        device->write(bytes);
-        expected += bytes;
-    };
+    const std::string row = "1,0,3100,3000,375,4,0\n";
     const std::size_t megabyte = std::size_t{1} << 20;
-    std::string row = "1,0,3100,3000,375,4,0\n";
-    while (expected.size() + row.size() <= megabyte) {
-        write(row);
+    for (const bool inRoom : {false, true}) {
+        SCOPED_TRACE(inRoom ? "made in the room" : "handed to write()");
+        const auto write = [&] {
+            if (inRoom) {
+                std::copy(row.begin(), row.end(), device->room(row.size() + 5));
+                device->writeRoom(row.size());
+            } else {
+                device->write(row);
+            }
+            expected += row;
+        };
+        const std::size_t written = fs::file_size(target);
+        while (expected.size() - written + row.size() + 5 <= megabyte) {
+            write();
+        }
+        EXPECT_EQ(fs::file_size(target), written) << "written before a megabyte was held";
+        write();  // no room for it: what is held goes first
+        EXPECT_EQ(fs::file_size(target), expected.size() - row.size());
     }
-    EXPECT_EQ(fs::file_size(target), 0u) << "written before a megabyte was held";
-    write(row);  // no room for it: what is held goes first
-    EXPECT_EQ(fs::file_size(target), expected.size() - row.size());
-    write(std::string(megabyte + 7, 'x'));  // larger than what may be held
-    write(row);
+    const std::string large(megabyte + 7, 'x');  // more than may be held
+    device->write(large);
+    expected += large;
+    device->write(row);
+    expected += row;
     EXPECT_EQ(fs::file_size(target), expected.size() - row.size());
     ASSERT_TRUE(device->finish(error)) << error;
     OutputStream::holdStraightThroughWrites(false);

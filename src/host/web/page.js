@@ -19,9 +19,10 @@
 //
 // The program writes the population series into a device of the page's
 // (kSeriesDevice), the rows since the page last ran in one write (it
-// holds them meanwhile): every row feeds the panel and is kept for "Download
-// CSV", in the browser's Blob store rather than the page's memory, and
-// the chart keeps a bounded number of points. Other files the program
+// holds them meanwhile): every row is kept for "Download CSV", in the
+// browser's Blob store rather than the page's memory. What the panel
+// shows of them (the newest row, a bounded number of points for the
+// chart) the program keeps as numbers, and the page reads it there. Other files the program
 // finishes (a GIF recording when it stops) come back through offerFile and
 // are downloaded.
 //
@@ -572,14 +573,16 @@
 
   // ---- the series: every row the program writes, for the panel ----
 
-  // The CSV's bytes as written, for the download: whole pieces handed to
-  // the browser as Blobs (which it moves to disk as they grow) and the
-  // piece being filled, so that a long run keeps little in the page. Each
-  // Blob made costs the page far more than its bytes' copy (a busy run
-  // writes some 40 MB a second): pieces of 8 MiB cost a busy generation
-  // 0.03 us less than pieces of 1 MiB.
-  const kPieceBytes = 8 << 20;
-  const csv = { pieces: [], piece: new Uint8Array(kPieceBytes), used: 0 };
+  // The CSV's bytes as written, for the download: pieces handed to the
+  // browser as Blobs (which it moves to disk as they grow) and the piece
+  // being filled, so that a long run keeps little in the page. A Blob costs
+  // the page about 1 ms a MiB to make, more than anything else it does with
+  // a row (a busy run writes some 40 MB a second): a full piece waits for
+  // the page to be idle, and only past kWaitingPieces of them is the oldest
+  // made a Blob at once.
+  const kPieceBytes = 4 << 20;
+  const kWaitingPieces = 4;
+  const csv = { blobs: [], waiting: [], spare: [], piece: new Uint8Array(kPieceBytes), used: 0, idlePending: false };
 
   function keepCsv(bytes) {
     let at = 0;
@@ -589,10 +592,36 @@
       csv.used += taken;
       at += taken;
       if (csv.used === kPieceBytes) {
-        csv.pieces.push(new Blob([csv.piece]));  // a copy: the piece is filled again
+        csv.waiting.push(csv.piece);
+        csv.piece = csv.spare.pop() || new Uint8Array(kPieceBytes);
         csv.used = 0;
+        if (csv.waiting.length > kWaitingPieces) {
+          blobOldestPiece();
+        }
+        blobPiecesWhenIdle();
       }
     }
+  }
+
+  function blobOldestPiece() {
+    const piece = csv.waiting.shift();
+    csv.blobs.push(new Blob([piece]));  // a copy: the piece is filled again
+    csv.spare.push(piece);
+  }
+
+  function blobPiecesWhenIdle() {
+    if (csv.idlePending || csv.waiting.length === 0) {
+      return;
+    }
+    csv.idlePending = true;
+    const whenIdle = window.requestIdleCallback || ((run) => setTimeout(run, 0));
+    whenIdle(() => {
+      csv.idlePending = false;
+      if (csv.waiting.length > 0) {
+        blobOldestPiece();
+      }
+      blobPiecesWhenIdle();
+    });
   }
 
   // What the panel shows of the current setup (its newest row, the range
@@ -638,11 +667,12 @@
   };
 
   function downloadSeries() {
-    if (csv.pieces.length === 0 && csv.used === 0) {
+    if (csv.blobs.length === 0 && csv.waiting.length === 0 && csv.used === 0) {
       page.showNotice('no series yet: it starts with a Basic Setup');
       return;
     }
-    download(kSeriesName, new Blob(csv.pieces.concat([csv.piece.slice(0, csv.used)]), { type: 'text/csv' }));
+    const parts = csv.blobs.concat(csv.waiting, [csv.piece.subarray(0, csv.used)]);
+    download(kSeriesName, new Blob(parts, { type: 'text/csv' }));
     page.offered.push(kSeriesName);
   }
 
