@@ -410,20 +410,25 @@ void OutputStream::forget() {
 }
 
 void OutputStream::hold(std::string_view bytes) {
-    if (bytes.size() > kHeldBytes - heldBytes_) {
+    if (bytes.size() > kHeldBytes) {
         flushHeld();
-        if (bytes.size() > kHeldBytes) {
-            if (firstErrno_ == 0 && !writeAll(descriptor_, bytes)) {
-                firstErrno_ = errno;
-            }
-            return;
+        if (firstErrno_ == 0 && !writeAll(descriptor_, bytes)) {
+            firstErrno_ = errno;
         }
+        return;
+    }
+    std::memcpy(heldRoom(bytes.size()), bytes.data(), bytes.size());
+    heldBytes_ += bytes.size();
+}
+
+char* OutputStream::heldRoom(std::size_t most) {
+    if (most > kHeldBytes - heldBytes_) {
+        flushHeld();
     }
     if (!held_) {
         held_.reset(new char[kHeldBytes]);
     }
-    std::memcpy(held_.get() + heldBytes_, bytes.data(), bytes.size());
-    heldBytes_ += bytes.size();
+    return held_.get() + heldBytes_;
 }
 
 void OutputStream::flushHeld() {
@@ -463,17 +468,11 @@ void OutputStream::write(std::string_view bytes) {
 char* OutputStream::room(std::size_t most) {
     roomHeld_ = !finished_ && firstErrno_ == 0 && placing_ == Placing::StraightThrough && holdingStraightThrough &&
                 most <= kHeldBytes;
-    if (!roomHeld_) {
-        room_.resize(std::max(room_.size(), most));
-        return room_.data();
+    if (roomHeld_) {
+        return heldRoom(most);
     }
-    if (most > kHeldBytes - heldBytes_) {
-        flushHeld();
-    }
-    if (!held_) {
-        held_.reset(new char[kHeldBytes]);
-    }
-    return held_.get() + heldBytes_;
+    room_.resize(std::max(room_.size(), most));
+    return room_.data();
 }
 
 void OutputStream::writeRoom(std::size_t count) {

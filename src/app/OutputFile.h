@@ -147,6 +147,9 @@ private:
     OutputStream(int descriptor, Placing placing, std::string target, std::string temporary);
     void writeTail();
     void hold(std::string_view bytes);
+    // Where `most` bytes more can be held, what is held written out first
+    // when they would not fit; `most` is at most what may be held.
+    char* heldRoom(std::size_t most);
     void flushHeld();
     void forget();  // leaves the streams flushHeldWrites() writes out
 
