@@ -22,5 +22,6 @@ export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 export EM_FROZEN_CACHE=1
 
 emcmake cmake -S "$source_dir" -B "$tree" -DCMAKE_BUILD_TYPE=Release \
-  -DFOODWEB_WEB_SINGLE_FILE="$single" -DFOODWEB_WEB_SITE_DIR="$site" >/dev/null
+  -DFOODWEB_WEB_SINGLE_FILE="$single" -DFOODWEB_WEB_SITE_DIR="$site" \
+  -DFOODWEB_WEB_ASYNCIFY_ASSERTS="${FOODWEB_WEB_ASYNCIFY_ASSERTS:-OFF}" >/dev/null
 cmake --build "$tree" -j "${JOBS:-$(nproc)}"
