@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cerrno>
 #include <cstdio>
@@ -410,14 +411,36 @@ void OutputStream::forget() {
     std::erase(straightThroughStreams, this);
 }
 
-void OutputStream::flushHeld() {
-    if (held_.empty()) {
+void OutputStream::hold(std::string_view bytes) {
+    if (bytes.size() > kHeldBytes) {
+        flushHeld();
+        if (firstErrno_ == 0 && !writeAll(descriptor_, bytes)) {
+            firstErrno_ = errno;
+        }
         return;
     }
-    if (firstErrno_ == 0 && !writeAll(descriptor_, {held_.data(), held_.size()})) {
+    std::memcpy(heldRoom(bytes.size()), bytes.data(), bytes.size());
+    heldBytes_ += bytes.size();
+}
+
+char* OutputStream::heldRoom(std::size_t most) {
+    if (most > kHeldBytes - heldBytes_) {
+        flushHeld();
+    }
+    if (!held_) {
+        held_.reset(new char[kHeldBytes]);
+    }
+    return held_.get() + heldBytes_;
+}
+
+void OutputStream::flushHeld() {
+    if (heldBytes_ == 0) {
+        return;
+    }
+    if (firstErrno_ == 0 && !writeAll(descriptor_, {held_.get(), heldBytes_})) {
         firstErrno_ = errno;
     }
-    held_.clear();
+    heldBytes_ = 0;
 }
 
 bool OutputStream::isStraightThrough() const { return placing_ == Placing::StraightThrough; }
@@ -433,10 +456,7 @@ void OutputStream::write(std::string_view bytes) {
     }
     empty_ = empty_ && bytes.empty();
     if (holds_) {
-        held_.insert(held_.end(), bytes.begin(), bytes.end());
-        if (held_.size() >= kHeldBytes) {
-            flushHeld();
-        }
+        hold(bytes);
         return;
     }
     if (!writeAll(descriptor_, bytes)) {
@@ -445,6 +465,24 @@ void OutputStream::write(std::string_view bytes) {
     }
     end_ += bytes.size();
     writeTail();
+}
+
+char* OutputStream::room(std::size_t most) {
+    roomHeld_ = !finished_ && firstErrno_ == 0 && holds_ && most <= kHeldBytes;
+    if (roomHeld_) {
+        return heldRoom(most);
+    }
+    room_.resize(std::max(room_.size(), most));
+    return room_.data();
+}
+
+void OutputStream::writeRoom(std::size_t count) {
+    if (!roomHeld_) {
+        write({room_.data(), count});
+    } else if (!finished_ && firstErrno_ == 0) {
+        empty_ = empty_ && count == 0;
+        heldBytes_ += count;
+    }
 }
 
 void OutputStream::setTail(std::string_view bytes) {

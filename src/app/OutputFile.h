@@ -90,13 +90,21 @@ public:
     // (holdStraightThroughWrites): the page's key recording writes most
     // keys so, one a poll.
     void writeByte(char byte) {
-        if (holds_ && firstErrno_ == 0 && !finished_ && held_.size() + 1 < kHeldBytes) {
-            held_.push_back(byte);
+        if (holds_ && firstErrno_ == 0 && !finished_ && held_ && heldBytes_ < kHeldBytes) {
+            held_[heldBytes_++] = byte;
             empty_ = false;
             return;
         }
         write(std::string_view(&byte, 1));
     }
+
+    // For a writer that makes its bytes where they go (a CSV row every
+    // generation, straight into what is held): room for at least `most`
+    // bytes, into which the caller puts the next write's bytes, and
+    // writeRoom(count), which then writes the first `count` of them as
+    // write() does. The room holds until the stream's next call.
+    char* room(std::size_t most);
+    void writeRoom(std::size_t count);
 
     // Bytes that end the file as it stands (a GIF's trailer), written
     // after everything so far and again after every later write, which
@@ -149,6 +157,10 @@ public:
 private:
     OutputStream(int descriptor, Placing placing, std::string target, std::string temporary);
     void writeTail();
+    void hold(std::string_view bytes);
+    // Where `most` bytes more can be held, what is held written out first
+    // when they would not fit; `most` is at most what may be held.
+    char* heldRoom(std::size_t most);
     void flushHeld();
     void forget();  // leaves the streams flushHeldWrites() writes out
 
@@ -160,7 +172,13 @@ private:
     // The most a stream holds before it writes out anyway.
     static constexpr std::size_t kHeldBytes = std::size_t{1} << 20;
 
-    std::vector<char> held_;  // written straight through and not yet handed over
+    // Written straight through and not yet handed over: heldBytes_ of a
+    // buffer made once, so that holding a row costs one copy and no check
+    // of a string's room.
+    std::unique_ptr<char[]> held_;
+    std::size_t heldBytes_ = 0;
+    std::vector<char> room_;  // room() when it is not in what is held
+    bool roomHeld_ = false;   // room() is in what is held
     std::uint64_t end_ = 0;  // the bytes written by write(), which the tail follows
     int firstErrno_ = 0;
     bool empty_ = true;

@@ -1,21 +1,80 @@
 #include "app/PopulationCsv.h"
 
-#include <charconv>
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
 namespace foodweb {
 namespace {
 
-// The most characters a field of a row takes: a separator, and an int16_t
-// or int in decimal with its sign.
+// The most characters a field of a row takes (and writes over): a
+// separator, and an int32_t in decimal with its sign.
 constexpr std::size_t kMostFieldChars = 12;
 
-// Writes a separator (unless it is '\0') and the number at `out`, which has
-// room for kMostFieldChars; returns the end.
-char* putField(char* out, char separator, int value) {
-    if (separator != '\0') {
-        *out++ = separator;
+// The four digits of every number below 10000, "0000" to "9999", each in
+// the byte order of memory. Made when the program starts, rather than
+// stored in it, which would add its 40 KB to the page's download.
+class FourDigits {
+public:
+    FourDigits() {
+        for (std::uint32_t number = 0; number < kCount; ++number) {
+            const std::array<char, 4> digits = {static_cast<char>('0' + number / 1000),
+                                                static_cast<char>('0' + number / 100 % 10),
+                                                static_cast<char>('0' + number / 10 % 10),
+                                                static_cast<char>('0' + number % 10)};
+            std::memcpy(&padded_[number], digits.data(), digits.size());
+        }
     }
-    return std::to_chars(out, out + kMostFieldChars - 1, value).ptr;
+
+    // Writes the number, below 10000, with no leading zeros and returns
+    // the end; the four bytes from `out` may be written over.
+    char* put(char* out, std::uint32_t number) const {
+        const std::uint32_t length = 1 + (number >= 10) + (number >= 100) + (number >= 1000);
+        // The padded digits moved over their leading zeros, towards the
+        // word's first byte in memory.
+        const std::uint32_t zeros = 8 * (4 - length);
+        const std::uint32_t digits =
+            std::endian::native == std::endian::little ? padded_[number] >> zeros : padded_[number] << zeros;
+        std::memcpy(out, &digits, sizeof digits);
+        return out + length;
+    }
+
+    // The same with its leading zeros, four digits.
+    char* putPadded(char* out, std::uint32_t number) const {
+        std::memcpy(out, &padded_[number], sizeof padded_[number]);
+        return out + 4;
+    }
+
+private:
+    static constexpr std::uint32_t kCount = 10000;
+    std::array<std::uint32_t, kCount> padded_{};
+};
+
+const FourDigits fourDigits;
+
+// Writes the number in decimal at `out`, '-' first when it is negative, and
+// returns the end; up to kMostFieldChars bytes from `out` may be written
+// over. Four digits at a time from a table: a row of numbers is written
+// every generation, and a number's digits found by division cost the page
+// several times the rest of the row's work.
+char* putNumber(char* out, std::int32_t value) {
+    auto magnitude = static_cast<std::uint32_t>(value);
+    if (value < 0) {
+        *out++ = '-';
+        magnitude = 0u - magnitude;
+    }
+    constexpr std::uint32_t kTenThousand = 10000;
+    if (magnitude < kTenThousand) {
+        return fourDigits.put(out, magnitude);
+    }
+    if (magnitude < kTenThousand * kTenThousand) {
+        out = fourDigits.put(out, magnitude / kTenThousand);
+    } else {
+        out = fourDigits.put(out, magnitude / (kTenThousand * kTenThousand));
+        out = fourDigits.putPadded(out, magnitude / kTenThousand % kTenThousand);
+    }
+    return fourDigits.putPadded(out, magnitude % kTenThousand);
 }
 
 }  // namespace
@@ -44,41 +103,54 @@ bool PopulationCsv::finish(std::string& error) {
     return file_->finish(error);
 }
 
+void PopulationCsv::writeHeader(const PlottedValues& values) {
+    std::string header = "setup,generation,sunlight";
+    for (std::size_t species = 0; species < values.populations.size(); ++species) {
+        std::string_view name;
+        if (species < values.names.size()) {
+            name = values.names[species];
+        }
+        header += ',';
+        header += name.empty() ? "species" + std::to_string(species) : csvField(name);
+    }
+    file_->write(header + '\n');
+    headerWritten_ = true;
+    if (display_ != nullptr && !file_->failed()) {
+        display_->seriesHeader(header);
+    }
+}
+
 void PopulationCsv::write(const PlottedValues& values) {
     if (file_->failed()) {
         return;
     }
-    row_.clear();
     if (!headerWritten_) {
-        row_ += "setup,generation,sunlight";
-        for (std::size_t species = 0; species < values.populations.size(); ++species) {
-            std::string_view name;
-            if (species < values.names.size()) {
-                name = values.names[species];
-            }
-            row_ += ',';
-            row_ += name.empty() ? "species" + std::to_string(species) : csvField(name);
-        }
-        row_ += '\n';
-        headerWritten_ = true;
+        writeHeader(values);
     }
     if (values.newSetup) {
         ++setups_;
     }
-    // The row's characters go straight into the string, grown once to the
-    // most they can take: a row is written for every generation.
-    const std::size_t start = row_.size();
-    row_.resize(start + kMostFieldChars * (3 + values.populations.size()) + 1);
-    char* out = row_.data() + start;
-    out = putField(out, '\0', setups_);
-    out = putField(out, ',', values.generation);
-    out = putField(out, ',', values.sunlight);
-    for (const std::int16_t population : values.populations) {
-        out = putField(out, ',', population);
+    const std::size_t columnCount = 3 + values.populations.size();
+    if (columns_.size() != columnCount) {
+        columns_.resize(columnCount);
+    }
+    columns_[0] = setups_;
+    columns_[1] = values.generation;
+    columns_[2] = values.sunlight;
+    std::copy(values.populations.begin(), values.populations.end(), columns_.begin() + 3);
+    // A row is written for every generation: its characters go straight
+    // where the file takes them, in room for the most they can take.
+    char* const row = file_->room(kMostFieldChars * columnCount + 1);
+    char* out = putNumber(row, columns_[0]);
+    for (std::size_t column = 1; column < columnCount; ++column) {
+        *out++ = ',';
+        out = putNumber(out, columns_[column]);
     }
     *out++ = '\n';
-    row_.resize(static_cast<std::size_t>(out - row_.data()));
-    file_->write(row_);
+    file_->writeRoom(static_cast<std::size_t>(out - row));
+    if (display_ != nullptr && !file_->failed()) {
+        display_->seriesRow(columns_);
+    }
 }
 
 }  // namespace foodweb

@@ -18,8 +18,10 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/OutputFile.h"
+#include "host/SeriesDisplay.h"
 
 namespace foodweb {
 
@@ -35,6 +37,10 @@ class PopulationCsv {
 public:
     explicit PopulationCsv(std::unique_ptr<OutputStream> file) : file_(std::move(file)) {}
 
+    // Hands every row from now on to `display` too, as numbers (null: to
+    // nothing but the file).
+    void showOn(SeriesDisplay* display) { display_ = display; }
+
     // Writes the header before the first row. After a failed write it
     // writes no more, and finish() reports the failure.
     void write(const PlottedValues& values);
@@ -48,10 +54,13 @@ public:
     const std::string& path() const { return file_->name(); }
 
 private:
+    void writeHeader(const PlottedValues& values);
+
     std::unique_ptr<OutputStream> file_;
-    int setups_ = 0;
+    SeriesDisplay* display_ = nullptr;
+    std::int32_t setups_ = 0;
     bool headerWritten_ = false;
-    std::string row_;  // reused, so rows cost no allocation once it has grown
+    std::vector<std::int32_t> columns_;  // the row's, reused
 };
 
 // A field as RFC 4180 has it: in double quotes, inner quotes doubled, when

@@ -116,6 +116,9 @@ Session::Session(std::unique_ptr<BackEnd> backEnd, HostOptions& options, Outputs
                    options.headless ? GifRecording::Timing::FixedFrameRate : GifRecording::Timing::RealTime,
                    exports_.lastFrame(), *backEnd_, failures_),
       gifRecorderObserves_(!options.headless || !options.recordGifPath.empty()) {
+    if (populationCsv_) {
+        populationCsv_->showOn(backEnd_->seriesDisplay());
+    }
     const bool keepsFrames = framesKept(options);
     if (!options.keys.empty()) {
         script_ = std::make_unique<KeyScriptPlayer>(std::move(options.keys), [this](const std::string& path) {

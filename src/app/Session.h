@@ -20,7 +20,8 @@
 //     in runs that may ask for it or present it: the back end is handed
 //     that copy), the GIF recording, the key recording.
 //     The --csv series is the program's to feed (its graph's observer, in
-//     main); the session opens it with the other outputs and finishes it.
+//     main); the session opens it with the other outputs, hands its rows
+//     to the back end's series display (the page's panel) and finishes it.
 //   - The end: every output finished, one that failed turning a normal end
 //     into status 1.
 #pragma once

@@ -12,6 +12,7 @@
 #include "host/Host.h"  // WaitKind
 #include "host/Input.h"
 #include "host/Screen.h"
+#include "host/SeriesDisplay.h"
 
 namespace foodweb {
 
@@ -95,6 +96,11 @@ public:
     // reach (the page's live in memory) offers it as a download; the others
     // ignore it, the file being where the user asked for it.
     virtual void offerFile(const std::string& /*path*/) {}
+
+    // Where the --csv series' rows go as numbers, for a back end that
+    // shows them itself (the page's panel); null for the others (the
+    // default), which then cost the series nothing.
+    virtual SeriesDisplay* seriesDisplay() { return nullptr; }
 
     // Tells the user, for a few seconds, what a host key did ("saved
     // foodweb-003.png"): in the window title, on the page, or nowhere.

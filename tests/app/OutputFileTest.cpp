@@ -380,6 +380,55 @@ TEST(OutputStream, HeldWritesThroughAPipeComeOutAtAFlushOrTheFinishAndFilesAsThe
     ::close(reader);
 }
 
+// A megabyte held is written out before more is held, and a write larger
+// than that goes through whole after it: every byte once, in order, handed
+// to write() or made in the stream's room (as the CSV's rows are).
+TEST(OutputStream, HeldWritesPastAMegabyteComeOutWholeAndInOrder) {
+    const test::ScratchDirectory scratch;
+    const fs::path target = scratch.file("series.csv");
+    const int descriptor = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(descriptor, 0);
+    std::string error;
+    // A name in /proc: written straight through, as the page's devices are.
+    std::unique_ptr<OutputStream> device = OutputStream::open("/proc/self/fd/" + std::to_string(descriptor), error);
+    ASSERT_TRUE(device) << error;
+    ASSERT_TRUE(device->isStraightThrough());
+
+    OutputStream::holdStraightThroughWrites(true);
+    std::string expected;
+    const std::string row = "1,0,3100,3000,375,4,0\n";
+    const std::size_t megabyte = std::size_t{1} << 20;
+    for (const bool inRoom : {false, true}) {
+        SCOPED_TRACE(inRoom ? "made in the room" : "handed to write()");
+        const auto write = [&] {
+            if (inRoom) {
+                std::copy(row.begin(), row.end(), device->room(row.size() + 5));
+                device->writeRoom(row.size());
+            } else {
+                device->write(row);
+            }
+            expected += row;
+        };
+        const std::size_t written = fs::file_size(target);
+        while (expected.size() - written + row.size() + 5 <= megabyte) {
+            write();
+        }
+        EXPECT_EQ(fs::file_size(target), written) << "written before a megabyte was held";
+        write();  // no room for it: what is held goes first
+        EXPECT_EQ(fs::file_size(target), expected.size() - row.size());
+    }
+    const std::string large(megabyte + 7, 'x');  // more than may be held
+    device->write(large);
+    expected += large;
+    device->write(row);
+    expected += row;
+    EXPECT_EQ(fs::file_size(target), expected.size() - row.size());
+    ASSERT_TRUE(device->finish(error)) << error;
+    OutputStream::holdStraightThroughWrites(false);
+    ::close(descriptor);
+    EXPECT_TRUE(readAll(target) == expected) << "the bytes differ from those written";
+}
+
 TEST(OutputFailures, TurnOnlyANormalEndOrTheScriptsEndIntoAFailure) {
     OutputFailures none;
     OutputFailures one;

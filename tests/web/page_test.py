@@ -844,17 +844,24 @@ class PageTest(unittest.TestCase):
         steps = sum(1 for before, row in zip(rows, rows[1:]) if row[1] != before[1])
         self.wait_until("return document.getElementById('chart').getAttribute('aria-label').includes("
                         "'over %d generations')" % steps, 'the chart does not span the series')
+        # The legend's values are the CSV's last row, under the header's names.
+        names = expected.decode().splitlines()[0].split(',')
+        legend = ['Generation %d' % rows[-1][1]] + [
+            '%s %d' % ('Sun' if column == 2 else names[column], rows[-1][column]) for column in range(2, len(names))]
+        shown = "Array.from(document.querySelectorAll('#legend li'), (item) => item.textContent)"
+        self.wait_until('return %s.join("|") === %r' % (shown, '|'.join(legend)), "the legend is not the CSV's last row")
 
     def test_a_long_series_is_kept_whole_for_the_download_and_thinned_for_the_chart(self):
-        # 70 000 rows: the CSV's bytes in several pieces, the chart past its
-        # 65 536 points keeping every other row.
-        keys = 'tt1{Enter}{repeat 70000 s}'
+        # 400 000 rows: the CSV's bytes past the page's first piece of 8 MiB,
+        # the chart past 4 x its 65 536 points keeping every eighth row.
+        keys = 'tt1{Enter}{repeat 400000 s}'
         expected = native_csv(keys)
+        self.assertGreater(len(expected), 8 << 20, 'the series fits in one piece')
         rows = [[int(field) for field in line.split(',')] for line in expected.decode().splitlines()[1:]]
         self.browser.open(self.address, keys)
         self.browser.fresh_downloads()
         self.assertEqual(self.download_csv(), expected)
-        self.assertEqual(self.browser.script('return foodwebPage.chartPoints()'), rows[::2])
+        self.assertEqual(self.browser.script('return foodwebPage.chartPoints()'), rows[::8])
 
     def test_a_reload_offers_to_resume_the_session_where_it_was(self):
         # Keys from the address and the keyboard; the reload replays them

@@ -118,7 +118,7 @@ std::uint32_t rgbaOf(const Rgb6& entry) {
            std::uint32_t{expandComponent(entry.blue)} << 16 | 0xFF000000u;
 }
 
-// The series device's rows, read here for the page's panel (page.js).
+// The --csv series' rows, kept here for the page's panel (page.js).
 PageSeries pageSeries;
 
 // page.js reads PageSeries::Shown as nine 32-bit words.
@@ -127,12 +127,8 @@ static_assert(sizeof(PageSeries::Shown) == 9 * 4 && offsetof(PageSeries::Shown, 
 
 }  // namespace
 
-// Called by the page for every write into its series device, with the
-// bytes where the program wrote them.
-extern "C" EMSCRIPTEN_KEEPALIVE const PageSeries::Shown* foodwebReadSeries(const char* bytes, int length) {
-    pageSeries.read({bytes, static_cast<std::size_t>(length)});
-    return &pageSeries.shown();
-}
+// Where the page reads what its panel shows.
+extern "C" EMSCRIPTEN_KEEPALIVE const PageSeries::Shown* foodwebSeriesShown() { return &pageSeries.shown(); }
 
 void describeGraphSeries(std::span<const std::uint8_t> paletteIndexes) {
     pageGraphSeries(paletteIndexes.data(), static_cast<int>(paletteIndexes.size()));
@@ -225,6 +221,8 @@ void WebHost::pauseBeforeFailureWait() {
 }
 
 void WebHost::offerFile(const std::string& path) { pageOfferFile(path.c_str()); }
+
+SeriesDisplay* WebHost::seriesDisplay() { return &pageSeries; }
 
 void WebHost::showNotice(std::string_view notice) { pageShowNotice(notice.data(), static_cast<int>(notice.size())); }
 

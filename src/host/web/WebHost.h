@@ -38,8 +38,9 @@
 //    colours (describeGraphSeries, from the program's side of the build).
 //  - The program's writes into the page's devices come over in one piece
 //    before each wait, yield or pause and at the end (HandOver), not one
-//    call out of the program a row or a key; the page has the series'
-//    rows read here (foodwebReadSeries, PageSeries.h) for its panel.
+//    call out of the program a row or a key; the series' rows are kept
+//    here as numbers for the page's panel (seriesDisplay, PageSeries.h),
+//    which reads them out of the program's memory (foodwebSeriesShown).
 //  - Notices on the page for a few seconds; the end of the session with
 //    its exit status and a "play again" button.
 //  - No mouse, sound, or files of its own (a tap on the frame is the
@@ -83,6 +84,7 @@ public:
     void discardTypedAhead() override;
     void pauseBeforeFailureWait() override;
     void offerFile(const std::string& path) override;
+    SeriesDisplay* seriesDisplay() override;
     void showNotice(std::string_view notice) override;
     void endSession(int exitStatus) override;
 

@@ -19,9 +19,10 @@
 //
 // The program writes the population series into a device of the page's
 // (kSeriesDevice), the rows since the page last ran in one write (it
-// holds them meanwhile): every row feeds the panel and is kept for "Download
-// CSV", in the browser's Blob store rather than the page's memory, and
-// the chart keeps a bounded number of points. Other files the program
+// holds them meanwhile): every row is kept for "Download CSV", in the
+// browser's Blob store rather than the page's memory. What the panel
+// shows of them (the newest row, a bounded number of points for the
+// chart) the program keeps as numbers, and the page reads it there. Other files the program
 // finishes (a GIF recording when it stops) come back through offerFile and
 // are downloaded.
 //
@@ -572,11 +573,16 @@
 
   // ---- the series: every row the program writes, for the panel ----
 
-  // The CSV's bytes as written, for the download: whole pieces handed to
-  // the browser as Blobs (which it moves to disk as they grow) and the
-  // piece being filled, so that a long run keeps little in the page.
-  const kPieceBytes = 1 << 20;
-  const csv = { pieces: [], piece: new Uint8Array(kPieceBytes), used: 0 };
+  // The CSV's bytes as written, for the download: pieces handed to the
+  // browser as Blobs (which it moves to disk as they grow) and the piece
+  // being filled, so that a long run keeps little in the page. A Blob costs
+  // the page about 1 ms a MiB to make, more than anything else it does with
+  // a row (a busy run writes some 40 MB a second): a full piece waits for
+  // the page to be idle, and only past kWaitingPieces of them is the oldest
+  // made a Blob at once.
+  const kPieceBytes = 4 << 20;
+  const kWaitingPieces = 4;
+  const csv = { blobs: [], waiting: [], spare: [], piece: new Uint8Array(kPieceBytes), used: 0, idlePending: false };
 
   function keepCsv(bytes) {
     let at = 0;
@@ -586,18 +592,44 @@
       csv.used += taken;
       at += taken;
       if (csv.used === kPieceBytes) {
-        csv.pieces.push(new Blob([csv.piece]));  // a copy: the piece is filled again
+        csv.waiting.push(csv.piece);
+        csv.piece = csv.spare.pop() || new Uint8Array(kPieceBytes);
         csv.used = 0;
+        if (csv.waiting.length > kWaitingPieces) {
+          blobOldestPiece();
+        }
+        blobPiecesWhenIdle();
       }
     }
   }
 
+  function blobOldestPiece() {
+    const piece = csv.waiting.shift();
+    csv.blobs.push(new Blob([piece]));  // a copy: the piece is filled again
+    csv.spare.push(piece);
+  }
+
+  function blobPiecesWhenIdle() {
+    if (csv.idlePending || csv.waiting.length === 0) {
+      return;
+    }
+    csv.idlePending = true;
+    const whenIdle = window.requestIdleCallback || ((run) => setTimeout(run, 0));
+    whenIdle(() => {
+      csv.idlePending = false;
+      if (csv.waiting.length > 0) {
+        blobOldestPiece();
+      }
+      blobPiecesWhenIdle();
+    });
+  }
+
   // What the panel shows of the current setup (its newest row, the range
   // of its values, at most 1 << 16 of its rows for the chart, each with its
-  // x, the generations stepped since the setup) is read in the program, as
-  // every write comes (PageSeries.h); here its fields, read afresh out of
+  // x, the generations stepped since the setup) is kept in the program, as
+  // every row is written (PageSeries.h); here its fields, read afresh out of
   // the program's memory at each use (which may have grown meanwhile).
-  let seriesShown = 0;  // the address of a PageSeries::Shown, once there is one
+  let seriesShown = 0;  // the address of the program's PageSeries::Shown, once it runs
   let seriesNames = [];
   function seriesNow() {
     const word = seriesShown >> 2;
@@ -620,10 +652,9 @@
   }
 
   // The device's writes (the rows since the page last ran, WebHost.h): the
-  // bytes kept, the rows read where the program wrote them.
+  // bytes kept, the chart due to be drawn again.
   function writeSeries(stream, buffer, offset, length) {
     keepCsv(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length));
-    seriesShown = Module._foodwebReadSeries(buffer.byteOffset + offset, length);
     scheduleChart();
     return length;
   }
@@ -636,11 +667,12 @@
   };
 
   function downloadSeries() {
-    if (csv.pieces.length === 0 && csv.used === 0) {
+    if (csv.blobs.length === 0 && csv.waiting.length === 0 && csv.used === 0) {
       page.showNotice('no series yet: it starts with a Basic Setup');
       return;
     }
-    download(kSeriesName, new Blob(csv.pieces.concat([csv.piece.slice(0, csv.used)]), { type: 'text/csv' }));
+    const parts = csv.blobs.concat(csv.waiting, [csv.piece.subarray(0, csv.used)]);
+    download(kSeriesName, new Blob(parts, { type: 'text/csv' }));
     page.offered.push(kSeriesName);
   }
 
@@ -691,13 +723,28 @@
     const high = series.high;
     const points = series.points;
     const count = series.count;
-    const value = (point, column) => points[point * series.width + column];
+    const stride = series.width;
     const font = Math.round(11 * ratio);
     const left = font * 4;
     const bottom = height - font * 1.5;
     const steps = Math.max(1, series.steps);
-    const x = (point) => Math.floor(left + (value(point, series.width - 1) / steps) * (width - left - 2));
     const y = (number) => bottom - ((number - low) / (high - low)) * (bottom - 2);
+    // The points that fall on one pixel column, found once for every
+    // series: run r is points runStarts[r] to runStarts[r + 1] - 1, at x
+    // runPixels[r]. A column of many points shows their range.
+    const runStarts = new Int32Array(count + 1);
+    const runPixels = new Int32Array(count);
+    let runs = 0;
+    for (let point = 0, last = NaN; point < count; point++) {
+      const pixel = Math.floor(left + (points[point * stride + stride - 1] / steps) * (width - left - 2));
+      if (pixel !== last) {
+        runStarts[runs] = point;
+        runPixels[runs] = pixel;
+        runs += 1;
+        last = pixel;
+      }
+    }
+    runStarts[runs] = count;
     context.font = font + 'px sans-serif';
     context.fillStyle = context.strokeStyle = '#aaa';
     context.beginPath();
@@ -717,23 +764,22 @@
       context.lineWidth = column === 2 ? ratio : 1.5 * ratio;
       context.setLineDash(column === 2 ? [4 * ratio, 3 * ratio] : []);
       context.beginPath();
-      let point = 0;
-      while (point < count) {
-        // The points that fall on one pixel column: their range.
-        const pixel = x(point);
-        const start = point;
-        let least = value(point, column);
-        let most = least;
-        while (point + 1 < count && x(point + 1) === pixel) {
-          point += 1;
-          least = Math.min(least, value(point, column));
-          most = Math.max(most, value(point, column));
+      for (let run = 0; run < runs; run++) {
+        const pixel = runPixels[run];
+        const end = runStarts[run + 1] * stride + column;
+        let at = runStarts[run] * stride + column;
+        const first = points[at];
+        let least = first;
+        let most = first;
+        for (at += stride; at < end; at += stride) {
+          const number = points[at];
+          least = number < least ? number : least;
+          most = number > most ? number : most;
         }
-        context[start === 0 ? 'moveTo' : 'lineTo'](pixel, y(value(start, column)));
+        context[run === 0 ? 'moveTo' : 'lineTo'](pixel, y(first));
         context.lineTo(pixel, y(least));
         context.lineTo(pixel, y(most));
-        context.lineTo(pixel, y(value(point, column)));
-        point += 1;
+        context.lineTo(pixel, y(points[end - stride]));
       }
       context.stroke();
     }
@@ -934,7 +980,10 @@
   });
   Module.print = (line) => page.writeText(line + '\n');
   Module.printErr = (line) => page.writeText(line + '\n');
-  Module.onRuntimeInitialized = () => { page.startedAt = performance.now(); };
+  Module.onRuntimeInitialized = () => {
+    page.startedAt = performance.now();
+    seriesShown = Module._foodwebSeriesShown();
+  };
   Module.onExit = (exitStatus) => page.ended(exitStatus);
   Module.onAbort = (what) => {
     page.writeText('The program stopped: ' + what + '\n');
