@@ -821,6 +821,26 @@
     }
   }
 
+  // Where the run of one character that starts at `at` ends: pieces of
+  // the run twice as long each time, then half as long, are compared
+  // whole, so that a run costs some comparisons in the browser's own code
+  // rather than a step of script a character.
+  function runEnd(text, at) {
+    let piece = text[at];
+    let end = at + 1;
+    while (text.startsWith(piece, end)) {
+      end += piece.length;
+      piece += piece;
+    }
+    while (piece.length > 1) {
+      piece = piece.slice(0, piece.length >> 1);
+      if (text.startsWith(piece, end)) {
+        end += piece.length;
+      }
+    }
+    return end;
+  }
+
   const kOpenBrace = '{'.charCodeAt(0);
   const kNewLine = '\n'.charCodeAt(0);
 
@@ -833,10 +853,7 @@
       if (code !== kOpenBrace) {
         // A run of one character, a key spelled as itself (most keys come
         // so, auto-run's and a {repeat}'s) or new lines, taken at once.
-        let end = at + 1;
-        while (end < text.length && text.charCodeAt(end) === code) {
-          end += 1;
-        }
+        const end = runEnd(text, at);
         if (code !== kNewLine) {
           keepSteps(text[at], end - at);
         }
