@@ -87,7 +87,10 @@ public:
 
     // Prints a text and a new line. A text longer than the columns left on
     // the row starts on a new row unless the cursor is in column 1.
-    void printLine(std::string_view text);
+    // The text by reference, as queueCells has it: the page's compiled
+    // code passes a view by value as a copy in memory, which the panel's
+    // twenty lines a generation pay for more than for the rest of the call.
+    void printLine(const std::string_view& text);
 
     // NumberText of n and one blank, printed as by printLine.
     void printNumberLine(std::int16_t n);
@@ -224,7 +227,7 @@ private:
     // Enters characters into the cells of one row from this column on, to
     // be painted when the pixels are next needed; a cell whose pixels show
     // its character already, without the overlay line, is not queued.
-    void queueCells(int row, int column, std::string_view characters);
+    void queueCells(int row, int column, const std::string_view& characters);
     // Stores characters into the queued ones of a row from firstColumn on
     // and returns a mask of columns (bit 0 for column 1): of the columns
     // stored, those whose painted character is the one stored are set; the
