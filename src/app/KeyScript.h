@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/Host.h"
+#include "host/Keys.h"
 
 namespace foodweb {
 
@@ -38,11 +39,8 @@ struct KeyScriptStep {
 
     // Appends the InputEvent text of a Key step to `text` (an event's,
     // empty). Inline: the player types a key of a script with it.
-    void appendKeyText(std::string& text) const {
-        text.push_back(character);
-        if (character == '\0') {
-            text.push_back(static_cast<char>(scanCode));
-        }
+    KeyText keyText() const {
+        return character == '\0' ? keys::extendedKey(static_cast<keys::ScanCode>(scanCode)) : KeyText(character);
     }
 
     friend bool operator==(const KeyScriptStep&, const KeyScriptStep&) = default;

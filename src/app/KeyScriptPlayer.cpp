@@ -31,7 +31,7 @@ std::optional<InputEvent> KeyScriptPlayer::nextKey(const SessionPoll& poll) {
                 answer->kind = InputKind::Break;
             } else {
                 answer->kind = InputKind::Key;
-                step.appendKeyText(answer->text);
+                answer->text = step.keyText();
             }
             break;
         case KeyScriptStep::Kind::Wait:

@@ -731,7 +731,7 @@ InputEvent Console::pollInput(WaitKind waitKind) {
 
 std::string Console::pollKey(WaitKind waitKind) {
     InputEvent event = pollInput(waitKind);
-    return event.kind == InputKind::Key ? std::move(event.text) : std::string();
+    return event.kind == InputKind::Key ? event.text.str() : std::string();
 }
 
 void Console::waitForFailureKey() {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/Input.h"
+
 namespace foodweb::keys {
 
 inline constexpr char kEnter = '\r';
@@ -25,8 +27,9 @@ enum ScanCode : std::uint8_t {
     kF11 = 133, kF12 = 134,
 };
 
-inline std::string extendedKey(ScanCode code) {
-    return std::string{'\0', static_cast<char>(code)};
+inline constexpr KeyText extendedKey(ScanCode code) {
+    const char text[] = {'\0', static_cast<char>(code)};
+    return KeyText(std::string_view(text, sizeof text));
 }
 
 // A named key: its character, or (character 0) its scan code.
@@ -35,7 +38,7 @@ struct NamedKey {
     char character;
     ScanCode scanCode;
 
-    std::string text() const { return character != '\0' ? std::string(1, character) : extendedKey(scanCode); }
+    constexpr KeyText text() const { return character != '\0' ? KeyText(character) : extendedKey(scanCode); }
 };
 
 inline constexpr std::array<NamedKey, 27> kNamedKeys{{

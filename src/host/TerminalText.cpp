@@ -115,7 +115,7 @@ struct TerminalText::State {
     // Takes an escape sequence off the front of `pending` when one is
     // complete there; returns false (taking nothing) when the ESC stands
     // alone. A recognised sequence sets `key`.
-    bool takeEscapeSequence(std::optional<std::string>& key) {
+    bool takeEscapeSequence(std::optional<KeyText>& key) {
         if (pending.size() < 3 || pending[0] != keys::kEscape || (pending[1] != '[' && pending[1] != 'O')) {
             return false;
         }
@@ -141,7 +141,7 @@ struct TerminalText::State {
     }
 
     InputEvent nextKey() {
-        std::optional<std::string> key;
+        std::optional<KeyText> key;
         if (!takeEscapeSequence(key)) {
             char character = pending[0];
             pending.erase(0, 1);
@@ -150,7 +150,7 @@ struct TerminalText::State {
             } else if (character == kDeleteCharacter) {
                 character = keys::kBackspace;
             }
-            key = std::string(1, character);
+            key = KeyText(character);
         }
         if (!key) {
             return {};

@@ -38,7 +38,7 @@ std::unique_ptr<Session> headlessSession(HostOptions options) {
 std::string describe(const InputEvent& event) {
     switch (event.kind) {
     case InputKind::None: return "-";
-    case InputKind::Key: return event.text[0] == '\0' ? "scan" + std::to_string(int(event.text[1])) : event.text;
+    case InputKind::Key: return event.text[0] == '\0' ? "scan" + std::to_string(int(event.text[1])) : event.text.str();
     case InputKind::Break: return "BREAK";
     case InputKind::EndOfInput: return "END";
     case InputKind::Quit: return "QUIT";

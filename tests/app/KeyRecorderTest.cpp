@@ -41,7 +41,7 @@ ScreenMemory runMarkingProgram(Session& host) {
         if (event.kind == InputKind::Break) {
             screen[nextMark++] = 1;
         } else if (event.kind == InputKind::Key) {
-            screen[nextMark++] = static_cast<std::uint8_t>(event.text.back());
+            screen[nextMark++] = static_cast<std::uint8_t>(event.text[event.text.size() - 1]);
             if (event.text == "!") {
                 host.showFrame(screen, palette, FrameChange{});
                 shown = screen;

@@ -18,7 +18,7 @@ KeyScriptStep key(const std::string& text, std::uint32_t repeat = 1) {
 }
 
 std::string extended(keys::ScanCode code) {
-    return keys::extendedKey(code);
+    return keys::extendedKey(code).str();
 }
 
 struct TokenCase {

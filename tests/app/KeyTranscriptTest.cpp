@@ -14,7 +14,7 @@
 namespace foodweb {
 namespace {
 
-InputEvent key(std::string text) { return {InputKind::Key, std::move(text)}; }
+InputEvent key(KeyText text) { return {InputKind::Key, text}; }
 
 // The steps a text reads as, or an empty list when it does not parse.
 std::vector<KeyScriptStep> stepsOf(const std::string& text) {
@@ -49,9 +49,9 @@ TEST(KeyTranscript, SpellsEachKeyAsTheSyntaxDoes) {
     };
     for (const auto& [event, text] : cases) {
         KeyTranscript transcript;
-        EXPECT_EQ(transcript.keyTaken(event, false), text) << "key " << event.text;
-        EXPECT_EQ(transcript.endsInNewLine(), text.back() == '\n') << "key " << event.text;
-        EXPECT_EQ(transcript.keyTaken(event, true), "{wait}" + text) << "key " << event.text << " after idle";
+        EXPECT_EQ(transcript.keyTaken(event, false), text) << "key " << event.text.str();
+        EXPECT_EQ(transcript.endsInNewLine(), text.back() == '\n') << "key " << event.text.str();
+        EXPECT_EQ(transcript.keyTaken(event, true), "{wait}" + text) << "key " << event.text.str() << " after idle";
     }
 }
 
@@ -63,7 +63,7 @@ TEST(KeyTranscript, EveryKeyReadsBackAsItselfOrIsLeftOut) {
     std::vector<std::string> texts;
     for (int code = 0; code < 256; ++code) {
         texts.emplace_back(1, static_cast<char>(code));
-        texts.push_back(keys::extendedKey(static_cast<keys::ScanCode>(code)));
+        texts.push_back(keys::extendedKey(static_cast<keys::ScanCode>(code)).str());
     }
     texts.push_back("ab");
     texts.push_back("");

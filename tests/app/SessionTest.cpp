@@ -44,7 +44,7 @@ protected:
     std::string describe(const InputEvent& event) {
         switch (event.kind) {
             case InputKind::None: return "-";
-            case InputKind::Key: return event.text;
+            case InputKind::Key: return event.text.str();
             case InputKind::Break: return "BREAK";
             case InputKind::EndOfInput: return "END";
             case InputKind::Quit: return "QUIT";

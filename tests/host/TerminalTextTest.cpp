@@ -44,7 +44,7 @@ std::vector<std::string> keysUntilEnd(TerminalText& terminal) {
             return keys;
         }
         if (event.kind == InputKind::Key) {
-            keys.push_back(event.text);
+            keys.push_back(event.text.str());
         }
     }
     ADD_FAILURE() << "no end of input";
@@ -65,8 +65,8 @@ TEST(TerminalText, TurnsTerminalBytesIntoKeysAndEndsWithTheInput) {
                                    "\x1b");       // Esc on its own
     TerminalText terminal;
     const std::vector<std::string> expected{
-        "a", "\r", "\r", extendedKey(kUp), extendedKey(kDown), extendedKey(kF1), extendedKey(kDelete),
-        extendedKey(kF12), "\b", "\x03", "z", "\x1b"};
+        "a", "\r", "\r", extendedKey(kUp).str(), extendedKey(kDown).str(), extendedKey(kF1).str(), extendedKey(kDelete).str(),
+        extendedKey(kF12).str(), "\b", "\x03", "z", "\x1b"};
     EXPECT_EQ(keysUntilEnd(terminal), expected);
     EXPECT_EQ(terminal.pollKey(PollWait::MayWait).kind, InputKind::EndOfInput);
 }

@@ -89,7 +89,7 @@ constexpr int kFailurePauseMilliseconds = 500;
 constexpr auto kNoticeDuration = std::chrono::seconds(3);
 constexpr auto kPointerHidesAfter = std::chrono::seconds(2);
 
-InputEvent keyEvent(std::string text) { return {InputKind::Key, std::move(text)}; }
+InputEvent keyEvent(KeyText text) { return {InputKind::Key, text}; }
 
 // The keys handed to the session as host commands.
 std::optional<HostCommand> hostCommandFor(const SDL_Keysym& key) {
@@ -156,10 +156,10 @@ std::optional<InputEvent> translateKeyPress(const SDL_Keysym& key) {
     const bool alt = (key.mod & KMOD_ALT) != 0;
     switch (key.sym) {
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return keyEvent(std::string(1, keys::kEnter));
-        case SDLK_BACKSPACE: return keyEvent(std::string(1, keys::kBackspace));
-        case SDLK_ESCAPE: return keyEvent(std::string(1, keys::kEscape));
-        case SDLK_TAB: return keyEvent(std::string(1, keys::kTab));
+        case SDLK_KP_ENTER: return keyEvent(KeyText(keys::kEnter));
+        case SDLK_BACKSPACE: return keyEvent(KeyText(keys::kBackspace));
+        case SDLK_ESCAPE: return keyEvent(KeyText(keys::kEscape));
+        case SDLK_TAB: return keyEvent(KeyText(keys::kTab));
         case SDLK_PAUSE:
             if (ctrl) {
                 return InputEvent{InputKind::Break, {}};
@@ -167,7 +167,7 @@ std::optional<InputEvent> translateKeyPress(const SDL_Keysym& key) {
             return std::nullopt;
         case SDLK_c:
             if (ctrl && !alt) {
-                return keyEvent(std::string(1, keys::kCtrlC));
+                return keyEvent(KeyText(keys::kCtrlC));
             }
             return std::nullopt;
         default: break;
@@ -553,7 +553,7 @@ private:
             case SDL_TEXTINPUT:
                 for (const char* c = event.text.text; *c != '\0'; ++c) {
                     if (*c >= ' ' && *c <= '~') {
-                        typed_.push_back(keyEvent(std::string(1, *c)));
+                        typed_.push_back(keyEvent(KeyText(*c)));
                     }
                 }
                 break;

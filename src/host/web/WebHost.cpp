@@ -81,7 +81,7 @@ InputEvent takeKey() {
     const int answer = pageTakeKey();
     const int code = answer & 0xFF;
     switch (answer >> 8) {
-        case kCharacterKey: return {InputKind::Key, std::string(1, static_cast<char>(code))};
+        case kCharacterKey: return {InputKind::Key, KeyText(static_cast<char>(code))};
         case kExtendedKey: return {InputKind::Key, keys::extendedKey(static_cast<keys::ScanCode>(code))};
         case kBreakKey: return {InputKind::Break, {}};
         case kHostCommandKey: return hostCommand(code);
