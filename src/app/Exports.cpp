@@ -12,12 +12,8 @@ namespace foodweb {
 Exports::Exports(ExportPaths paths, BackEnd& backEnd, OutputFailures& failures)
     : paths_(std::move(paths)), backEnd_(backEnd), failures_(failures) {}
 
-void Exports::frameShown(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) {
-    copyChangedBands(pixels, frame_.shown ? change : FrameChange{}, frame_.pixels);
-    if (change.palette || !frame_.shown) {
-        frame_.palette = palette;
-    }
-    frame_.shown = true;
+void Exports::frameShown(const ScreenMemory& pixels, const Palette& palette, const FrameChange&) {
+    frame_.show(pixels, palette);
 }
 
 void Exports::sessionEnds() {
@@ -26,7 +22,7 @@ void Exports::sessionEnds() {
     }
     if (!paths_.textDump.empty() && frameWasShown("--text-dump", paths_.textDump)) {
         std::string error;
-        if (!writeFileAtomically(paths_.textDump, textDumpOf(frame_.pixels), error)) {
+        if (!writeFileAtomically(paths_.textDump, textDumpOf(frame_.pixels()), error)) {
             complain("--text-dump", error);
         }
     }
@@ -37,16 +33,16 @@ void Exports::writeScreenshot(const std::string& path, std::string_view requeste
         return;
     }
     std::string error;
-    if (!writeScreenshotPng(path, frame_.pixels, frame_.palette, error)) {
+    if (!writeScreenshotPng(path, frame_.pixels(), frame_.palette(), error)) {
         complain(requestedBy, error);
     }
 }
 
 bool Exports::frameWasShown(std::string_view requestedBy, const std::string& path) {
-    if (!frame_.shown) {
+    if (!frame_.shown()) {
         complain(requestedBy, "no graphics frame was shown, so " + path + " was not written");
     }
-    return frame_.shown;
+    return frame_.shown();
 }
 
 void Exports::complain(std::string_view requestedBy, const std::string& reason) {
@@ -54,13 +50,13 @@ void Exports::complain(std::string_view requestedBy, const std::string& reason) 
 }
 
 void Exports::saveNumberedScreenshot() {
-    if (!frame_.shown) {
+    if (!frame_.shown()) {
         reportHostKeyFailure(backEnd_, failures_, "F12", "no graphics frame was shown");
         return;
     }
     std::string name;
     std::string error;
-    if (!writeNumberedScreenshotPng(kNumberedScreenshotStem, frame_.pixels, frame_.palette, name, error)) {
+    if (!writeNumberedScreenshotPng(kNumberedScreenshotStem, frame_.pixels(), frame_.palette(), name, error)) {
         reportHostKeyFailure(backEnd_, failures_, "F12", error);
         return;
     }

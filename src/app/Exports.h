@@ -1,7 +1,6 @@
-// The exports: the one copy of the last frame shown, kept only in runs that
-// may ask for it or show it (the back end presents from it: BackEnd.h),
-// and what the command line, the key script and the host keys write from
-// it:
+// The exports: the last frame shown, followed only in runs that may ask for
+// it, and what the command line, the key script and the host keys write
+// from it:
 //   - --screenshot and --text-dump: the last graphics frame, at the end of
 //     the session (whatever its end);
 //   - {shot FILE.png} in a key script: the same frame, when the script
@@ -33,11 +32,24 @@ struct ExportPaths {
     std::string textDump;    // --text-dump, or empty
 };
 
-// The last frame handed over, as the exports keep it.
-struct ShownFrame {
-    ScreenMemory pixels{};
-    Palette palette{};
-    bool shown = false;  // false until the first frame
+// The last frame handed over, as the exports see it: the Console's own copy
+// of it (Host.h), which stays as it is until the next frame, so nothing
+// here copies it.
+class ShownFrame {
+public:
+    bool shown() const { return pixels_ != nullptr; }
+    // Once shown.
+    const ScreenMemory& pixels() const { return *pixels_; }
+    const Palette& palette() const { return *palette_; }
+
+    void show(const ScreenMemory& pixels, const Palette& palette) {
+        pixels_ = &pixels;
+        palette_ = &palette;
+    }
+
+private:
+    const ScreenMemory* pixels_ = nullptr;  // null until the first frame
+    const Palette* palette_ = nullptr;
 };
 
 class Exports final : public SessionObserver {

@@ -34,12 +34,12 @@ void GifRecorder::recordFrameStoppedAt() {
         return;
     }
     if (wholeRunFile_) {
-        wholeRun_.emplace(std::move(wholeRunFile_), timing_, frame_.pixels, frame_.palette);
+        wholeRun_.emplace(std::move(wholeRunFile_), timing_, frame_.pixels(), frame_.palette());
     } else if (wholeRun_) {
-        wholeRun_->addFrame(frame_.pixels, frame_.palette, unrecorded_);
+        wholeRun_->addFrame(frame_.pixels(), frame_.palette(), unrecorded_);
     }
     if (numbered_) {
-        numbered_->addFrame(frame_.pixels, frame_.palette, unrecorded_);
+        numbered_->addFrame(frame_.pixels(), frame_.palette(), unrecorded_);
         stopNumberedRecordingIfFailed();
     }
     unrecorded_ = {0, false};
@@ -74,7 +74,7 @@ void GifRecorder::toggleNumberedRecording() {
         finishNumberedRecording();
         return;
     }
-    if (!frame_.shown) {
+    if (!frame_.shown()) {
         reportHostKeyFailure(backEnd_, failures_, "F9", "no graphics frame was shown");
         return;
     }
@@ -86,7 +86,7 @@ void GifRecorder::toggleNumberedRecording() {
     }
     recordFrameStoppedAt();
     const std::string name = file->name();
-    numbered_.emplace(std::move(file), timing_, frame_.pixels, frame_.palette);
+    numbered_.emplace(std::move(file), timing_, frame_.pixels(), frame_.palette());
     showFileNotice(backEnd_, "recording", name);
     stopNumberedRecordingIfFailed();
 }

@@ -33,7 +33,7 @@ namespace foodweb {
 class GifRecorder final : public SessionObserver {
 public:
     // `wholeRun`: the --record-gif file, already opened, or null. `frame`:
-    // the last frame shown, as the exports keep it. `backEnd` takes the
+    // the last frame shown, as the exports see it. `backEnd` takes the
     // complaints, notices and finished files.
     GifRecorder(std::unique_ptr<OutputStream> wholeRun, GifRecording::Timing timing, const ShownFrame& frame,
                 BackEnd& backEnd, OutputFailures& failures);

@@ -35,10 +35,9 @@ bool openCsv(const std::string& path, std::unique_ptr<PopulationCsv>& csv, std::
     return true;
 }
 
-// Whether the one copy of the frame is kept: a window may ask for it at any
-// time (F12, F9), and every back end but the headless one presents from it
-// (BackEnd.h); a headless run keeps it only when an export or a recording
-// needs it.
+// Whether the exports follow the frames shown: a window may ask for the
+// last one at any time (F12, F9); a headless run, only when an export or a
+// recording needs it.
 bool framesKept(const HostOptions& options) {
     return !options.headless || !options.screenshotPath.empty() || !options.textDumpPath.empty() ||
            !options.keys.shotPaths.empty() || !options.recordGifPath.empty();
@@ -130,8 +129,7 @@ Session::Session(std::unique_ptr<BackEnd> backEnd, HostOptions& options, Outputs
     keySources_.push_back(&autoRun_);
 
     if (keepsFrames) {
-        observers_.push_back(&exports_);  // first: the others and the back end read its frame
-        keptFrame_ = &exports_.lastFrame();
+        observers_.push_back(&exports_);  // first: the others read its frame
     }
     if (gifRecorderObserves_) {
         observers_.push_back(&gifRecorder_);
@@ -158,12 +156,7 @@ void Session::showFrame(const ScreenMemory& pixels, const Palette& palette, cons
     for (SessionObserver* observer : observers_) {
         observer->frameShown(pixels, palette, change);
     }
-    if (keptFrame_) {
-        // The exports' copy, which holds until the next frame (BackEnd.h).
-        backEnd_->showFrame(keptFrame_->pixels, keptFrame_->palette, change);
-    } else {
-        backEnd_->showFrame(pixels, palette, change);
-    }
+    backEnd_->showFrame(pixels, palette, change);
 }
 
 void Session::writeText(std::string_view text) {

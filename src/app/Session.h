@@ -113,7 +113,6 @@ private:
     AutoRun autoRun_;
     std::vector<KeySource*> keySources_;  // in the order they are asked
     Exports exports_;
-    const ShownFrame* keptFrame_ = nullptr;  // the exports' frame when kept, which the back end is handed
     GifRecorder gifRecorder_;
     const bool gifRecorderObserves_;  // whether the run may record a GIF: a window's F9, or --record-gif
     std::unique_ptr<KeyRecorder> keyRecorder_;  // null without --record-keys

@@ -693,10 +693,12 @@ void Console::presentIfChanged() {
     if (!frameShown_) {
         change = FrameChange{};  // the first frame of graphics mode: everything is new
     }
-    host_.showFrame(screen_, palette_, change);
     if (change.palette) {
         shownPalette_ = palette_;
     }
+    // The copy, not the screen: it stays as shown while the program draws
+    // on (Host::showFrame).
+    host_.showFrame(shownScreen_, shownPalette_, change);
     frameShown_ = true;
 }
 

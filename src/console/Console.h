@@ -300,9 +300,10 @@ private:
     int cursorColumn_ = 1;
     int paletteWriteIndex_ = 0;
     int paletteComponent_ = 0;
-    // The last frame handed to the host, to tell whether a new one is due.
-    // Outside the drawn cells the screen equals it, so only those are
-    // compared; the palette only after a palette write.
+    // The last frame handed to the host, to tell whether a new one is due,
+    // and what the host reads it from. Outside the drawn cells the screen
+    // equals it, so only those are compared; the palette only after a
+    // palette write.
     ScreenMemory shownScreen_{};
     Palette shownPalette_{};
     bool frameShown_ = false;

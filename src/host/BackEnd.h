@@ -47,12 +47,10 @@ public:
     virtual void leaveGraphicsMode() = 0;
 
     // A frame whose pixels or palette differ from the last one; `change`
-    // says which bands. Every back end but the headless one (which shows
-    // nothing) is handed the session's own copy of the frame, whole:
-    // `pixels` and `palette` stay as they are until the next showFrame or
-    // endSession, so a frame presented at a later poll is read from them,
-    // with no copy of the back end's own. For the headless back end they
-    // hold only during the call.
+    // says which bands. `pixels` and `palette` are the program's own copy
+    // of the frame, whole (Host::showFrame): they stay as they are until
+    // the next showFrame or endSession, so a frame presented at a later
+    // poll is read from them, with no copy of the back end's own.
     virtual void showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) = 0;
 
     // Text mode's text (standard output), and the lines that must survive

@@ -37,7 +37,10 @@ public:
 
     // Hands over a frame. Called in graphics mode, only when the pixels or
     // the palette differ from the last frame handed over, right before a
-    // poll; `change` says which bands differ.
+    // poll; `change` says which bands differ. `pixels` and `palette` are
+    // the Console's own copy of the frame: they stay as they are until the
+    // next showFrame, and after the last one for as long as the Console
+    // lives, so whoever presents or saves the frame later reads it there.
     virtual void showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) = 0;
 
     // Writes text printed in text mode; '\n' ends a line, '\b' steps back.

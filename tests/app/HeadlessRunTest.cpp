@@ -188,12 +188,15 @@ TEST(HeadlessRun, EndingTheSessionWritesTheScreenshotAndTextDumpOfTheLastFrame) 
     options.textDumpPath = scratch.file("end.txt");
     const std::unique_ptr<Session> hostPointer = headlessSession(options);
     Session& host = *hostPointer;
-    ScreenMemory frame{};
-    test::paintText(frame, 1, 1, "old");
-    host.showFrame(frame, Palette{}, FrameChange{});
-    test::paintText(frame, 2, 39, "Hi");
-    host.showFrame(frame, Palette{}, FrameChange{});
-    test::paintText(frame, 3, 1, "never shown");
+    // Each frame stays as it is until the next (Host::showFrame).
+    ScreenMemory first{};
+    ScreenMemory last{};
+    const Palette palette{};
+    test::paintText(first, 1, 1, "first");
+    host.showFrame(first, palette, FrameChange{});
+    test::paintText(last, 1, 1, "old");
+    test::paintText(last, 2, 39, "Hi");
+    host.showFrame(last, palette, FrameChange{});
     host.end(3);
 
     std::string error;

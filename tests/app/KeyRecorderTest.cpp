@@ -16,6 +16,9 @@
 namespace foodweb {
 namespace {
 
+// A frame's palette, which stays as it is until the next frame (Host.h).
+const Palette kBlackPalette{};
+
 // A small program in the Console's manner: before each poll it shows its
 // frame if that changed, and each key it reads leaves a mark in the next
 // pixel. '!' stands for the failure end: a mark, then the typed-ahead keys
@@ -111,12 +114,12 @@ TEST(KeyRecording, AKeyTypedRightAfterADiscardGetsAWaitSoThatTheReplayKeepsIt) {
     ASSERT_TRUE(session) << error;
     ScreenMemory screen{};
     session->enterGraphicsMode();
-    session->showFrame(screen, Palette{}, FrameChange{});
+    session->showFrame(screen, kBlackPalette, FrameChange{});
     typed.typeKeys("a!x");
     EXPECT_EQ(session->pollInput().text, "a");
     EXPECT_EQ(session->pollInput().text, "!");
     screen[0] = 1;  // the failure end's message, then the keys typed ahead ("x") go
-    session->showFrame(screen, Palette{}, FrameChange{});
+    session->showFrame(screen, kBlackPalette, FrameChange{});
     session->discardTypedAhead();
     typed.typeKeys("b");
     EXPECT_EQ(session->pollInput().text, "b") << "one poll after the frame: not idle";

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/TextFile.h"
 #include "support/FakeBackEnd.h"
@@ -23,6 +24,9 @@
 
 namespace foodweb {
 namespace {
+
+// A frame's palette, which stays as it is until the next frame (Host.h).
+const Palette kBlackPalette{};
 
 using testing::FakeBackEnd;
 using namespace std::chrono_literals;
@@ -161,7 +165,7 @@ TEST_F(SessionAround, TheBackEndWaitsOnlyWhenTheProgramSitsIdleWithNothingToType
     EXPECT_EQ(backEnd->polls[backEnd->polls.size() - 3].wait, PollWait::MayWait) << "the idle poll that took x";
     EXPECT_EQ(backEnd->polls[backEnd->polls.size() - 2].wait, PollWait::NoWait) << "after a key, not idle";
     const ScreenMemory frame{};
-    session->showFrame(frame, Palette{}, FrameChange{});
+    session->showFrame(frame, kBlackPalette, FrameChange{});
     EXPECT_EQ(polls(2), "- -");
     EXPECT_EQ(backEnd->polls[backEnd->polls.size() - 2].wait, PollWait::NoWait) << "after a frame, not idle";
     EXPECT_TRUE(backEnd->polls[backEnd->polls.size() - 2].settled);
@@ -224,7 +228,7 @@ TEST_F(SessionAround, AHostKeysFileThatCannotBeWrittenIsSaidAtOnceInTheTitle) {
     EXPECT_EQ(backEnd->notices, "F12 failed: no graphics frame was shown\nF9 failed: no graphics frame was shown\n");
 
     const ScreenMemory frame{};
-    session->showFrame(frame, Palette{}, FrameChange{});
+    session->showFrame(frame, kBlackPalette, FrameChange{});
     backEnd->notices.clear();
     backEnd->diagnostics.clear();
     // A folder that takes no new file, whoever runs the test.
@@ -244,46 +248,43 @@ TEST_F(SessionAround, AHostKeysFileThatCannotBeWrittenIsSaidAtOnceInTheTitle) {
 }
 
 // The back end presents later from what it was handed (the page at its
-// next refresh, the window at its next present): the last frame shown,
-// whole, however the program draws on meanwhile and whichever bands the
-// next frame changes; F12 saves that same frame after a run of keys typed
-// ahead, each of which the program drew and showed.
-TEST_F(SessionAround, TheBackEndAndF12HaveTheLastFrameShownWholeUntilTheNext) {
+// next refresh, the window at its next present): the program's own copy
+// of the last frame shown, which the Console keeps as shown until the next
+// (its tests), handed on as it is; F12 saves that same frame after a run
+// of keys typed ahead, each of which the program drew and showed.
+TEST_F(SessionAround, TheBackEndAndF12HaveTheLastFrameShown) {
     const test::ScratchDirectory scratch;
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(scratch.file(""));
     start();
-    ScreenMemory screen{};
+    // A frame for each key: each stays as shown until the next is.
+    std::vector<ScreenMemory> frames(4);
     Palette palette{};
     palette[1] = {63, 0, 0};
-    screen[0] = 1;
-    session->showFrame(screen, palette, FrameChange{});
-    screen[0] = 2;  // drawn, not shown yet
-    palette[1] = {0, 63, 0};
+    frames[0][0] = 1;
+    session->showFrame(frames[0], palette, FrameChange{});
     polls(1);
-    ASSERT_TRUE(backEnd->shownPixels && backEnd->shownPalette);
-    EXPECT_EQ((*backEnd->shownPixels)[0], 1);
-    EXPECT_EQ((*backEnd->shownPalette)[1], (Rgb6{63, 0, 0}));
+    EXPECT_EQ(backEnd->shownPixels, &frames[0]);
+    EXPECT_EQ(backEnd->shownPalette, &palette);
 
     backEnd->typeKeys("abc");
     backEnd->queueCommand(HostCommand::SaveScreenshot);
-    screen[0] = 1;
-    palette[1] = {63, 0, 0};
     for (int poll = 0; poll < 4; ++poll) {
         const InputEvent event = session->pollInput();
         if (event.kind == InputKind::Key) {
             // Each key marks a pixel of its own band: only that band changes.
             const int band = event.text[0] - 'a' + 1;
-            screen[static_cast<std::size_t>(band) * kBandBytes] = static_cast<std::uint8_t>(event.text[0]);
-            session->showFrame(screen, palette, {std::uint32_t{1} << band, false});
+            ScreenMemory& frame = frames[static_cast<std::size_t>(band)];
+            frame = frames[static_cast<std::size_t>(band) - 1];
+            frame[static_cast<std::size_t>(band) * kBandBytes] = static_cast<std::uint8_t>(event.text[0]);
+            session->showFrame(frame, palette, {std::uint32_t{1} << band, false});
         }
     }
-    EXPECT_TRUE(*backEnd->shownPixels == screen);
-    EXPECT_TRUE(*backEnd->shownPalette == palette);
+    EXPECT_EQ(backEnd->shownPixels, &frames[3]);
     const std::optional<test::PngFile> saved = test::readPngFile(scratch.file("foodweb-001.png"));
     std::filesystem::current_path(before);
     ASSERT_TRUE(saved) << backEnd->notices;
-    EXPECT_TRUE(std::equal(screen.begin(), screen.end(), saved->pixels.begin(), saved->pixels.end()));
+    EXPECT_TRUE(std::equal(frames[3].begin(), frames[3].end(), saved->pixels.begin(), saved->pixels.end()));
     EXPECT_EQ(saved->palette.at(1).red, 255);
     EXPECT_EQ(session->end(0), 0);
 }
@@ -297,7 +298,7 @@ TEST_F(SessionAround, AnF9RecordingWhoseWriteFailsIsStoppedAndSaidAtOnce) {
     std::filesystem::current_path(scratch.file(""));
     start();
     ScreenMemory frame{};
-    session->showFrame(frame, Palette{}, FrameChange{});
+    session->showFrame(frame, kBlackPalette, FrameChange{});
     polls(2);
     backEnd->queueCommand(HostCommand::ToggleGifRecording);
     polls(1);
@@ -316,7 +317,7 @@ TEST_F(SessionAround, AnF9RecordingWhoseWriteFailsIsStoppedAndSaidAtOnce) {
             noise = noise * 1103515245u + 12345u;
             pixel = static_cast<std::uint8_t>(noise >> 24);
         }
-        session->showFrame(frame, Palette{}, FrameChange{});
+        session->showFrame(frame, kBlackPalette, FrameChange{});
         polls(3);  // the program stops at the frame: it is recorded
         std::this_thread::sleep_for(30ms);  // and stands long enough to be a frame of its own
     }

@@ -335,6 +335,35 @@ TEST_F(GraphicsConsole, PollKeyShowsAFrameOnlyWhenSomethingChanged) {
     EXPECT_EQ(host.framesShown, 3);
 }
 
+// The host may present or save the frame at any later time until the
+// next one: what it was handed stays as it was shown while the program
+// prints, draws and sets the palette on, and the next frame comes there.
+TEST_F(GraphicsConsole, TheFrameHandedOverStaysAsShownUntilTheNext) {
+    host.endOfInputWhenEmpty = false;
+    console.printLine("shown");
+    EXPECT_EQ(console.pollKey(), "");
+    ASSERT_TRUE(host.handedPixels && host.handedPalette);
+    const ScreenMemory* const handedPixels = host.handedPixels;
+    const Palette* const handedPalette = host.handedPalette;
+    const ScreenMemory shown = host.lastPixels;
+    const Palette shownPalette = host.lastPalette;
+
+    console.locate(1, 1);
+    console.printLine("drawn");
+    console.drawFilledBox(100, 100, 200, 150, 4);
+    console.drawLine(0, 199, 319, 0, 9);
+    console.writePalettePort(kPaletteWriteIndexPort, 15);
+    console.writePaletteData(std::array<std::uint8_t, 3>{1, 2, 3});
+    EXPECT_TRUE(*handedPixels == shown);
+    EXPECT_TRUE(*handedPalette == shownPalette);
+
+    EXPECT_EQ(console.pollKey(), "");
+    EXPECT_EQ(host.handedPixels, handedPixels);
+    EXPECT_TRUE(*handedPixels == console.screenMemory());
+    EXPECT_EQ(textAt(*handedPixels, 1, 1, 5), "drawn");
+    EXPECT_EQ((*handedPalette)[15], (Rgb6{1, 2, 3}));
+}
+
 // One changed pixel anywhere is a new frame, however little else changed:
 // the first and last pixels, and the pixels either side of a text row's
 // foot.

@@ -32,6 +32,8 @@ public:
         lastChange = change;
         lastPixels = pixels;
         lastPalette = palette;
+        handedPixels = &pixels;
+        handedPalette = &palette;
     }
     void writeText(std::string_view text) override { textOutput += text; }
     void writeDiagnostic(std::string_view text) override { diagnostics += text; }
@@ -64,7 +66,9 @@ public:
     int polls = 0;
     int discardedKeys = 0;
     int pauses = 0;
-    ScreenMemory lastPixels{};
+    ScreenMemory lastPixels{};  // a copy of the last frame, taken when it was handed over
+    const ScreenMemory* handedPixels = nullptr;  // the last frame as handed over
+    const Palette* handedPalette = nullptr;
     ScreenMemory pixelsShownAtPause{};  // what the display showed during the pause
     Palette lastPalette{};
     FrameChange lastChange{};
