@@ -206,7 +206,7 @@ TEST_F(SessionAround, WhileAutoRunTypesTheBackEndNeverSleepsUntilAKey) {
     // The page's MayWait lasts until the next key: auto-run would stall.
     start("", 1000);
     session->noteWait(WaitKind::CommandPoll);
-    keysOver(2ms);
+    EXPECT_EQ(polls(3), "- - -") << "idle from the third quiet poll on";
     EXPECT_GT(pollsAllowedToWait(), 0) << "while off, the idle program's polls may wait";
     backEnd->queueCommand(HostCommand::ToggleAutoRun);
     EXPECT_EQ(session->pollInput().kind, InputKind::None) << "the poll that takes F5";
