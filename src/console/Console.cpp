@@ -148,7 +148,7 @@ inline std::uint64_t Console::storeQueuedCharacters(std::size_t cellRow, int fir
     return ~differ << firstColumn;
 }
 
-inline void Console::queueCells(int row, int column, const std::string_view& characters) {
+inline void Console::queueCells(int row, int column, PrintedText characters) {
     const auto cellRow = static_cast<std::size_t>(row - 1);
     const int firstColumn = column - 1;
     const int lastColumn = firstColumn + static_cast<int>(characters.size()) - 1;
@@ -166,7 +166,7 @@ inline void Console::queueCells(int row, int column, const std::string_view& cha
     pendingRows_ = pendingCells_[cellRow] != 0 ? pendingRows_ | rowBit : pendingRows_ & ~rowBit;
 }
 
-void Console::printLine(const std::string_view& text) {
+void Console::printLine(PrintedText text) {
     // The panel's lines fit the row they are printed on, above the last
     // row that scrolls: queued as one run, and the new line after them
     // cannot scroll. The rest is out of line, so that this path saves no

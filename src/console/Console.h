@@ -38,6 +38,17 @@ constexpr std::uint64_t bitRange(int first, int last) {
     return ((std::uint64_t{2} << last) - 1) & ~((std::uint64_t{1} << first) - 1);
 }
 
+// How the printing calls that run some twenty times a generation (the
+// panel's lines) take their text: a view by value natively, where it
+// travels in two registers, and by reference on the page, whose compiled
+// code builds a view passed by value in memory and copies it again for
+// the call, a copy that stalls on the stores just made.
+#ifdef __EMSCRIPTEN__
+using PrintedText = const std::string_view&;
+#else
+using PrintedText = std::string_view;
+#endif
+
 struct ScreenArea {
     int top = 0;
     int bottom = kScreenHeight - 1;
@@ -87,10 +98,7 @@ public:
 
     // Prints a text and a new line. A text longer than the columns left on
     // the row starts on a new row unless the cursor is in column 1.
-    // The text by reference, as queueCells has it: the page's compiled
-    // code passes a view by value as a copy in memory, which the panel's
-    // twenty lines a generation pay for more than for the rest of the call.
-    void printLine(const std::string_view& text);
+    void printLine(PrintedText text);
 
     // NumberText of n and one blank, printed as by printLine.
     void printNumberLine(std::int16_t n);
@@ -227,7 +235,7 @@ private:
     // Enters characters into the cells of one row from this column on, to
     // be painted when the pixels are next needed; a cell whose pixels show
     // its character already, without the overlay line, is not queued.
-    void queueCells(int row, int column, const std::string_view& characters);
+    void queueCells(int row, int column, PrintedText characters);
     // Stores characters into the queued ones of a row from firstColumn on
     // and returns a mask of columns (bit 0 for column 1): of the columns
     // stored, those whose painted character is the one stored are set; the

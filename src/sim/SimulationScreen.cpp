@@ -16,10 +16,9 @@ namespace {
 // Prints a panel line of a label, a separator and NumberText(value): built
 // on the stack, so printing the panel on every pass allocates nothing and
 // leaves nothing to destroy around the calls that print it. A label longer
-// than a row (no setup names one) is put together in a string. The views
-// by reference, as Console::printLine takes its text.
-void printLabelledNumber(Console& console, const std::string_view& label, const std::string_view& separator,
-                         std::int16_t value) {
+// than a row (no setup names one) is put together in a string. The texts
+// taken as Console::printLine takes its own.
+void printLabelledNumber(Console& console, PrintedText label, PrintedText separator, std::int16_t value) {
     std::array<char, kTextColumns + 2 + kNumberTextMaxSize> line;
     if (label.size() + separator.size() > kTextColumns + 2) {
         console.printLine(std::string(label).append(separator) + NumberText(value));
