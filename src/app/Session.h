@@ -16,9 +16,10 @@
 //     on", "saved PATH", ...), and a capital letter at the simulation
 //     screen's command poll gets "keys are lower case".
 //   - Observers (SessionObserver.h), told of each frame shown and each key
-//     the program took: the exports (the one copy of the frame, kept only
-//     in runs that may ask for it or present it: the back end is handed
-//     that copy), the GIF recording, the key recording.
+//     the program took: the exports (which follow the last frame shown,
+//     the Console's own copy of it, only in runs that may ask for it), the
+//     GIF recording, the key recording. The back end is handed the same
+//     frame, which stays as it is until the next (Host::showFrame).
 //     The --csv series is the program's to feed (its graph's observer, in
 //     main); the session opens it with the other outputs, hands its rows
 //     to the back end's series display (the page's panel) and finishes it.

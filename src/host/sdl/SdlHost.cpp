@@ -663,7 +663,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;  // the frame at the size it is shown
     FrameScaler scaler_;
-    // The last frame handed over, the session's copy, which holds until
+    // The last frame handed over, the program's copy, which holds until
     // the next (BackEnd.h); a black one before the first.
     static constexpr ScreenMemory kNoPixels{};
     static constexpr Palette kNoPalette{};

@@ -160,7 +160,7 @@ void WebHost::leaveGraphicsMode() {
 void WebHost::showFrame(const ScreenMemory& pixels, const Palette& palette, const FrameChange& change) {
     // Only noted here: the program may hand over many frames per refresh,
     // and only the one presented is converted to colours, from the
-    // session's copy of the frame.
+    // program's copy of the frame.
     if (pendingBands_ == 0) {
         pendingSince_ = emscripten_get_now();
     }

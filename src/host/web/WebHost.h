@@ -106,7 +106,7 @@ private:
     // up to date here: a poll with no key waiting makes no call to the page.
     std::int32_t keysTyped_ = 0;
     bool graphicsMode_ = false;
-    // The last frame handed over (the session's copy, which holds until
+    // The last frame handed over (the program's copy, which holds until
     // the next: BackEnd.h), and which of its bands (all of them when the
     // palette changed) the canvas has yet to show.
     const ScreenMemory* shownPixels_ = nullptr;
