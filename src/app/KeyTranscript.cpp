@@ -9,9 +9,8 @@ KeyTranscript::KeyTranscript() : waitSpelling_(formatKeyScriptStep(KeyScriptStep
     for (std::size_t index = 0; index <= kBreakSpelling; ++index) {
         spellingStarts_[index] = static_cast<std::uint16_t>(spellings_.size());
         const char code = static_cast<char>(index % 256);
-        const KeyScriptStep step = index == kBreakSpelling ? KeyScriptStep::breakKey()
-                                   : index < 256          ? KeyScriptStep::key(std::string_view(&code, 1))
-                                                          : KeyScriptStep::key(std::string{'\0', code});
+        const KeyText text = index < 256 ? KeyText(code) : keys::extendedKey(static_cast<keys::ScanCode>(code));
+        const KeyScriptStep step = index == kBreakSpelling ? KeyScriptStep::breakKey() : KeyScriptStep::key(text);
         spellings_ += formatKeyScriptStep(step);
     }
     spellingStarts_[kBreakSpelling + 1] = static_cast<std::uint16_t>(spellings_.size());
